@@ -1,0 +1,33 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace lumo {
+
+QString defaultDataFolder() {
+    const QString overridden = qEnvironmentVariable("VELMORA_DATA_DIR");
+    if (!overridden.isEmpty()) return QDir(overridden).absolutePath();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("velmora"));
+}
+
+std::optional<QString> resolveInitialPath(const QStringList& arguments) {
+    if (arguments.isEmpty()) return std::nullopt;
+    const QFileInfo info(arguments.first());
+    if (!info.exists() || !info.isFile()) return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+std::optional<QString> resolveInitialProjectId(const QStringList& arguments) {
+    static const QString kPrefix = QStringLiteral("--project=");
+    for (const QString& arg : arguments) {
+        if (!arg.startsWith(kPrefix)) continue;
+        const QString id = arg.mid(kPrefix.size()).trimmed();
+        if (!id.isEmpty()) return id;
+    }
+    return std::nullopt;
+}
+
+}  // namespace lumo

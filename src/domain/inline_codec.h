@@ -1,0 +1,54 @@
+#pragma once
+// The placeholder text form of inline tags. A tag with content numbered n is
+// written "[[n]]…[[/n]]", a self-closing one "[[n]]"; text is not escaped.
+// decode() reads edited text back, checking every tag is used once and nested
+// properly; it never throws, every fault is the result's Persian error.
+
+#include "domain/content_run.h"
+#include "domain/segment.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace lumo {
+
+struct InlineDecodeResult {
+    std::optional<RunList> runs;   // present on success
+    std::optional<QString> error;  // present on failure
+
+    static InlineDecodeResult success(RunList runs) { return {std::move(runs), std::nullopt}; }
+    static InlineDecodeResult failure(QString error) { return {std::nullopt, std::move(error)}; }
+    bool ok() const { return runs.has_value(); }
+};
+
+class InlineCodec {
+public:
+    // Numbers every InlineRun of the runs depth first, pre-order, from 1.
+    static InlineCodec fromRuns(const RunList& runs);
+
+    QString encode(const RunList& runs) const;
+    InlineDecodeResult decode(const QString& text) const;
+
+    // Number of a run (by identity), or 0 when the codec does not know it.
+    qint64 numberOf(const ContentRun* run) const;
+    int tagCount() const { return static_cast<int>(m_byNumber.size()); }
+
+private:
+    void number(const RunList& runs, qint64& counter);
+    void encodeInto(const RunList& runs, QString& out) const;
+
+    std::unordered_map<const ContentRun*, qint64> m_numbers;
+    std::map<qint64, std::shared_ptr<const InlineRun>> m_byNumber;
+};
+
+// How the editor pairs a segment with its codec: built from the target when
+// the target has runs, otherwise from the source.
+InlineCodec placeholderCodec(const Segment& segment);
+// Editable target text: empty for an empty target, else the target encoded.
+QString editorText(const Segment& segment);
+// The source encoded with its own codec.
+QString sourceDisplay(const Segment& segment);
+
+}  // namespace lumo

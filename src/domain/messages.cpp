@@ -1,0 +1,32 @@
+#include "domain/messages.h"
+
+namespace lumo::messages {
+
+// ---- domain: segment states --------------------------------------------------
+QString stateInitial() { return QStringLiteral("خالی"); }
+QString stateDraft() { return QStringLiteral("پیش\u200cنویس"); }
+QString stateTranslated() { return QStringLiteral("ترجمه"); }
+QString stateReviewed() { return QStringLiteral("بازبینی"); }
+QString stateApproved() { return QStringLiteral("تأیید"); }
+
+// ---- domain: placeholder codec -----------------------------------------------
+QString tagNumberInvalid() { return QStringLiteral("شماره\u200cی تگ نامعتبر است."); }
+QString tagNotInSegment(qint64 n) {
+    return QStringLiteral("تگ [[%1]] در این سگمنت وجود ندارد.").arg(n);
+}
+QString closingTagWithoutOpening(qint64 n) {
+    return QStringLiteral("تگ بسته\u200cی [[/%1]] بدون تگ باز آمده است.").arg(n);
+}
+QString tagOrderBroken(qint64 expected, qint64 got) {
+    return QStringLiteral("ترتیب تگ\u200cها به\u200cهم خورده است: انتظار [[/%1]] بود، [[/%2]] آمد.")
+        .arg(QString::number(expected), QString::number(got));
+}
+QString tagUsedTwice(qint64 n) {
+    return QStringLiteral("تگ [[%1]] بیش از یک بار استفاده شده است.").arg(n);
+}
+QString tagNotClosed(qint64 n) { return QStringLiteral("تگ [[%1]] بسته نشده است.").arg(n); }
+QString tagsMissingFromText(int count, const QString& placeholders) {
+    return QStringLiteral("این سگمنت %1 تگ دارد که در متن نیست: %2").arg(QString::number(count), placeholders);
+}
+
+}  // namespace lumo::messages

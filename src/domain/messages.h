@@ -1,0 +1,27 @@
+#pragma once
+// Every Persian text the user sees, in one place so a reviewer can read them
+// together. Texts are exact; values are inserted where a function takes them.
+// U+200C (zero-width non-joiner) is written as \u200c so it stays visible here.
+// Each subsystem keeps its texts in its own section, in its own namespace.
+
+#include <QString>
+
+namespace lumo::messages {
+
+// ---- domain: segment states --------------------------------------------------
+QString stateInitial();     // خالی
+QString stateDraft();       // پیش‌نویس
+QString stateTranslated();  // ترجمه
+QString stateReviewed();    // بازبینی
+QString stateApproved();    // تأیید
+
+// ---- domain: placeholder codec -----------------------------------------------
+QString tagNumberInvalid();
+QString tagNotInSegment(qint64 n);
+QString closingTagWithoutOpening(qint64 n);
+QString tagOrderBroken(qint64 expected, qint64 got);
+QString tagUsedTwice(qint64 n);
+QString tagNotClosed(qint64 n);
+QString tagsMissingFromText(int count, const QString& placeholders);
+
+}  // namespace lumo::messages

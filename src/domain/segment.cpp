@@ -1,0 +1,89 @@
+#include "domain/segment.h"
+
+#include "domain/messages.h"
+
+#include <array>
+
+namespace lumo {
+
+namespace {
+struct StateInfo {
+    SegmentState state;
+    const char16_t* key;
+};
+constexpr std::array<StateInfo, 5> kStates{{
+    {SegmentState::Initial, u"initial"},
+    {SegmentState::Draft, u"draft"},
+    {SegmentState::Translated, u"translated"},
+    {SegmentState::Reviewed, u"reviewed"},
+    {SegmentState::Approved, u"approved"},
+}};
+}  // namespace
+
+QString SegmentRef::toString() const {
+    QString s = QStringLiteral("SegmentRef(") + fileId + u'/' + unitId;
+    if (mid) s += u'/' + *mid;
+    return s + u')';
+}
+
+size_t qHash(const SegmentRef& ref, size_t seed) noexcept {
+    size_t h = ::qHash(ref.fileId, seed);
+    h = h * 31 + ::qHash(ref.unitId, seed);
+    h = h * 31 + (ref.mid ? ::qHash(*ref.mid, seed) + 1 : 0);
+    return h;
+}
+
+QString storageKey(SegmentState state) {
+    return QString::fromUtf16(kStates[static_cast<size_t>(state)].key);
+}
+
+SegmentState stateFromStorageKey(const QString& key) {
+    for (const auto& info : kStates)
+        if (key == QStringView(info.key)) return info.state;
+    return SegmentState::Initial;
+}
+
+QString displayName(SegmentState state) {
+    switch (state) {
+        case SegmentState::Initial: return messages::stateInitial();
+        case SegmentState::Draft: return messages::stateDraft();
+        case SegmentState::Translated: return messages::stateTranslated();
+        case SegmentState::Reviewed: return messages::stateReviewed();
+        case SegmentState::Approved: return messages::stateApproved();
+    }
+    return {};
+}
+
+QString toString(SegmentState state) { return QStringLiteral("SegmentState.") + storageKey(state); }
+
+bool countsAsTranslated(SegmentState state) {
+    return state == SegmentState::Translated || state == SegmentState::Reviewed ||
+           state == SegmentState::Approved;
+}
+
+Segment::Segment(SegmentRef ref, int ordinal, RunList source, RunList target, SegmentState state,
+                 std::optional<QString> note)
+    : m_ref(std::move(ref)),
+      m_ordinal(ordinal),
+      m_source(std::move(source)),
+      m_target(std::move(target)),
+      m_state(state),
+      m_note(std::move(note)) {}
+
+void Segment::replaceTarget(RunList runs, std::optional<SegmentState> newState) {
+    m_target = std::move(runs);
+    if (newState)
+        m_state = *newState;
+    else
+        m_state = plainText(m_target).trimmed().isEmpty() ? SegmentState::Initial
+                                                          : SegmentState::Translated;
+    ++m_changeCount;
+}
+
+QString Segment::toString() const {
+    QString s = QStringLiteral("Segment(") + m_ref.unitId;
+    if (m_ref.mid) s += u'/' + *m_ref.mid;
+    return s + QStringLiteral(", ") + lumo::toString(m_state) + u')';
+}
+
+}  // namespace lumo

@@ -1,0 +1,84 @@
+#pragma once
+// The segment model: one translatable unit of a document, with its identity,
+// source and target runs, state and flags.
+
+#include "domain/content_run.h"
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace lumo {
+
+// Identity of a segment within one document. An absent mid equals only an
+// absent mid (an empty mid is a different value).
+struct SegmentRef {
+    QString fileId;
+    QString unitId;
+    std::optional<QString> mid;
+
+    bool operator==(const SegmentRef&) const = default;
+    QString toString() const;
+};
+size_t qHash(const SegmentRef& ref, size_t seed = 0) noexcept;
+
+// Translation states, in their fixed order (comparisons and index mappings rely on it).
+enum class SegmentState { Initial = 0, Draft = 1, Translated = 2, Reviewed = 3, Approved = 4 };
+
+// Key under which a state is stored and exchanged ("initial", "draft", ...).
+QString storageKey(SegmentState state);
+// The state whose key equals the text exactly; any other text reads as Initial.
+SegmentState stateFromStorageKey(const QString& key);
+// Persian label shown to the translator.
+QString displayName(SegmentState state);
+// "SegmentState.translated"
+QString toString(SegmentState state);
+// translated, reviewed and approved count as translated.
+bool countsAsTranslated(SegmentState state);
+
+class Segment {
+public:
+    Segment(SegmentRef ref, int ordinal, RunList source, RunList target, SegmentState state,
+            std::optional<QString> note = std::nullopt);
+
+    const SegmentRef& ref() const { return m_ref; }
+    int ordinal() const { return m_ordinal; }
+    const RunList& source() const { return m_source; }
+    const RunList& target() const { return m_target; }
+    SegmentState state() const { return m_state; }
+    bool locked() const { return m_locked; }
+    const std::optional<QString>& note() const { return m_note; }
+    int changeCount() const { return m_changeCount; }
+    bool isChanged() const { return m_changeCount > 0; }
+
+    QString sourceText() const { return plainText(m_source); }
+    QString targetText() const { return plainText(m_target); }
+
+    // Replaces the target. Without newState the state becomes Translated when
+    // the new text, trimmed, is not empty and Initial otherwise. Counts one change.
+    void replaceTarget(RunList runs, std::optional<SegmentState> newState = std::nullopt);
+
+    // Loading from the project database sets these without counting a change.
+    void setState(SegmentState state) { m_state = state; }
+    void setLocked(bool locked) { m_locked = locked; }
+    void setChangeCount(int count) { m_changeCount = count; }
+
+    QString toString() const;
+
+private:
+    SegmentRef m_ref;
+    int m_ordinal;
+    RunList m_source;
+    RunList m_target;
+    SegmentState m_state;
+    bool m_locked = false;
+    std::optional<QString> m_note;
+    int m_changeCount = 0;
+};
+
+}  // namespace lumo
+
+template <>
+struct std::hash<lumo::SegmentRef> {
+    size_t operator()(const lumo::SegmentRef& r) const noexcept { return lumo::qHash(r); }
+};

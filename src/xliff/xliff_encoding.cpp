@@ -1,0 +1,161 @@
+#include "xliff/xliff_encoding.h"
+
+#include "domain/errors.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+#include <QtEndian>
+#include <algorithm>
+#include <optional>
+
+namespace lumo {
+
+namespace {
+
+const QString kInvalidUtf8 =
+    QStringLiteral("File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.");
+
+bool _startsWith(QByteArrayView bytes, QByteArrayView prefix) { return bytes.startsWith(prefix); }
+
+// Byte offset of the first sequence whose lead or continuation bytes are
+// malformed, for the error's cause; -1 when only a subtler fault (an overlong
+// form, an encoded surrogate) made the input invalid.
+qsizetype firstBadSequence(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = p[i];
+        const int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > n) return i;
+        for (int k = 1; k < len; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return i;
+        i += len;
+    }
+    return -1;
+}
+
+void _checkUtf8(QByteArrayView bytes) {
+    if (!bytes.isValidUtf8())
+        throw XliffParseException(
+            kInvalidUtf8,
+            firstBadSequence(bytes) >= 0
+                ? QStringLiteral("malformed UTF-8 sequence at byte %1").arg(firstBadSequence(bytes))
+                : QStringLiteral("malformed UTF-8 sequence"));
+}
+
+QString _decodeUtf16(QByteArrayView bytes, bool littleEndian) {
+    if (bytes.size() % 2 != 0)
+        throw XliffParseException(QStringLiteral("UTF-16 file has an odd number of bytes"));
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const uchar* in = reinterpret_cast<const uchar*>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i)
+        out[i] = littleEndian ? char16_t(in[2 * i] | (in[2 * i + 1] << 8))
+                              : char16_t((in[2 * i] << 8) | in[2 * i + 1]);
+    return text;
+}
+
+struct Detected {
+    XliffEncoding encoding;
+    bool hasBom;
+    qsizetype offset;  // bytes to skip (the mark)
+};
+
+std::optional<Detected> _guessUtf16WithoutBom(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    if (n < 4 || n % 2 != 0) return std::nullopt;
+    const qsizetype sample = std::min<qsizetype>(n, 512);
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < sample; ++i)
+        if (bytes[i] == 0) (i % 2 == 0 ? even : odd)++;
+    const double pairs = double(sample / 2);
+    if (odd / pairs > 0.6 && even / pairs < 0.1) return Detected{XliffEncoding::utf16le, false, 0};
+    if (even / pairs > 0.6 && odd / pairs < 0.1) return Detected{XliffEncoding::utf16be, false, 0};
+    return std::nullopt;
+}
+
+// Decides the encoding; for UTF-8 the bytes after the mark are already checked.
+Detected detect(QByteArrayView bytes) {
+    if (bytes.isEmpty()) throw XliffParseException(QStringLiteral("File is empty"));
+    if (_startsWith(bytes, "\xEF\xBB\xBF")) {
+        _checkUtf8(bytes.sliced(3));
+        return {XliffEncoding::utf8, true, 3};
+    }
+    if (_startsWith(bytes, "\xFF\xFE")) return {XliffEncoding::utf16le, true, 2};
+    if (_startsWith(bytes, "\xFE\xFF")) return {XliffEncoding::utf16be, true, 2};
+    if (bytes.isValidUtf8()) return {XliffEncoding::utf8, false, 0};
+    if (auto guess = _guessUtf16WithoutBom(bytes)) return *guess;
+    _checkUtf8(bytes);  // raises the UTF-8 failure
+    return {XliffEncoding::utf8, false, 0};
+}
+
+void appendUtf16(QByteArray& out, QStringView text, bool littleEndian) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    uchar* p = reinterpret_cast<uchar*>(out.data()) + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (littleEndian) qToLittleEndian<quint16>(u, p + 2 * i);
+        else qToBigEndian<quint16>(u, p + 2 * i);
+    }
+}
+
+}  // namespace
+
+QString encodingName(XliffEncoding encoding) {
+    switch (encoding) {
+        case XliffEncoding::utf8: return QStringLiteral("utf8");
+        case XliffEncoding::utf16le: return QStringLiteral("utf16le");
+        case XliffEncoding::utf16be: return QStringLiteral("utf16be");
+    }
+    return QStringLiteral("utf8");
+}
+
+XliffEncoding encodingFromName(const QString& name) {
+    if (name == u"utf16le") return XliffEncoding::utf16le;
+    if (name == u"utf16be") return XliffEncoding::utf16be;
+    return XliffEncoding::utf8;
+}
+
+DecodedXliff decodeXliffBytes(const QByteArray& bytes) {
+    const Detected d = detect(bytes);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(d.offset);
+    if (d.encoding == XliffEncoding::utf8) return {QString::fromUtf8(body), d.encoding, d.hasBom};
+    return {_decodeUtf16(body, d.encoding == XliffEncoding::utf16le), d.encoding, d.hasBom};
+}
+
+DecodedXliffUtf8 decodeXliffBytesToUtf8(const QByteArray& bytes) {
+    const Detected d = detect(bytes);
+    if (d.encoding == XliffEncoding::utf8)
+        return {d.offset ? bytes.sliced(d.offset) : bytes, d.encoding, d.hasBom};
+    const QString text =
+        _decodeUtf16(QByteArrayView(bytes).sliced(d.offset), d.encoding == XliffEncoding::utf16le);
+    return {text.toUtf8(), d.encoding, d.hasBom};
+}
+
+QByteArray encodeXliffText(const QString& text, XliffEncoding encoding, bool withBom) {
+    QByteArray out;
+    switch (encoding) {
+        case XliffEncoding::utf8:
+            if (withBom) out = QByteArrayLiteral("\xEF\xBB\xBF");
+            out += text.toUtf8();
+            break;
+        case XliffEncoding::utf16le:
+            if (withBom) out = QByteArrayLiteral("\xFF\xFE");
+            appendUtf16(out, text, true);
+            break;
+        case XliffEncoding::utf16be:
+            if (withBom) out = QByteArrayLiteral("\xFE\xFF");
+            appendUtf16(out, text, false);
+            break;
+    }
+    return out;
+}
+
+QByteArray encodeXliffUtf8(const QByteArray& utf8, XliffEncoding encoding, bool withBom) {
+    if (encoding == XliffEncoding::utf8) return withBom ? QByteArrayLiteral("\xEF\xBB\xBF") + utf8 : utf8;
+    return encodeXliffText(QString::fromUtf8(utf8), encoding, withBom);
+}
+
+}  // namespace lumo

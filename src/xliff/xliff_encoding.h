@@ -1,0 +1,42 @@
+#pragma once
+// Bytes in and out of XLIFF files. Only the byte-order mark and byte
+// statistics decide the encoding; the XML declaration is never consulted.
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumo {
+
+enum class XliffEncoding { utf8 = 0, utf16le = 1, utf16be = 2 };
+
+// "utf8", "utf16le", "utf16be": the name the project database stores.
+QString encodingName(XliffEncoding encoding);
+// The encoding with that name; utf8 for any other text.
+XliffEncoding encodingFromName(const QString& name);
+
+struct DecodedXliff {
+    QString text;  // without the byte-order mark
+    XliffEncoding encoding = XliffEncoding::utf8;
+    bool hasBom = false;
+};
+
+// Raises XliffParseException: "File is empty", "UTF-16 file has an odd number
+// of bytes", or the invalid-UTF-8 message (with the decoder's error as cause).
+DecodedXliff decodeXliffBytes(const QByteArray& bytes);
+
+// Never fails. UTF-16 output is exactly two bytes per code unit.
+QByteArray encodeXliffText(const QString& text, XliffEncoding encoding, bool withBom);
+
+// The same decoding, giving UTF-8 bytes for the XML parser. UTF-8 input is
+// validated and passed through without a detour through UTF-16.
+struct DecodedXliffUtf8 {
+    QByteArray utf8;
+    XliffEncoding encoding = XliffEncoding::utf8;
+    bool hasBom = false;
+};
+DecodedXliffUtf8 decodeXliffBytesToUtf8(const QByteArray& bytes);
+
+// Encodes UTF-8 text (as the XML writer produces it) in the given encoding.
+QByteArray encodeXliffUtf8(const QByteArray& utf8, XliffEncoding encoding, bool withBom);
+
+}  // namespace lumo

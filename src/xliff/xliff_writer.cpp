@@ -1,0 +1,159 @@
+// The ways out of the XLIFF subsystem: writing edited targets back into the
+// tree that was read, saving the bytes safely, and building new XLIFF text.
+
+#include "domain/errors.h"
+#include "xliff/xliff_document.h"
+#include "xliff/xml_text.h"
+#include "domain/file_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace lumo {
+
+namespace {
+
+const char* stateAttributeFor(SegmentState state) {
+    switch (state) {
+        case SegmentState::Initial:
+        case SegmentState::Draft: return "new";
+        case SegmentState::Translated: return "translated";
+        case SegmentState::Reviewed: return "needs-review-translation";
+        case SegmentState::Approved: return "final";
+    }
+    return "new";
+}
+
+void appendRun(pugi::xml_node parent, const ContentRun& run) {
+    if (run.isText()) {
+        const QString& text = static_cast<const TextRun&>(run).text();
+        if (!text.isEmpty()) parent.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+        return;
+    }
+    const auto& tag = static_cast<const InlineRun&>(run);
+    pugi::xml_node element = parent.append_child(tag.tag().toUtf8().constData());
+    for (const auto& a : tag.attributes())
+        element.append_attribute(a.name.toUtf8().constData()).set_value(a.value.toUtf8().constData());
+    for (const auto& child : tag.children()) appendRun(element, *child);
+    // A tag that wraps (possibly empty) content keeps its end tag.
+    if (!tag.selfClosing() && !element.first_child()) element.append_child(pugi::node_pcdata);
+}
+
+pugi::xml_node targetOf(UnitBinding& binding) {
+    if (binding.target) return binding.target;
+    pugi::xml_node after = binding.segSource ? binding.segSource : binding.source;
+    binding.target = after ? binding.unit.insert_child_after("target", after) : binding.unit.append_child("target");
+    return binding.target;
+}
+
+void applySegment(UnitBinding& binding, const Segment& segment) {
+    pugi::xml_node target = targetOf(binding);
+    pugi::xml_node container = target;
+    if (const auto& mid = segment.ref().mid) {
+        container = binding.targetMarks.value(*mid);
+        if (!container) {
+            container = target.append_child("mrk");
+            container.append_attribute("mtype").set_value("seg");
+            container.append_attribute("mid").set_value(mid->toUtf8().constData());
+            binding.targetMarks.insert(*mid, container);
+        }
+    }
+    writeRunsInto(container, segment.target());
+    pugi::xml_attribute state = target.attribute("state");
+    if (!state) state = target.append_attribute("state");
+    state.set_value(stateAttributeFor(segment.state()));
+}
+
+QByteArray printCompact(const pugi::xml_node& node) {
+    QByteArray out;
+    xml::ByteArrayWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    // Line ends were normalised on reading, so a carriage return left in the
+    // tree came from a character reference and must stay one.
+    if (out.contains('\r')) out.replace("\r", "&#13;");
+    return out;
+}
+
+std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+[[noreturn]] void ioFailure(const QString& what, const QString& path, const QString& why) {
+    throw IoError(QStringLiteral("Could not %1 %2: %3").arg(what, QDir::toNativeSeparators(path), why));
+}
+
+}  // namespace
+
+void writeRunsInto(pugi::xml_node element, const RunList& runs) {
+    while (pugi::xml_node child = element.first_child()) element.remove_child(child);
+    for (const auto& run : runs) appendRun(element, *run);
+}
+
+QByteArray XliffCodec::exportDocument(XliffDocument& document, const std::vector<const Segment*>& segments) {
+    for (const Segment* segment : segments) {
+        const SegmentBinding binding = document.binding(segment->ref());
+        if (binding) applySegment(*binding, *segment);
+    }
+    QByteArray utf8 = document.m_prolog;
+    utf8 += printCompact(document.tree().document_element());
+    utf8 += document.m_epilogue;
+    return encodeXliffUtf8(utf8, document.encoding(), document.hasBom());
+}
+
+std::optional<QString> saveXliffToFile(XliffDocument& document, const QString& path,
+                                       const std::vector<const Segment*>& segments) {
+    const QByteArray bytes = XliffCodec::exportDocument(document, segments);
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) ioFailure(QStringLiteral("create the folder"), info.absolutePath(), {});
+
+    const QString tmp = path + QStringLiteral(".tmp.") + QString::number(std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count());
+    writeFileFlushed(tmp, bytes);
+    std::optional<QString> backup;
+    if (QFileInfo::exists(path)) {
+        // The old file stays at path until the rename replaces it in one step,
+        // so a crash here leaves the old file, the backup and the new temporary file.
+        const QString bak = path + QStringLiteral(".bak");
+        std::error_code ec;
+        std::filesystem::copy_file(fsPath(path), fsPath(bak),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) ioFailure(QStringLiteral("back up"), path, QString::fromStdString(ec.message()));
+        backup = bak;
+    }
+    std::error_code ec;
+    std::filesystem::rename(fsPath(tmp), fsPath(path), ec);
+    if (ec) ioFailure(QStringLiteral("replace"), path, QString::fromStdString(ec.message()));
+    return backup;
+}
+
+QString buildXliffFromSegments(const std::vector<XliffSourceItem>& items, const QString& originalName,
+                               const QString& sourceLang, const QString& targetLang) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("xliff");
+    root.append_attribute("version").set_value("1.2");
+    root.append_attribute("xmlns").set_value("urn:oasis:names:tc:xliff:document:1.2");
+    pugi::xml_node file = root.append_child("file");
+    file.append_attribute("source-language").set_value(sourceLang.toUtf8().constData());
+    file.append_attribute("target-language").set_value(targetLang.toUtf8().constData());
+    file.append_attribute("datatype").set_value("plaintext");
+    file.append_attribute("original").set_value(originalName.toUtf8().constData());
+    pugi::xml_node body = file.append_child("body");
+    for (const auto& item : items) {
+        pugi::xml_node unit = body.append_child("trans-unit");
+        unit.append_attribute("id").set_value(item.id.toUtf8().constData());
+        writeRunsInto(unit.append_child("source"), item.runs);
+        unit.append_child("target");
+    }
+    return QString::fromUtf8(printCompact(root));
+}
+
+std::unique_ptr<XliffDocument> emptyXliffDocument(const QString& sourceLang, const QString& targetLang) {
+    const QString pending = QStringLiteral("pending.xlf");
+    const QString text = buildXliffFromSegments({}, pending, sourceLang, targetLang);
+    return XliffCodec::import(encodeXliffText(text, XliffEncoding::utf8, false), pending);
+}
+
+}  // namespace lumo

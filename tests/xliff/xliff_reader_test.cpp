@@ -1,0 +1,180 @@
+#include "domain/errors.h"
+#include "domain/file_io.h"
+#include "domain/inline_codec.h"
+#include "xliff/xliff_document.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumo;
+
+namespace {
+
+std::unique_ptr<XliffDocument> importText(const QString& text) {
+    return XliffCodec::import(text.toUtf8(), "t.xlf");
+}
+
+QString unit(const QString& body) {
+    return QStringLiteral("<xliff version=\"1.2\"><file source-language=\"en\"><body>") + body +
+           QStringLiteral("</body></file></xliff>");
+}
+
+}  // namespace
+
+TEST(XliffReaderTest, ToleratedFaultsBecomeDiagnosticsInOrder) {
+    const auto doc = XliffCodec::import(readWholeFile(LUMO_TEST_DATA "/xliff/diagnostics.xlf"), "diagnostics.xlf");
+    QStringList found;
+    for (const auto& d : doc->diagnostics()) found << d.toString();
+    EXPECT_EQ(found, QStringList({
+        "[XliffSeverity.warning/missing-source-language] <file id=\"file_0\"> has no source-language; using \"und\".",
+        "[XliffSeverity.warning/skipped-bin-unit] <bin-unit> is preserved but not editable in Phase 1.",
+        "[XliffSeverity.error/missing-unit-id] <trans-unit> has no id; using \"unit_1\". (unit unit_1)",
+        "[XliffSeverity.error/missing-source] Unit has neither <source> nor <seg-source>. (unit nosource)",
+        "[XliffSeverity.warning/empty-seg-source] <seg-source> has no <mrk mtype=\"seg\">; treating the unit as a single segment. (unit empty-seg)",
+        "[XliffSeverity.warning/duplicate-file-id] Duplicate <file id=\"file_0\">; using \"file_0_1\" internally.",
+        "[XliffSeverity.error/missing-mid] <mrk mtype=\"seg\"> has no mid attribute. (unit m)",
+        "[XliffSeverity.warning/target-mid-mismatch] <target> has no <mrk mid=\"3\">; segment starts empty. (unit m, mid 3)",
+        "[XliffSeverity.warning/unpaired-target-mrk] <target> contains <mrk mid=\"9\"> with no matching source segment. (unit m, mid 9)",
+        "[XliffSeverity.warning/missing-body] <file id=\"nobody\"> has no <body>.",
+    }));
+
+    ASSERT_EQ(doc->files().size(), 3u);
+    EXPECT_EQ(doc->files()[0].id, "file_0");
+    EXPECT_EQ(doc->files()[0].sourceLanguage, "und");
+    EXPECT_EQ(doc->files()[0].unitCount, 3);
+    EXPECT_FALSE(doc->files()[0].targetLanguage.has_value());
+    EXPECT_EQ(doc->files()[1].id, "file_0_1");
+    EXPECT_EQ(doc->files()[1].unitCount, 1);
+    EXPECT_EQ(doc->files()[2].sourceLanguage, "");
+
+    struct Expected {
+        QString fileId, unitId;
+        std::optional<QString> mid;
+        QString source, target;
+        SegmentState state;
+    };
+    const std::vector<Expected> expected = {
+        {"file_0", "a", std::nullopt, "One", "", SegmentState::Initial},
+        {"file_0", "unit_1", std::nullopt, "Two", QStringLiteral("دو"), SegmentState::Draft},
+        {"file_0", "empty-seg", std::nullopt, "Three", "", SegmentState::Initial},
+        {"file_0_1", "m", "1", "First.", QStringLiteral("اول."), SegmentState::Approved},
+        {"file_0_1", "m", "2", "Second.", " ", SegmentState::Approved},
+        {"file_0_1", "m", "3", "Third.", "", SegmentState::Approved},
+    };
+    ASSERT_EQ(doc->segments().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Segment& s = doc->segments()[i];
+        EXPECT_EQ(s.ordinal(), int(i));
+        EXPECT_EQ(s.ref(), (SegmentRef{expected[i].fileId, expected[i].unitId, expected[i].mid})) << i;
+        EXPECT_EQ(s.sourceText(), expected[i].source) << i;
+        EXPECT_EQ(s.targetText(), expected[i].target) << i;
+        EXPECT_EQ(s.state(), expected[i].state) << i;
+        EXPECT_TRUE(doc->binding(s.ref())) << i;
+    }
+    EXPECT_EQ(doc->segments()[3].note(), "A note with markup");
+    EXPECT_EQ(doc->translatedCount(), 3);
+    EXPECT_DOUBLE_EQ(doc->progress(), 0.5);
+}
+
+TEST(XliffReaderTest, StateComesFromTheTargetAttributeAndContent) {
+    struct Case {
+        QString target;
+        SegmentState expected;
+    };
+    const std::vector<Case> cases = {
+        {"<target state=\"translated\"></target>", SegmentState::Translated},
+        {"<target state=\"needs-review-translation\">x</target>", SegmentState::Reviewed},
+        {"<target state=\"needs-review-signoff\">x</target>", SegmentState::Reviewed},
+        {"<target state=\"final\">x</target>", SegmentState::Approved},
+        {"<target state=\"signed-off\"/>", SegmentState::Approved},
+        {"<target state=\"new\">x</target>", SegmentState::Draft},
+        {"<target state=\"new\"> </target>", SegmentState::Initial},
+        {"<target>x</target>", SegmentState::Translated},
+        {"<target state=\"needs-adaptation\"> \n</target>", SegmentState::Initial},
+        {"<target><x id=\"1\"/></target>", SegmentState::Translated},
+        {"", SegmentState::Initial},
+    };
+    for (const auto& c : cases) {
+        const auto doc = importText(unit("<trans-unit id=\"u\"><source>s</source>" + c.target + "</trans-unit>"));
+        ASSERT_EQ(doc->segments().size(), 1u);
+        EXPECT_EQ(doc->segments()[0].state(), c.expected) << c.target.toStdString();
+    }
+}
+
+TEST(XliffReaderTest, InlineContentBecomesRuns) {
+    const auto doc = importText(unit(
+        "<trans-unit id=\"u\"><source>Open <![CDATA[the <file>]]> now<!-- c --> please "
+        "<g id=\"1\" ctype=\"bold\">bold</g><g id=\"2\"></g><g id=\"3\"/><x:ph xmlns:x=\"urn:x\" id=\"4\">{0}</x:ph>"
+        "</source></trans-unit>"));
+    const Segment& s = doc->segments()[0];
+    ASSERT_EQ(s.source().size(), 5u);
+    EXPECT_EQ(s.source()[0]->plainText(), "Open the <file> now please ");
+    const auto& bold = static_cast<const InlineRun&>(*s.source()[1]);
+    EXPECT_EQ(bold.tag(), "g");
+    EXPECT_EQ(bold.attributes(), (AttributeList{{"id", "1"}, {"ctype", "bold"}}));
+    EXPECT_FALSE(bold.selfClosing());
+    EXPECT_TRUE(static_cast<const InlineRun&>(*s.source()[2]).selfClosing());
+    EXPECT_TRUE(static_cast<const InlineRun&>(*s.source()[3]).selfClosing());
+    const auto& ph = static_cast<const InlineRun&>(*s.source()[4]);
+    EXPECT_EQ(ph.tag(), "ph");
+    EXPECT_EQ(ph.attribute("xmlns:x"), "urn:x");
+    EXPECT_EQ(sourceDisplay(s), "Open the <file> now please [[1]]bold[[/1]][[2]][[3]][[4]]{0}[[/4]]");
+}
+
+TEST(XliffReaderTest, NamesMatchExactlyOrByLocalNameAsTheFormatUses) {
+    const auto doc = importText(
+        "<x:xliff xmlns:x=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">"
+        "<x:file source-language=\"en\"><body><x:trans-unit id=\"a\"><x:source>A</x:source></x:trans-unit></body></x:file>"
+        "</x:xliff>");
+    // A prefixed <file> is not a file; the document still imports.
+    EXPECT_TRUE(doc->files().empty());
+    EXPECT_EQ(doc->diagnostics().front().code, "missing-file");
+
+    const auto prefixedUnits = importText(unit("<x:trans-unit xmlns:x=\"urn:x\" id=\"a\"><x:source>A</x:source></x:trans-unit>"));
+    ASSERT_EQ(prefixedUnits->segments().size(), 1u);
+    EXPECT_EQ(prefixedUnits->segments()[0].sourceText(), "A");
+}
+
+TEST(XliffReaderTest, RefusesWhatItCannotRead) {
+    struct Case {
+        QByteArray bytes;
+        QString message;
+        bool unsupported;
+    };
+    const std::vector<Case> cases = {
+        {"<xliff version=\"2.0\"><file/></xliff>",
+         "Unsupported XLIFF version \"2.0\". Phase 1 supports XLIFF 1.2 only.", true},
+        {"<xliff><file/></xliff>", "Unsupported XLIFF version \"\". Phase 1 supports XLIFF 1.2 only.", true},
+        {"<tmx version=\"1.4\"/>", "Root element is <tmx>, expected <xliff>", true},
+        {"<a:xliff2 xmlns:a=\"u\"/>", "Root element is <xliff2>, expected <xliff>", true},
+        {"\xEF\xBB\xBF", "", false},
+        {"<xliff version=\"1.2\"><file>", "", false},
+        {"\x01\x02garbage\xFF", "File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.", false},
+    };
+    for (const auto& c : cases) {
+        try {
+            XliffCodec::import(c.bytes, "x.xlf");
+            ADD_FAILURE() << c.bytes.toStdString() << " imported";
+        } catch (const XliffUnsupportedException& e) {
+            EXPECT_TRUE(c.unsupported);
+            EXPECT_EQ(e.message(), c.message);
+        } catch (const XliffParseException& e) {
+            EXPECT_FALSE(c.unsupported);
+            if (c.message.isEmpty()) EXPECT_TRUE(e.message().startsWith("Invalid XML: ")) << e.message().toStdString();
+            else EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST(XliffReaderTest, DeeplyNestedInlineTagsAreRefusedNotFatal) {
+    QString deep;
+    for (int i = 0; i < 5000; ++i) deep += "<g>";
+    deep += "x";
+    for (int i = 0; i < 5000; ++i) deep += "</g>";
+    EXPECT_THROW(importText(unit("<trans-unit id=\"u\"><source>" + deep + "</source></trans-unit>")),
+                 XliffParseException);
+    QString groups;
+    for (int i = 0; i < 20000; ++i) groups += "<group>";
+    groups += "<trans-unit id=\"u\"><source>x</source></trans-unit>";
+    for (int i = 0; i < 20000; ++i) groups += "</group>";
+    EXPECT_EQ(importText(unit(groups))->segments().size(), 1u);
+}
