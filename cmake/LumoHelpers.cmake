@@ -1,25 +1,60 @@
-# lumo_subsystem(NAME SOURCES... DEPENDS libs...)
-# One static library per subsystem folder; velmora_core links them all, so a
-# fault in one subsystem's sources never stops another subsystem's tests from building.
+# lumo_subsystem(NAME DEPENDS libs...)
+# One static library per subsystem folder, made of every .cpp in that folder.
+# velmora_core links them all, so a fault in one subsystem's sources never
+# stops another subsystem's tests from building. A folder without sources yet
+# makes no library.
 function(lumo_subsystem name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_library(lumo_${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(lumo_${name} STATIC ${sources})
   target_include_directories(lumo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(lumo_${name} PUBLIC ${ARG_DEPENDS})
+  foreach(dep ${ARG_DEPENDS})
+    # A lower subsystem that has no sources yet makes no library to link.
+    if(dep MATCHES "^lumo_" AND NOT TARGET ${dep})
+      continue()
+    endif()
+    target_link_libraries(lumo_${name} PUBLIC ${dep})
+  endforeach()
   set_target_properties(lumo_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(velmora_core INTERFACE lumo_${name})
 endfunction()
 
-# lumo_test(NAME SOURCES... DEPENDS libs...)
+# lumo_test(NAME DEPENDS libs...)
+# One GoogleTest executable per tests/<subsystem> folder, made of every .cpp in it.
 function(lumo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  foreach(dep ${ARG_DEPENDS})
+    if(dep MATCHES "^lumo_" AND NOT TARGET ${dep})
+      continue()
+    endif()
+    target_link_libraries(${name} PRIVATE ${dep})
+  endforeach()
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/test_printers.h)
   target_compile_definitions(${name} PRIVATE
     LUMO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    LUMO_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    LUMO_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    LUMO_CLI_PATH="$<TARGET_FILE:velmora-cli>")
+  add_dependencies(${name} velmora-cli)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Adds the subfolders that exist, in the order given.
+macro(lumo_add_existing)
+  foreach(sub ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      add_subdirectory(${sub})
+    endif()
+  endforeach()
+endmacro()

@@ -1,13 +1,30 @@
 #include "cli/cli_common.h"
 
 #include "app/startup.h"
+#include "cli/verbs.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
 
 namespace lumo::cli {
+
+namespace {
+std::vector<RegisteredGroup>& registry() {
+    static std::vector<RegisteredGroup> groups;
+    return groups;
+}
+}  // namespace
+
+VerbRegistration::VerbRegistration(int rank, VerbGroup add) { registry().push_back({rank, add}); }
+
+std::vector<RegisteredGroup> allVerbGroups() {
+    std::vector<RegisteredGroup> groups = registry();
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.rank < b.rank; });
+    return groups;
+}
 
 QString CliContext::dataFolder() const {
     if (!dataDirOption.empty()) return QDir(fromStd(dataDirOption)).absolutePath();

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     CliContext context;
     app.add_option("--data-dir", context.dataDirOption, "Data folder (default: $VELMORA_DATA_DIR or the per-user folder)");
-    for (VerbGroup group : allVerbGroups()) group(app, context);
+    for (const RegisteredGroup& group : allVerbGroups()) group.add(app, context);
 
     try {
         app.parse(argc, argv);

@@ -1,5 +1,7 @@
 #pragma once
-// The verb groups of velmora-cli, one file each.
+// Verb groups register themselves from their own file:
+//   static const VerbRegistration kRegistration{20, addXliffVerbs};
+// The rank orders the groups in the help text.
 
 #include "cli/cli_common.h"
 
@@ -7,9 +9,16 @@
 
 namespace lumo::cli {
 
-void addXliffVerbs(CLI::App& app, CliContext& context);
+struct RegisteredGroup {
+    int rank;
+    VerbGroup add;
+};
 
-// Every group, in the order they appear in the help.
-std::vector<VerbGroup> allVerbGroups();
+struct VerbRegistration {
+    VerbRegistration(int rank, VerbGroup add);
+};
+
+// Every registered group, by rank.
+std::vector<RegisteredGroup> allVerbGroups();
 
 }  // namespace lumo::cli

@@ -142,6 +142,7 @@ void apply(const std::string& in, const std::string& changes, const std::string&
 
 }  // namespace
 
+namespace {
 void addXliffVerbs(CLI::App& app, CliContext&) {
     CLI::App* xliff = app.add_subcommand("xliff", "Read, inspect and write XLIFF 1.2 files");
     xliff->require_subcommand(1);
@@ -173,5 +174,9 @@ void addXliffVerbs(CLI::App& app, CliContext&) {
     applyCmd->add_option("OUT", args->out)->required();
     applyCmd->callback([args] { apply(args->file, args->changes, args->out); });
 }
+
+}  // namespace
+
+static const VerbRegistration kRegistration{10, addXliffVerbs};
 
 }  // namespace lumo::cli
