@@ -59,6 +59,8 @@ public:
     void replaceTarget(RunList runs, std::optional<SegmentState> newState = std::nullopt);
 
     // Loading from the project database sets these without counting a change.
+    void setTarget(RunList runs) { m_target = std::move(runs); }
+    void setNote(std::optional<QString> note) { m_note = std::move(note); }
     void setState(SegmentState state) { m_state = state; }
     void setLocked(bool locked) { m_locked = locked; }
     void setChangeCount(int count) { m_changeCount = count; }
