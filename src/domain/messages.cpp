@@ -44,6 +44,20 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- alignment ----------------------------------------------------------------
 
 // ---- ocr ----------------------------------------------------------------------
+QString ocrIncomplete() { return QStringLiteral("OCR کامل نیست: Poppler یا Tesseract پیدا نشد. Tesseract را نصب کنید."); }
+QString ocrEngineNotInstalled() {
+    return QStringLiteral("موتور OCR روی این دستگاه نصب نیست. بسته\u200cی OCR را نصب کنید یا فایل را به Word تبدیل کنید.");
+}
+QString ocrNoPageOpened() { return QStringLiteral("هیچ صفحه\u200cای برای OCR باز نشد."); }
+QString ocrPdfEmpty() { return QStringLiteral("فایل PDF خالی است."); }
+QString ocrPdfNotOpened() { return QStringLiteral("Poppler نتوانست فایل را باز کند."); }
+QString ocrPageSizeInvalid() { return QStringLiteral("ابعاد صفحه معتبر نیست."); }
+QString ocrBitmapFailed() { return QStringLiteral("ساخت بیت\u200cمپ صفحه شکست خورد."); }
+QString ocrLanguageDataMissing() { return QStringLiteral("داده\u200cهای زبان Tesseract پیدا نشد (tessdata)."); }
+QString ocrEngineCreateFailed() { return QStringLiteral("ساخت موتور Tesseract شکست خورد."); }
+QString ocrLanguageInitFailed(const QString& language) {
+    return QStringLiteral("Tesseract با زبان «") + language + QStringLiteral("» راه\u200cاندازی نشد (tessdata را بررسی کنید).");
+}
 
 // ---- ai -----------------------------------------------------------------------
 QString aiKeySet() { return QStringLiteral("تنظیم شده (رمزگذاری\u200cشده)"); }

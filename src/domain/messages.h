@@ -39,6 +39,16 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- alignment ----------------------------------------------------------------
 
 // ---- ocr ----------------------------------------------------------------------
+QString ocrIncomplete();                          // Poppler or Tesseract not found
+QString ocrEngineNotInstalled();                  // no language data at all
+QString ocrNoPageOpened();
+QString ocrPdfEmpty();
+QString ocrPdfNotOpened();
+QString ocrPageSizeInvalid();
+QString ocrBitmapFailed();
+QString ocrLanguageDataMissing();
+QString ocrEngineCreateFailed();
+QString ocrLanguageInitFailed(const QString& language);
 
 // ---- ai -----------------------------------------------------------------------
 QString aiKeySet();     // تنظیم شده (رمزگذاری‌شده)
