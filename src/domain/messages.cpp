@@ -63,6 +63,26 @@ QString ocrLanguageInitFailed(const QString& language) {
 QString aiKeySet() { return QStringLiteral("تنظیم شده (رمزگذاری\u200cشده)"); }
 QString aiKeyNotSet() { return QStringLiteral("تنظیم نشده"); }
 
+QString aiSegmentEmpty() { return QStringLiteral("سگمنت خالی است."); }
+QString aiTagsBroken(const QString& codecError) {
+    return QStringLiteral("پیشنهاد تگ\u200cهای درون\u200cمتنی را سالم نگه نداشت و رد شد: ") + codecError;
+}
+QString aiNotConfigured() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است (آدرس و مدل لازم است)."); }
+QString aiConnectionFailed(const QString& failure) {
+    return QStringLiteral("اتصال به ارائه\u200cدهنده برقرار نشد: ") + failure;
+}
+QString aiUnsuccessful(int status, const QString& shortenedBody) {
+    return QStringLiteral("پاسخ ناموفق (HTTP %1): ").arg(status) + shortenedBody;
+}
+QString aiInvalidJson() { return QStringLiteral("پاسخ ارائه\u200cدهنده JSON معتبر نبود."); }
+QString aiUnknownStructure() { return QStringLiteral("ساختار پاسخ ناشناخته است."); }
+QString aiNoChoices() { return QStringLiteral("پاسخ هیچ گزینه\u200cای نداشت."); }
+QString aiNoText() { return QStringLiteral("پاسخ متن ترجمه نداشت."); }
+QString aiTimedOut() { return QStringLiteral("درخواست به ارائه\u200cدهنده زمان\u200cبندی شد."); }
+QString networkUnavailable(const QString& socketMessage) {
+    return QStringLiteral("شبکه در دسترس نیست: ") + socketMessage;
+}
+
 // ---- sync ---------------------------------------------------------------------
 
 // ---- app ----------------------------------------------------------------------

@@ -54,6 +54,19 @@ QString ocrLanguageInitFailed(const QString& language);
 QString aiKeySet();     // تنظیم شده (رمزگذاری‌شده)
 QString aiKeyNotSet();  // تنظیم نشده
 
+QString aiSegmentEmpty();
+QString aiTagsBroken(const QString& codecError);
+QString aiNotConfigured();
+QString aiConnectionFailed(const QString& failure);
+QString aiUnsuccessful(int status, const QString& shortenedBody);
+QString aiInvalidJson();
+QString aiUnknownStructure();
+QString aiNoChoices();
+QString aiNoText();
+QString aiTimedOut();
+// Shared by the AI and sync transports.
+QString networkUnavailable(const QString& socketMessage);
+
 // ---- sync ---------------------------------------------------------------------
 
 // ---- app ----------------------------------------------------------------------
