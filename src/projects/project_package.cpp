@@ -5,6 +5,7 @@
 #include "domain/messages.h"
 #include "projects/package_paths.h"
 #include "projects/project_import.h"
+#include "projects/stored_time.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -199,6 +200,12 @@ QString guessSourceFormat(const QByteArray& sourceBytes) {
 }
 
 }  // namespace
+
+PackageManifest manifestOf(const ProjectSummary& summary) {
+    return {summary.name,       summary.sourceLang, summary.targetLang.value_or(QStringLiteral("fa")),
+            summary.segmentCount, summary.sourceFormat, summary.fileName,
+            localTimestamp()};
+}
 
 bool looksLikeProject(const QByteArray& bytes) { return bytes.startsWith(QByteArray("PK\x03\x04", 4)); }
 

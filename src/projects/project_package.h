@@ -28,6 +28,10 @@ struct PackageManifest {
     QString modified;  // local time, ISO-8601 without a zone
 };
 
+// The manifest of a stored project as it is now: its languages (target "fa"
+// when it has none), segment count, format and file name, modified now.
+PackageManifest manifestOf(const ProjectSummary& summary);
+
 // At least 4 bytes beginning with the ZIP local-file signature.
 bool looksLikeProject(const QByteArray& bytes);
 
