@@ -79,16 +79,6 @@ QStringList everythingBelow(const QString& folder) {
     return out;
 }
 
-template <class E, class F>
-QString messageOf(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
-
 // The hostile names every reader of packages must refuse, and where the
 // harmless ones land.
 const std::vector<RawEntry> kHostileEntries = {

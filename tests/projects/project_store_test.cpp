@@ -42,16 +42,6 @@ void edit(Segment& s, const QString& text) {
     s.replaceTarget(*result.runs);
 }
 
-template <class E, class F>
-QString messageOf(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
-
 class ProjectStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;

@@ -44,6 +44,17 @@ inline QStringList describe(const XliffDocument& document) {
     return out;
 }
 
+// The message of the E that f raises, or "<nothing raised>".
+template <class E, class F>
+inline QString messageOf(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
 inline QByteArray sampleBytes() { return readWholeFile(QStringLiteral(LUMO_TEST_DATA "/projects/sample.xlf")); }
 
 inline std::unique_ptr<XliffDocument> sampleDocument() {
