@@ -34,6 +34,11 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- filters ------------------------------------------------------------------
 
 // ---- projects -----------------------------------------------------------------
+QString packageDatabaseMissing() { return QStringLiteral("project.db در بسته پیدا نشد."); }
+QString notALumoProject() { return QStringLiteral("این فایل یک پروژه\u200cی Lumo نیست."); }
+QString manifestMissing() { return QStringLiteral("manifest.json در بسته پیدا نشد."); }
+QString notALumoPackage() { return QStringLiteral("این فایل یک بسته\u200cی .lumo نیست."); }
+QString packageSourceMissing() { return QStringLiteral("فایل مبدأ در این بسته پیدا نشد."); }
 
 // ---- memory -------------------------------------------------------------------
 

@@ -29,6 +29,11 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- filters ------------------------------------------------------------------
 
 // ---- projects -----------------------------------------------------------------
+QString packageDatabaseMissing();  // project.db در بسته پیدا نشد.
+QString notALumoProject();         // این فایل یک پروژه‌ی Lumo نیست.
+QString manifestMissing();         // manifest.json در بسته پیدا نشد.
+QString notALumoPackage();         // این فایل یک بسته‌ی .lumo نیست.
+QString packageSourceMissing();    // فایل مبدأ در این بسته پیدا نشد.
 
 // ---- memory -------------------------------------------------------------------
 
