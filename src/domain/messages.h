@@ -73,6 +73,22 @@ QString aiTimedOut();
 QString networkUnavailable(const QString& socketMessage);
 
 // ---- sync ---------------------------------------------------------------------
+QString syncSignInFirst();
+QString syncNoProjectId();
+QString syncHttpsRequired();
+QString syncTimedOut();
+// Account commands: local checks and the server's words in Persian.
+QString accountEmailInvalid();
+QString accountPasswordTooShort();
+QString accountPasswordNeedsLetter();
+QString accountPasswordNeedsDigit();
+QString accountAlreadyRegistered();
+QString accountEmailNotVerified();
+QString accountInputInvalid();
+QString accountServerUnavailable();
+QString accountSyncUnavailable();
+QString accountCodeMissing();
+QString accountCodeRejected();
 
 // ---- app ----------------------------------------------------------------------
 

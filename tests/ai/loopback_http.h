@@ -5,6 +5,8 @@
 // nothing), a port that refuses, and a test certificate authority made with
 // the openssl program.
 
+#include "ai/event_loop_environment.h"
+
 #include <QAbstractHttpServer>
 #include <QFile>
 #include <QHttpServerRequest>
