@@ -1,8 +1,9 @@
 // account [--server URL] register | login | verify | logout | status
+// sync PROJECT_ID [--server URL] [--json]
 //
-// The editor's account commands: the same checks before anything is sent, the
-// same Persian words for the server's refusals, the session kept sealed in
-// the data folder's account file.
+// The editor's account and sync commands: the same checks before anything is
+// sent, the same Persian words for the server's refusals, the session kept
+// sealed in the data folder's account file.
 
 #include "cli/await_task.h"
 #include "cli/cli_common.h"
@@ -10,6 +11,7 @@
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "sync/account_checks.h"
+#include "sync/sync_apply.h"
 #include "sync/sync_service.h"
 
 namespace lumo::cli {
@@ -20,8 +22,13 @@ struct Args {
     std::optional<std::string> server;  // replaces the settings' server address
     std::string email, password;
     std::optional<std::string> code;
+    std::string projectId;
     bool json = false;
 };
+
+std::optional<QString> serverOption(const Args& args) {
+    return args.server ? std::optional(fromStd(*args.server)) : std::nullopt;
+}
 
 // The project store and the service over it, as the editor holds them.
 struct Account {
@@ -33,8 +40,7 @@ Account openAccount(const CliContext& context, const Args& args) {
     const QString dataFolder = context.dataFolder();
     Account account{createProjectStore(dataFolder), nullptr};
     try {
-        account.service = createSyncService(*account.store, dataFolder,
-                                            args.server ? std::optional(fromStd(*args.server)) : std::nullopt);
+        account.service = createSyncService(*account.store, dataFolder, serverOption(args));
     } catch (const LumoError&) {
         throw SyncException(messages::accountServerUnavailable());
     }
@@ -101,6 +107,65 @@ void status(const CliContext& context, const Args& args) {
               (session->account.emailVerified ? QStringLiteral(" (verified)") : QStringLiteral(" (not verified)")));
 }
 
+// Marks a project closed when it goes out of scope.
+struct ClosesProject {
+    ProjectStore& store;
+    QString id;
+    ~ClosesProject() {
+        try {
+            store.markClosed(id);
+        } catch (const LumoError&) {
+            // The run's own outcome matters more than the closed flag.
+        }
+    }
+};
+
+// One run of the editor's sync command on a stored project: push, pull, lay
+// the pulled changes over the document, autosave; the project is closed again
+// however the run ends.
+void syncProject(const CliContext& context, const Args& args) {
+    const QString dataFolder = context.dataFolder();
+    const auto store = createProjectStore(dataFolder);
+    const QString id = fromStd(args.projectId);
+    const std::optional<ProjectSummary> summary = store->find(id);
+    if (!summary) throw StateError(QStringLiteral("Project %1 not found").arg(id));
+    const auto service = createSyncService(*store, dataFolder, serverOption(args));
+    ProjectSession session = store->open(id);
+    const ClosesProject closeAfter{*store, id};
+    const SyncReport report = awaitTask(
+        service->sync(id, summary->name, summary->sourceLang, summary->targetLang.value_or(QStringLiteral("fa"))));
+    const AppliedSync applied = applySyncReport(*session.document, report);
+    storeAppliedSync(*store, id, applied, report);
+
+    if (args.json) {
+        Json conflicts = Json::array();
+        for (const SyncConflict& c : applied.conflicts)
+            conflicts.push_back({{"unit_id", toStd(c.unitId)},
+                                 {"server_text", toStd(c.serverTarget)},
+                                 {"server_revision", c.serverRevision ? Json(*c.serverRevision) : Json(nullptr)}});
+        printJson({{"pushed", report.pushed}, {"applied", applied.applied.size()}, {"conflicts", conflicts}});
+        return;
+    }
+    printLine(QStringLiteral("pushed %1, applied %2, conflicts %3")
+                  .arg(report.pushed)
+                  .arg(applied.applied.size())
+                  .arg(applied.conflictingUnits));
+    for (const SyncConflict& c : applied.conflicts)
+        printLine(QStringLiteral("conflict\t%1\t%2\t%3")
+                      .arg(c.unitId, c.serverRevision ? QString::number(*c.serverRevision) : QString(),
+                           escapeTsv(c.serverTarget)));
+}
+
+void addSyncVerb(CLI::App& app, CliContext& context) {
+    auto args = std::make_shared<Args>();
+    const CliContext* ctx = &context;
+    CLI::App* cmd = app.add_subcommand("sync", "Synchronise a stored project with the sync server");
+    cmd->add_option("PROJECT_ID", args->projectId)->required();
+    cmd->add_option("--server", args->server, "Sync server address for this call (https)");
+    cmd->add_flag("--json", args->json, "Print {\"pushed\",\"applied\",\"conflicts\":[...]}");
+    cmd->callback([ctx, args] { syncProject(*ctx, *args); });
+}
+
 void addAccountVerbs(CLI::App& app, CliContext& context) {
     auto args = std::make_shared<Args>();
     const CliContext* ctx = &context;
@@ -136,5 +201,6 @@ void addAccountVerbs(CLI::App& app, CliContext& context) {
 }  // namespace
 
 static const VerbRegistration kRegistration{100, addAccountVerbs};
+static const VerbRegistration kSyncRegistration{110, addSyncVerb};
 
 }  // namespace lumo::cli

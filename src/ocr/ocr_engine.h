@@ -15,8 +15,9 @@ namespace lumo {
 class OcrSession {
 public:
     virtual ~OcrSession() = default;
-    // The page's recognised text, untrimmed ("" when there is none).
-    virtual QString recognize(const RasterPage& page) = 0;
+    // The page's recognised text, untrimmed ("" when there is none). Takes
+    // the page so its pixels can go as soon as the engine has its own copy.
+    virtual QString recognize(RasterPage page) = 0;
 };
 
 class OcrEngine {

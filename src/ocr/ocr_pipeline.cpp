@@ -31,7 +31,7 @@ OcrResult OcrPipeline::run(const QByteArray& pdf, const QString& language, const
         if (std::optional<RasterPage> page = document->renderPage(i, m_resolution)) {
             anyPage = true;
             if (!session) session = m_engine.start(language);
-            const QString text = session->recognize(*page).trimmed();
+            const QString text = session->recognize(std::move(*page)).trimmed();
             if (!text.isEmpty()) texts << text;
         }
         if (progress) progress(i + 1, total);

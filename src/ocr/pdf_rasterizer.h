@@ -14,16 +14,19 @@ namespace lumo {
 class RasterPage {
 public:
     // Takes the image in QImage::Format_RGBA8888 (any other format is
-    // converted); rows of a 32-bit image are never padded.
-    explicit RasterPage(QImage image);
+    // converted); rows of a 32-bit image are never padded. dpi is the
+    // resolution it was rendered at, 0 when unknown.
+    explicit RasterPage(QImage image, int dpi = 0);
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
     const uchar* pixels() const { return m_image.constBits(); }
     int bytesPerLine() const { return width() * 4; }
     const QImage& image() const { return m_image; }
+    int dpi() const { return m_dpi; }
 
 private:
     QImage m_image;
+    int m_dpi;
 };
 
 // An opened PDF. Used from one thread at a time.

@@ -35,7 +35,10 @@ public:
         if (width * height * 4 > double(kMaxBitmapBytes)) throw LumoError(messages::ocrBitmapFailed());
         QImage image = page->renderToImage(dpi, dpi, 0, 0, int(width), int(height));
         if (image.isNull()) throw LumoError(messages::ocrBitmapFailed());
-        return RasterPage(std::move(image));
+        const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return RasterPage(std::move(image), int(std::lround(dpi)));
     }
 
 private:
@@ -45,7 +48,7 @@ private:
 
 }  // namespace
 
-RasterPage::RasterPage(QImage image) : m_image(std::move(image)) {
+RasterPage::RasterPage(QImage image, int dpi) : m_image(std::move(image)), m_dpi(dpi) {
     // Same-depth conversions happen in place, so this costs no second buffer.
     if (m_image.format() != QImage::Format_RGBA8888) m_image.convertTo(QImage::Format_RGBA8888);
 }

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <dlfcn.h>
 
-#include <cmath>
 #include <map>
 
 namespace lumo {
@@ -24,6 +23,7 @@ struct TesseractApi {
     void (*setImage)(Handle, const unsigned char* pixels, int width, int height, int bytesPerPixel, int bytesPerLine);
     void (*setSourceResolution)(Handle, int ppi);  // optional
     char* (*getUtf8Text)(Handle);
+    void (*clear)(Handle);  // optional
     void (*deleteText)(const char*);
     void (*end)(Handle);
     void (*destroy)(Handle);
@@ -57,6 +57,7 @@ const TesseractApi* loadTesseract(const QString& path) {
     bind(library, "TessBaseAPISetSourceResolution", api->setSourceResolution, false);
     bind(library, "TessBaseAPIGetUTF8Text", api->getUtf8Text);
     bind(library, "TessDeleteText", api->deleteText);
+    bind(library, "TessBaseAPIClear", api->clear, false);
     bind(library, "TessBaseAPIEnd", api->end);
     bind(library, "TessBaseAPIDelete", api->destroy);
     return loaded.emplace(absolute, std::move(api)).first->second.get();
@@ -72,14 +73,20 @@ public:
     TesseractSession(const TesseractSession&) = delete;
     TesseractSession& operator=(const TesseractSession&) = delete;
 
-    QString recognize(const RasterPage& page) override {
-        m_api.setImage(m_handle, page.pixels(), page.width(), page.height(), 4, page.bytesPerLine());
-        const int dpi = int(std::lround(page.image().dotsPerMeterX() * 0.0254));
-        if (m_api.setSourceResolution && dpi > 0) m_api.setSourceResolution(m_handle, dpi);
+    QString recognize(RasterPage page) override {
+        {
+            // Tesseract copies the pixels; ours go before it starts working.
+            const RasterPage pixels = std::move(page);
+            m_api.setImage(m_handle, pixels.pixels(), pixels.width(), pixels.height(), 4, pixels.bytesPerLine());
+            // Tesseract would otherwise guess the resolution from the text size.
+            if (m_api.setSourceResolution && pixels.dpi() > 0) m_api.setSourceResolution(m_handle, pixels.dpi());
+        }
         char* text = m_api.getUtf8Text(m_handle);
-        if (!text) return {};
-        QString result = QString::fromUtf8(text);
-        m_api.deleteText(text);
+        QString result = text ? QString::fromUtf8(text) : QString();
+        if (text) m_api.deleteText(text);
+        // The page's images and results are not kept until the next page is
+        // rendered: only the language model stays between pages.
+        if (m_api.clear) m_api.clear(m_handle);
         return result;
     }
 

@@ -60,7 +60,7 @@ public:
 private:
     struct Session final : OcrSession {
         explicit Session(const ScriptedEngine& engine) : m_engine(engine) {}
-        QString recognize(const RasterPage& page) override {
+        QString recognize(RasterPage page) override {
             const int index = page.width() - 1;
             m_engine.recognised << index;
             return index < m_engine.texts.size() ? m_engine.texts[index] : QStringLiteral("page %1").arg(index);
@@ -177,6 +177,7 @@ TEST(PopplerRasterizer, RendersAPageAtTheRequestedResolutionInRgbaOrder) {
     EXPECT_EQ(page->width(), 600);
     EXPECT_EQ(page->height(), 300);
     EXPECT_EQ(page->bytesPerLine(), page->image().bytesPerLine());
+    EXPECT_EQ(page->dpi(), 300);
     const uchar* middle = page->pixels() + 150 * page->bytesPerLine() + 300 * 4;
     // Red first: Tesseract reads the first byte as red.
     EXPECT_GT(middle[0], 250);
