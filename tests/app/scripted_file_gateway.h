@@ -1,0 +1,43 @@
+#pragma once
+// A file gateway whose dialogs are answered by the test: each ask takes the
+// next queued answer (absent = the user cancelled) and records what was asked.
+
+#include "app/file_gateway.h"
+
+#include <deque>
+
+namespace lumo::testing {
+
+struct DialogAsk {
+    QString kind;  // "open" or "save"
+    QString labelOrName;
+    QString label;
+    QStringList extensions;
+};
+
+class ScriptedFileGateway final : public FileGateway {
+public:
+    std::deque<std::optional<QString>> answers;
+    std::vector<DialogAsk> asked;
+
+protected:
+    std::optional<QString> askOpenPath(const QString& label, const QStringList& extensions) override {
+        asked.push_back({QStringLiteral("open"), label, label, extensions});
+        return next();
+    }
+    std::optional<QString> askSavePath(const QString& suggestedName, const QString& label,
+                                       const QStringList& extensions) override {
+        asked.push_back({QStringLiteral("save"), suggestedName, label, extensions});
+        return next();
+    }
+
+private:
+    std::optional<QString> next() {
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+}  // namespace lumo::testing
