@@ -29,7 +29,7 @@ TEST(FileGatewayTest, XliffSaveAsksOnlyWithoutAPathOrWhenForced) {
     EXPECT_TRUE(QFile::exists(opened + ".bak"));
 
     const QString other = dir.filePath("other.xlf");
-    gateway.answers = {std::nullopt, other};
+    gateway.answers = {QString(), other};
     EXPECT_EQ(gateway.save(*doc, doc->changedSegments(), true, "in.xlf"), std::nullopt);  // cancelled
     EXPECT_EQ(gateway.currentPath(), opened);
     EXPECT_EQ(gateway.save(*doc, doc->changedSegments(), true, "in.xlf"), other);

@@ -1,6 +1,7 @@
 #pragma once
 // A file gateway whose dialogs are answered by the test: each ask takes the
-// next queued answer (absent = the user cancelled) and records what was asked.
+// next queued answer (an empty path, or no answer left, means the user
+// cancelled) and records what was asked.
 
 #include "app/file_gateway.h"
 
@@ -17,7 +18,7 @@ struct DialogAsk {
 
 class ScriptedFileGateway final : public FileGateway {
 public:
-    std::deque<std::optional<QString>> answers;
+    std::deque<QString> answers;
     std::vector<DialogAsk> asked;
 
 protected:
@@ -34,8 +35,9 @@ protected:
 private:
     std::optional<QString> next() {
         if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
 };
