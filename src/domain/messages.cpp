@@ -46,6 +46,8 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- ocr ----------------------------------------------------------------------
 
 // ---- ai -----------------------------------------------------------------------
+QString aiKeySet() { return QStringLiteral("تنظیم شده (رمزگذاری\u200cشده)"); }
+QString aiKeyNotSet() { return QStringLiteral("تنظیم نشده"); }
 
 // ---- sync ---------------------------------------------------------------------
 
