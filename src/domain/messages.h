@@ -53,6 +53,37 @@ QString aiKeyNotSet();  // تنظیم نشده
 // ---- sync ---------------------------------------------------------------------
 
 // ---- app ----------------------------------------------------------------------
+QString noFile();
+QString ocrOffer();
+QString importFileLabel();
+QString sourceFileLabel();
+QString lumoPackageLabel();
+QString ocrFoundNothing();
+QString selectSegmentFirst();
+QString segmentHasTags();
+QString fileLanguagesUnknown();
+QString targetEmptyTranslateFirst();
+QString alignSourceLabel();
+QString alignTargetLabel();
+QString termFieldsRequired();
+QString aiNotConfigured();
+QString chooseSegmentFirst();
+QString segmentEmpty();
+QString storeCannotPack();
+QString bilingualTitlePrefix();
+QString pretranslating();
+QString emailInvalid();
+QString passwordTooShort();
+QString passwordNeedsLetter();
+QString passwordNeedsDigit();
+QString emailAlreadyRegistered();
+QString emailNotVerified();
+QString credentialsInvalid();
+QString syncServerUnreachable();
+QString syncUnavailable();
+QString enterCode();
+QString codeWrongOrExpired();
+QString serverTextBreaksTags();
 
 // ---- ui -----------------------------------------------------------------------
 
