@@ -17,6 +17,9 @@
 #include "domain/segment.h"
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
+#include "quality/qa_models.h"
+#include "terminology/tbx.h"
+#include "terminology/term_matcher.h"
 #include "terminology/terminology_store.h"
 #include "xliff/xliff_document.h"
 
@@ -46,6 +49,13 @@ struct PretranslateReport {
     bool operator==(const PretranslateReport&) const = default;
 };
 
+// What importing an aligned pair of texts into the memory gave.
+struct AlignmentImportResult {
+    int confidence = 0;  // the aligner's average percentage
+    int imported = 0;    // pairs added to the memory
+    int skipped = 0;     // sentences left unaligned on both sides together
+};
+
 class EditorController : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +77,7 @@ public:
     const std::vector<Term>& glossaryTerms() const { return m_glossaryTerms; }
     qint64 glossaryCount() const { return m_glossaryCount; }
     const std::optional<PretranslateReport>& pretranslateReport() const { return m_pretranslateReport; }
+    const std::optional<QaReport>& qaReport() const { return m_qaReport; }
     bool exportPending() const { return m_exportPending; }
     bool busy() const { return m_busy; }
     bool disposed() const { return m_disposed; }
@@ -129,8 +140,35 @@ public:
     std::optional<QString> addActiveToTm();
     QCoro::Task<PretranslateReport> pretranslateFromTm();
 
+    std::optional<TmxImportResult> importTmx();
+    std::optional<TmxImportResult> importTmxFrom(const OpenedBinary& file);
+    std::optional<OpenedBinary> pickTmFile();
+    // Aligns two parallel texts the translator picks and adds the pairs to the memory.
+    QCoro::Task<std::optional<AlignmentImportResult>> importAlignedText();
+
     // ---- glossary ----------------------------------------------------------------
     void loadGlossary();
+    std::vector<TermHit> termHitsFor(const QString& text) const;
+    std::vector<TermIssue> termIssuesFor(const Segment& segment) const;
+    // A term of the document's language pair: the open project's, or global.
+    std::optional<QString> addTerm(const QString& definition, const QString& source, const QString& target,
+                                   bool forbidden = false, bool global = false);
+    std::optional<QString> insertTerm(const Term& term);
+    void deleteTerm(const QString& id);
+    // The glossary dialog's imports (CSV terms become global); absent when
+    // cancelled or the document has no language pair. Failures reach the caller.
+    std::optional<TbxImportResult> importGlossaryTbx();
+    std::optional<CsvImportResult> importGlossaryCsv();
+    // The new-project wizard's imports (terms belong to the open project).
+    std::optional<TbxImportResult> importGlossaryFromTbx(const OpenedBinary& file);
+    std::optional<CsvImportResult> importGlossaryFromCsv(const OpenedBinary& file);
+    std::optional<OpenedBinary> pickGlossaryFile();
+
+    // ---- quality -------------------------------------------------------------------
+    void runQa();
+    // Applies the automatic fixes the last QA run offered; returns the number
+    // of segments changed, then checks again.
+    int applyAllQaFixes();
 
     // ---- saving ------------------------------------------------------------------
     bool save();
@@ -169,6 +207,7 @@ private:
     bool _save(bool forceDialog);
     void _finishSave();
     Segment* _segment(const SegmentRef& ref) const;
+    std::optional<QString> _projectId() const;
 
     TranslationMemory& m_memory;
     ProjectStore& m_projects;
@@ -197,6 +236,7 @@ private:
     std::shared_ptr<PdfDocument> m_pdf;
     QString m_docxName, m_pptxName, m_xlsxName, m_pdfName;
     std::optional<PretranslateReport> m_pretranslateReport;
+    std::optional<QaReport> m_qaReport;
     QByteArray m_pendingOcrBytes;
     QString m_pendingOcrName;
     bool m_exportPending = false;

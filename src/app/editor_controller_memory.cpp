@@ -134,6 +134,23 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
     co_return report;
 }
 
+std::optional<TmxImportResult> EditorController::importTmxFrom(const OpenedBinary& file) {
+    const TmxImportResult result = m_memory.importTmx(file.bytes);
+    m_tmEntryCount = m_memory.count();
+    _searchTm();
+    return result;
+}
+
+std::optional<TmxImportResult> EditorController::importTmx() {
+    const auto file = m_gateway->openBinary({QStringLiteral("tmx")}, QStringLiteral("TMX"));
+    if (!file) return std::nullopt;
+    return importTmxFrom(*file);
+}
+
+std::optional<OpenedBinary> EditorController::pickTmFile() {
+    return m_gateway->openBinary({QStringLiteral("tmx")}, QStringLiteral("TMX File"));
+}
+
 void EditorController::loadGlossary() {
     const auto pair = languagePair();
     if (!pair) {

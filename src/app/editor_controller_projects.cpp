@@ -42,6 +42,7 @@ void EditorController::_attach(ProjectSession session, const ImportedDocument* m
     m_document = std::move(session.document);
     m_project = session.summary;
     m_pretranslateReport.reset();
+    m_qaReport.reset();
     m_gateway->forgetCurrentPath();
     const QString& format = session.summary.sourceFormat;
     if (models) {
@@ -218,6 +219,7 @@ void EditorController::openDemo() {
         m_document = XliffCodec::import(demo.readAll(), QStringLiteral("demo.xlf"));
         m_project.reset();
         _setFormatModels(nullptr);
+        m_qaReport.reset();
         m_cursorOrdinal = 0;
         m_savedChangeCounts.clear();
         m_exportPending = false;

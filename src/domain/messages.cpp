@@ -86,6 +86,7 @@ QString segmentEmpty() { return QStringLiteral("سگمنت خالی است."); }
 QString storeCannotPack() { return QStringLiteral("این ذخیره\u200cگاه، بسته\u200cی .lumo را پشتیبانی نمی\u200cکند."); }
 QString bilingualTitlePrefix() { return QStringLiteral("بازبینی دوزبانه — "); }
 QString pretranslating() { return QStringLiteral("پیش\u200cترجمه از حافظه"); }
+QString aligning() { return QStringLiteral("هم\u200cترازی متن\u200cها"); }
 QString emailInvalid() { return QStringLiteral("ایمیل معتبر نیست."); }
 QString passwordTooShort() { return QStringLiteral("رمز عبور باید حداقل ۱۰ نویسه باشد."); }
 QString passwordNeedsLetter() { return QStringLiteral("رمز عبور باید حداقل یک حرف داشته باشد."); }

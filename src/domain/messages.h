@@ -72,6 +72,7 @@ QString segmentEmpty();
 QString storeCannotPack();
 QString bilingualTitlePrefix();
 QString pretranslating();
+QString aligning();
 QString emailInvalid();
 QString passwordTooShort();
 QString passwordNeedsLetter();
