@@ -147,7 +147,7 @@ std::optional<PdfStreamSpan> PdfStreamScanner::next() {
     return PdfStreamSpan{dataStart, dataEnd, QByteArrayView(m_file).sliced(dictStart, keyword - dictStart)};
 }
 
-std::optional<qint64> inflatePdfStream(QByteArrayView data, qsizetype at, QByteArray* out) {
+std::optional<qint64> inflatePdfStream(QByteArrayView data, qsizetype at, QByteArray* out, qint64 limit) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return std::nullopt;
     const auto* input = reinterpret_cast<const Bytef*>(data.data());
@@ -170,11 +170,11 @@ std::optional<qint64> inflatePdfStream(QByteArrayView data, qsizetype at, QByteA
         const int ret = inflate(&z, Z_NO_FLUSH);
         const qsizetype produced = kInflateChunk - qsizetype(z.avail_out);
         total += produced;
-        if (total > kMaxPdfStreamBytes) {
+        if (total > limit) {
             inflateEnd(&z);
             throw SizeLimitError(QStringLiteral("PDF stream at byte %1 inflates to more than %2 MiB; refused")
                                      .arg(at)
-                                     .arg(kMaxPdfStreamBytes >> 20));
+                                     .arg(double(limit) / (1 << 20)));
         }
         if (ret == Z_STREAM_END) {
             result = total;

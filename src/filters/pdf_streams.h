@@ -35,11 +35,12 @@ private:
     qsizetype m_previousEnd = 0;  // a dictionary is never looked for before this
 };
 
-// Inflates a zlib (RFC 1950) stream. Nothing when the data is not a complete
-// zlib stream. Raises SizeLimitError (naming the byte offset `at`) when the
-// output would exceed kMaxPdfStreamBytes. With out null only the size is
-// checked; nothing is kept.
-std::optional<qint64> inflatePdfStream(QByteArrayView data, qsizetype at, QByteArray* out);
+// Inflates a zlib (RFC 1950) stream into out and returns its size; nothing
+// when the data is not a complete zlib stream. Raises SizeLimitError (naming
+// the byte offset `at`) when the output would exceed limit. With out null
+// only the size is measured; nothing is kept.
+std::optional<qint64> inflatePdfStream(QByteArrayView data, qsizetype at, QByteArray* out,
+                                       qint64 limit = kMaxPdfStreamBytes);
 
 // The lines the scraper reads from one stream's bytes (taken as Latin-1):
 // literal and hex strings joined with spaces, a line ending at Td, TD, T* or

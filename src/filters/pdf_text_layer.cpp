@@ -91,30 +91,20 @@ QString visualToLogical(const QString& line) {
         appendReversed(cps, 0, cps.size(), out);
         return withPlainLetters(out);
     }
-    // A left-to-right line: only its right-to-left stretches were drawn backwards.
+    // A left-to-right line: only its right-to-left stretches (from a
+    // right-to-left letter to the last one before the next left-to-right
+    // letter) were drawn backwards. Numbers at a stretch's edges are read as
+    // part of the left-to-right text around it.
     for (qsizetype i = 0; i < cps.size();) {
-        if (directionOf(cps[i]) == Direction::ltr) {
+        if (directionOf(cps[i]) != Direction::rtl) {
             out.push_back(cps[i++]);
             continue;
         }
-        qsizetype j = i;
-        qsizetype first = -1, last = -1;
-        bool hasRtl = false;
-        for (; j < cps.size() && directionOf(cps[j]) != Direction::ltr; ++j) {
-            const Direction d = directionOf(cps[j]);
-            if (d == Direction::neutral) continue;
-            if (first < 0) first = j;
-            last = j;
-            hasRtl |= d == Direction::rtl;
-        }
-        if (!hasRtl) {
-            for (qsizetype k = i; k < j; ++k) out.push_back(cps[k]);
-        } else {
-            for (qsizetype k = i; k < first; ++k) out.push_back(cps[k]);
-            appendReversed(cps, first, last + 1, out);
-            for (qsizetype k = last + 1; k < j; ++k) out.push_back(cps[k]);
-        }
-        i = j;
+        qsizetype last = i;
+        for (qsizetype j = i + 1; j < cps.size() && directionOf(cps[j]) != Direction::ltr; ++j)
+            if (directionOf(cps[j]) == Direction::rtl) last = j;
+        appendReversed(cps, i, last + 1, out);
+        i = last + 1;
     }
     return withPlainLetters(out);
 }

@@ -1,5 +1,6 @@
 #include "filters/zip_package.h"
 
+#include <algorithm>
 #include <zip.h>
 
 namespace lumo {
@@ -36,14 +37,13 @@ QByteArray sourceContents(zip_source_t* source) {
     return out;
 }
 
-// Owns a buffer source that outlives the archive written into it.
+// Owns an empty buffer source that outlives the archive written into it.
 struct BufferSource {
     zip_source_t* source = nullptr;
-    explicit BufferSource(const QByteArray& initial) {
+    BufferSource() {
         zip_error_t error;
         zip_error_init(&error);
-        source = zip_source_buffer_create(initial.isEmpty() ? nullptr : initial.constData(), zip_uint64_t(initial.size()),
-                                          0, &error);
+        source = zip_source_buffer_create(nullptr, 0, 0, &error);
         if (!source) writeFailure(zipErrorText(&error));
         zip_error_fini(&error);
         zip_source_keep(source);
@@ -90,11 +90,15 @@ zip_source_t* bufferFor(zip_t* archive, const QByteArray& data) {
 
 }  // namespace
 
-ZipPackage::ZipPackage(QByteArray bytes) : m_bytes(std::move(bytes)) {
+ZipPackage::ZipPackage(QByteArray bytes, qint64 maxEntryBytes) : m_bytes(std::move(bytes)), m_maxEntryBytes(maxEntryBytes) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.isEmpty() ? nullptr : m_bytes.constData(),
-                                                    zip_uint64_t(m_bytes.size()), 0, &error);
+    // libzip reads an empty file as an empty archive; an empty file is no package.
+    zip_source_t* source = nullptr;
+    if (m_bytes.isEmpty())
+        zip_error_set(&error, ZIP_ER_NOZIP, 0);
+    else
+        source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
     if (source) {
         m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_archive) zip_source_free(source);
@@ -109,7 +113,9 @@ ZipPackage::ZipPackage(QByteArray bytes) : m_bytes(std::move(bytes)) {
     m_entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        m_entries.push_back({name ? QString::fromUtf8(name) : QString(), i, std::nullopt});
+        const char* raw = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        m_entries.push_back({name ? QString::fromUtf8(name) : QString(), raw ? QByteArray(raw) : QByteArray(), i,
+                             std::nullopt});
     }
 }
 
@@ -140,13 +146,13 @@ QByteArray ZipPackage::read(const QString& name) const {
     const auto tooLarge = [&] {
         return SizeLimitError(QStringLiteral("ZIP entry \"%1\" inflates to more than %2 MiB; refused")
                                   .arg(name)
-                                  .arg(kMaxZipEntryBytes >> 20));
+                                  .arg(double(m_maxEntryBytes) / (1 << 20)));
     };
     zip_stat_t st;
     zip_stat_init(&st);
     qint64 declared = 0;
     if (zip_stat_index(m_archive, zip_uint64_t(entry->index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-        if (st.size > zip_uint64_t(kMaxZipEntryBytes)) throw tooLarge();
+        if (st.size > zip_uint64_t(m_maxEntryBytes)) throw tooLarge();
         declared = qint64(st.size);
     }
     zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(entry->index), 0);
@@ -159,7 +165,7 @@ QByteArray ZipPackage::read(const QString& name) const {
     out.reserve(qsizetype(std::min(declared, kReadChunk * 32)) + 1);
     qint64 total = 0;
     for (;;) {
-        const qint64 want = std::min(kReadChunk, kMaxZipEntryBytes + 1 - total);
+        const qint64 want = std::min(kReadChunk, m_maxEntryBytes + 1 - total);
         out.resize(qsizetype(total + want));
         const zip_int64_t n = zip_fread(file, out.data() + total, zip_uint64_t(want));
         if (n < 0) {
@@ -168,7 +174,7 @@ QByteArray ZipPackage::read(const QString& name) const {
             throw FormatError(QStringLiteral("Cannot read ZIP entry \"%1\": %2").arg(name, why));
         }
         total += n;
-        if (total > kMaxZipEntryBytes) {
+        if (total > m_maxEntryBytes) {
             zip_fclose(file);
             throw tooLarge();
         }
@@ -189,22 +195,28 @@ void ZipPackage::replace(const QString& name, QByteArray content) {
 }
 
 QByteArray ZipPackage::write() const {
-    BufferSource target(m_bytes);
-    zip_t* archive = target.open(0);
+    if (std::none_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.replacement.has_value(); }))
+        return m_bytes;
+    // A new archive: untouched entries are copied in their stored
+    // (compressed) form with their own time, replaced ones are deflated anew.
+    BufferSource target;
+    zip_t* archive = target.open(ZIP_TRUNCATE);
     try {
         for (const Entry& e : m_entries) {
-            if (!e.replacement) continue;
             zip_stat_t st;
             zip_stat_init(&st);
-            const time_t mtime = zip_stat_index(archive, zip_uint64_t(e.index), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)
-                                     ? st.mtime
-                                     : kCreatedEntryTime;
-            zip_source_t* data = bufferFor(archive, *e.replacement);
-            if (zip_file_replace(archive, zip_uint64_t(e.index), data, 0) < 0) {
+            const bool stated = zip_stat_index(m_archive, zip_uint64_t(e.index), 0, &st) == 0;
+            zip_source_t* data = e.replacement
+                                     ? bufferFor(archive, *e.replacement)
+                                     : zip_source_zip(archive, m_archive, zip_uint64_t(e.index), ZIP_FL_COMPRESSED, 0, -1);
+            if (!data) writeFailure(QString::fromUtf8(zip_strerror(archive)));
+            const zip_int64_t index = zip_file_add(archive, e.rawName.constData(), data, ZIP_FL_ENC_GUESS);
+            if (index < 0) {
                 zip_source_free(data);
                 writeFailure(QString::fromUtf8(zip_strerror(archive)));
             }
-            setDeflated(archive, e.index, mtime);
+            if (e.replacement)
+                setDeflated(archive, index, stated && (st.valid & ZIP_STAT_MTIME) ? st.mtime : kCreatedEntryTime);
         }
     } catch (...) {
         zip_discard(archive);
@@ -214,7 +226,7 @@ QByteArray ZipPackage::write() const {
 }
 
 QByteArray ZipPackage::create(const std::vector<std::pair<QString, QByteArray>>& entries) {
-    BufferSource target{QByteArray()};
+    BufferSource target;
     zip_t* archive = target.open(ZIP_TRUNCATE);
     try {
         for (const auto& [name, content] : entries) {

@@ -28,9 +28,10 @@ constexpr qint64 kMaxZipEntryBytes = qint64(512) << 20;
 
 class ZipPackage {
 public:
-    // Reads the archive's directory; entry contents are inflated on demand.
-    // Raises FormatError when the bytes are not a readable ZIP archive.
-    explicit ZipPackage(QByteArray bytes);
+    // Reads the archive's directory; entry contents are inflated on demand,
+    // each up to maxEntryBytes. Raises FormatError when the bytes are not a
+    // readable ZIP archive.
+    explicit ZipPackage(QByteArray bytes, qint64 maxEntryBytes = kMaxZipEntryBytes);
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
@@ -42,7 +43,7 @@ public:
     // The content of the first entry with this name: its replacement when one
     // was set, else the inflated stored bytes. Raises FormatError when there
     // is no such entry or its data is corrupt, SizeLimitError when it inflates
-    // beyond kMaxZipEntryBytes.
+    // beyond the package's limit.
     QByteArray read(const QString& name) const;
 
     // Gives an existing entry new content; it keeps its name and position.
@@ -59,12 +60,14 @@ public:
 private:
     struct Entry {
         QString name;
+        QByteArray rawName;  // as stored, so a rewritten package keeps it byte for byte
         qint64 index;
         std::optional<QByteArray> replacement;
     };
     const Entry* find(const QString& name) const;
 
     QByteArray m_bytes;  // the archive as read; libzip reads from it in place
+    qint64 m_maxEntryBytes;
     zip* m_archive = nullptr;
     std::vector<Entry> m_entries;
 };
