@@ -94,6 +94,10 @@ std::unique_ptr<Db> openProjectDb(const QString& path, bool create) {
     // is not trusted to run functions, and it cannot be made to corrupt itself.
     sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     db->exec("PRAGMA trusted_schema = OFF");
+    // A commit is atomic either way; it reaches the disk at the latest when
+    // the connection closes (the last one checkpoints and syncs the file),
+    // which every operation does before it returns.
+    db->exec("PRAGMA synchronous = NORMAL");
     return db;
 }
 
@@ -112,6 +116,10 @@ void ensureSegmentColumns(Db& db) {
     if (!names.contains(QLatin1String("dirty"))) db.exec("ALTER TABLE segments ADD COLUMN dirty INTEGER NOT NULL DEFAULT 0");
 }
 
+// Counting translated rows after every autosave reads this index instead of
+// every row; databases made before it get it on their next open.
+void ensureStateIndex(Db& db) { db.exec("CREATE INDEX IF NOT EXISTS idx_segments_state ON segments(state)"); }
+
 void createProjectSchema(Db& db) {
     db.exec("PRAGMA journal_mode=WAL");
     db.exec(
@@ -124,6 +132,7 @@ void createProjectSchema(Db& db) {
         "revision INTEGER NOT NULL DEFAULT 0, synced_revision INTEGER NOT NULL DEFAULT 0, "
         "dirty INTEGER NOT NULL DEFAULT 0, updated_at TEXT NOT NULL)");
     db.exec("CREATE INDEX IF NOT EXISTS idx_segments_ordinal ON segments(ordinal)");
+    ensureStateIndex(db);
     ensureSegmentColumns(db);
     db.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)");
     db.exec("PRAGMA user_version = 1");
@@ -142,7 +151,7 @@ void bindSegmentRow(SQLite::Statement& st, const Segment& s, int revision, const
     st.bind(5, s.ordinal());
     st.bind(6, utf8(s.sourceText()));
     st.bind(7, utf8(s.targetText()));
-    st.bind(8, utf8(runsToJson(s.target())));
+    st.bind(8, runsToJson(s.target()));
     st.bind(9, utf8(storageKey(s.state())));
     st.bind(10, s.locked() ? 1 : 0);
     bindOptional(st, 11, s.note());
@@ -210,17 +219,22 @@ struct SegmentCounts {
 };
 
 SegmentCounts countSegments(Db& db, const char* translatedCondition) {
-    SQLite::Statement st(db, std::string("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") + translatedCondition +
-                                 " THEN 1 ELSE 0 END), 0) FROM segments");
-    st.executeStep();
-    return {st.getColumn(0).getInt(), st.getColumn(1).getInt()};
+    // Two counts, not one pass with a CASE: each is answered from an index
+    // without reading a row.
+    const auto count = [&db](const std::string& sql) {
+        SQLite::Statement st(db, sql);
+        st.executeStep();
+        return st.getColumn(0).getInt();
+    };
+    return {count("SELECT COUNT(*) FROM segments"),
+            count(std::string("SELECT COUNT(*) FROM segments WHERE ") + translatedCondition)};
 }
 constexpr const char* kTranslatedState = "state IN ('translated', 'reviewed', 'approved')";
 constexpr const char* kNonEmptyTarget = "target_text <> ''";
 
 // The stored part of a segment that is laid over a rebuilt document.
 struct StoredRow {
-    QString targetRuns;
+    std::string targetRuns;  // UTF-8 JSON
     QString state;
     std::optional<QString> note;
     bool locked = false;
@@ -230,7 +244,7 @@ QHash<QString, StoredRow> readStoredRows(Db& db) {
     QHash<QString, StoredRow> rows;
     SQLite::Statement st(db, "SELECT id, target_runs, state, note, locked FROM segments");
     while (st.executeStep())
-        rows.insert(text(st.getColumn(0)), StoredRow{text(st.getColumn(1)), text(st.getColumn(2)),
+        rows.insert(text(st.getColumn(0)), StoredRow{st.getColumn(1).getString(), text(st.getColumn(2)),
                                                      optionalText(st.getColumn(3)), st.getColumn(4).getInt() == 1});
     return rows;
 }
@@ -471,6 +485,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
         {
             const auto db = openProjectDb(dir.filePath(kProjectDb), false);
             ensureSegmentColumns(*db);
+            ensureStateIndex(*db);
             layStoredRows(*document, readStoredRows(*db));
             cursor = readCursor(*db);
         }

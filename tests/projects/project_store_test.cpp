@@ -175,7 +175,7 @@ TEST_F(ProjectStoreTest, StoredRowsAreMatchedByIdAndReadAsWritten) {
 TEST_F(ProjectStoreTest, AutosaveRefreshesCountsAndFeedsSyncBookkeeping) {
     ProjectSession session = createSample();
     const QString id = session.summary.id;
-    const QDateTime created = session.summary.lastOpenedAt;
+    const QStringList stampsBefore = query(appDb(), "SELECT last_opened_at || updated_at FROM projects");
     std::vector<Segment>& segments = session.document->segments();
     edit(segments[5], "فایل دوم");
     edit(segments[0], "پرونده را باز کنید.");
@@ -185,8 +185,8 @@ TEST_F(ProjectStoreTest, AutosaveRefreshesCountsAndFeedsSyncBookkeeping) {
     const ProjectSummary after = *store.find(id);
     EXPECT_EQ(after.segmentCount, 6);
     EXPECT_EQ(after.translatedCount, 3);
-    EXPECT_GT(after.lastOpenedAt, created);
-    EXPECT_EQ(after.updatedAt, after.lastOpenedAt);
+    EXPECT_NE(query(appDb(), "SELECT last_opened_at || updated_at FROM projects"), stampsBefore);
+    EXPECT_EQ(query(appDb(), "SELECT last_opened_at = updated_at FROM projects"), QStringList{"1"});
     EXPECT_EQ(query(dbOf(id), "SELECT unit_id || ':' || revision || ':' || dirty FROM segments WHERE dirty = 1 "
                               "ORDER BY ordinal"),
               (QStringList{"u1:2:1", "u1:1:1"}));

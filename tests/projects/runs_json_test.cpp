@@ -47,11 +47,11 @@ TEST(RunsJsonTest, ReadsOddRowsLeniently) {
          "bx{id=5,n=true}(«a»)"},
         {R"([{"tag":"x","attrs":"bad","self":"yes","children":[{"t":"text","v":"b"}]}])", "x{}(«b»)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(describe(runsFromJson(QString::fromUtf8(c.json))), QString::fromUtf8(c.expected)) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(describe(runsFromJson(c.json)), QString::fromUtf8(c.expected)) << c.json;
 }
 
 TEST(RunsJsonTest, AbsurdNestingIsCutInsteadOfOverflowingTheStack) {
-    QString json;
+    std::string json;
     for (int i = 0; i < 100000; ++i) json += R"([{"t":"inline","children":)";
     json += "[]";
     for (int i = 0; i < 100000; ++i) json += "}]";
