@@ -32,6 +32,21 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- settings -----------------------------------------------------------------
 
 // ---- filters ------------------------------------------------------------------
+QString pdfNotValid() { return QStringLiteral("فایل PDF معتبر نیست."); }
+QString pdfEncrypted() { return QStringLiteral("PDF رمزگذاری\u200cشده پشتیبانی نمی\u200cشود."); }
+QString pdfNoTextLayer() {
+    return QStringLiteral("هیچ لایه\u200cی متنی در این PDF پیدا نشد (احتمالاً اسکن\u200cشده است).");
+}
+QString pdfNoTextExtracted() { return QStringLiteral("متنی در PDF استخراج نشد (احتمالاً اسکن\u200cشده است)."); }
+QString pdfMostlyNotLatin() {
+    return QStringLiteral(
+        "بیشتر متن استخراج\u200cشده لاتین نیست؛ PDFهای فارسی/عربی در این نسخه پشتیبانی نمی\u200cشوند و ممکن است ناقص باشند.");
+}
+QString pdfStreamNotInflated() { return QStringLiteral("یک جریان فشرده باز نشد و نادیده گرفته شد."); }
+QString textFileEmpty() { return QStringLiteral("فایل متنی خالی است."); }
+QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
+QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
+QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
 
 // ---- projects -----------------------------------------------------------------
 QString packageDatabaseMissing() { return QStringLiteral("project.db در بسته پیدا نشد."); }

@@ -27,6 +27,16 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- settings -----------------------------------------------------------------
 
 // ---- filters ------------------------------------------------------------------
+QString pdfNotValid();           // فایل PDF معتبر نیست.
+QString pdfEncrypted();          // PDF رمزگذاری‌شده پشتیبانی نمی‌شود.
+QString pdfNoTextLayer();        // no stream at all: likely a scan
+QString pdfNoTextExtracted();    // no line of text: likely a scan
+QString pdfMostlyNotLatin();     // note: most lines are not Latin text
+QString pdfStreamNotInflated();  // note: a compressed stream was skipped
+QString textFileEmpty();         // فایل متنی خالی است.
+QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
+QString bilingualSourceHeader();  // مبدأ / Source
+QString bilingualTargetHeader();  // مقصد / Target
 
 // ---- projects -----------------------------------------------------------------
 QString packageDatabaseMissing();  // project.db در بسته پیدا نشد.
