@@ -6,7 +6,7 @@
 // Reading a package never writes outside the target folder: entries named
 // with "..", absolute or drive-letter names and link entries are skipped,
 // and no link is followed. An entry that inflates beyond 512 MiB is refused
-// with FormatError instead of exhausting memory.
+// with SizeLimitError instead of exhausting memory.
 
 #include "projects/project_store.h"
 
@@ -38,6 +38,7 @@ bool looksLikeProject(const QByteArray& bytes);
 // Packs every file below folder (links are not followed; folders or files
 // named "tmp" or ".cache" and a stale "manifest.json" at the top are left
 // out) and then the manifest. Raises IoError when a file cannot be read.
+// Entries carry a fixed time, so the same files give the same bytes.
 QByteArray packProject(const QString& folder, const PackageManifest& manifest);
 
 // The package's files that may be written below a folder, by their

@@ -3,6 +3,7 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
+#include "filters/document_import.h"
 #include "projects/package_paths.h"
 #include "projects/runs_json.h"
 #include "projects/stored_time.h"
@@ -261,10 +262,13 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
     }
 }
 
-// The document of a stored source, read by the reader that imported it.
-std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& /*format*/,
+// The document of a stored source, read by the reader that imported it. A
+// format this build does not know is read as XLIFF, the form every import
+// of an unknown kind took.
+std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& format,
                                                      const QString& fileName) {
-    return XliffCodec::import(bytes, fileName);
+    static const QStringList kFilterFormats = {"docx", "pptx", "xlsx", "pdf"};
+    return rebuildDocument(bytes, kFilterFormats.contains(format) ? format : QStringLiteral("xliff"), fileName).document;
 }
 
 // ---- application database ------------------------------------------------------

@@ -51,6 +51,19 @@ TEST_F(ProjectVerbsTest, CreatePrintsTheProjectWithKeysInOrder) {
     EXPECT_EQ(text.outText(), id + "\tsample\txliff\t1/6\tsample.xlf\n");
 }
 
+TEST_F(ProjectVerbsTest, CreateImportsEverySupportedKindOfFile) {
+    const struct {
+        const char* file;
+        const char* format;
+    } cases[] = {{"filters/report.docx", "docx"}, {"filters/deck.pptx", "pptx"}, {"filters/report.pdf", "pdf"}};
+    for (const auto& c : cases) {
+        const CliResult r = run({"project", "create", QStringLiteral(LUMO_TEST_DATA "/") + c.file, "--json"}, home);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(jsonObject(r)["source_format"].toString(), c.format);
+        EXPECT_GT(jsonObject(r)["segment_count"].toInt(), 0);
+    }
+}
+
 TEST_F(ProjectVerbsTest, ListShowsEveryProjectAndDeleteRemovesOne) {
     const QString first = createSample({"--name", "Manual"});
     const QString second = createSample();

@@ -5,6 +5,7 @@
 #include "domain/errors.h"
 #include "domain/inline_codec.h"
 #include "domain/messages.h"
+#include "filters/zip_package.h"
 #include "project_test_support.h"
 #include "projects/project_package.h"
 #include "projects/sqlite_project_store.h"
@@ -275,10 +276,10 @@ TEST_F(ProjectPackageTest, EntriesThatInflateBeyondTheLimitAreRefused) {
     };
     patch(QByteArray("PK\x01\x02", 4), 24);  // central directory: uncompressed size
     patch(QByteArray("PK\x03\x04", 4), 22);  // local header: uncompressed size
-    const QString message = messageOf<FormatError>([&] { readPackageFiles(bomb); });
+    const QString message = messageOf<SizeLimitError>([&] { readPackageFiles(bomb); });
     EXPECT_TRUE(message.contains("project.db") && message.contains("512 MiB")) << message.toStdString();
     const QString target = dir.filePath("bomb");
-    EXPECT_THROW(unpackProject(bomb, target), FormatError);
+    EXPECT_THROW(unpackProject(bomb, target), SizeLimitError);
     EXPECT_EQ(everythingBelow(target), QStringList());
 }
 
