@@ -14,12 +14,20 @@ QString XliffDiagnostic::toString() const {
     return s;
 }
 
+int XliffDocument::_indexOf(const SegmentRef& ref) const {
+    if (m_refIndex.isEmpty())
+        for (size_t i = 0; i < m_segments.size(); ++i) m_refIndex.insert(m_segments[i].ref(), int(i));
+    return m_refIndex.value(ref, -1);
+}
+
+int XliffDocument::unitOf(const SegmentRef& ref) const {
+    const int i = _indexOf(ref);
+    return i < 0 ? -1 : m_segmentUnit[size_t(i)];
+}
+
 Segment* XliffDocument::findSegment(const SegmentRef& ref) {
-    // Bindings and segments are built together; the ordinal is the position.
-    if (!m_bindings.contains(ref)) return nullptr;
-    for (auto& s : m_segments)
-        if (s.ref() == ref) return &s;
-    return nullptr;
+    const int i = _indexOf(ref);
+    return i < 0 ? nullptr : &m_segments[size_t(i)];
 }
 
 int XliffDocument::translatedCount() const {

@@ -35,23 +35,16 @@ struct XliffDiagnostic {
     QString toString() const;
 };
 
-// Where one unit's content lives in the tree. Shared by every segment of the
-// unit, so a target created for one of them serves all.
-struct UnitBinding {
-    pugi::xml_node unit;
-    pugi::xml_node source;     // empty node when absent
-    pugi::xml_node segSource;  // empty node when absent
-    pugi::xml_node target;     // empty node until one exists
-    QHash<QString, pugi::xml_node> targetMarks;  // mid -> mrk inside target
-};
-using SegmentBinding = std::shared_ptr<UnitBinding>;
-
+// An opened document. It keeps the file's own text (as UTF-8) and where each
+// unit lies in it; a unit whose targets were written is kept as its new text.
+// Export copies every other byte as it was read, so headers, comments,
+// skeletons, bin-units and extension elements survive untouched, and the
+// memory held is the file plus the segments, not a tree of the whole file.
 class XliffDocument {
 public:
     XliffDocument(const XliffDocument&) = delete;
     XliffDocument& operator=(const XliffDocument&) = delete;
 
-    pugi::xml_document& tree() { return *m_tree; }
     const QString& fileName() const { return m_fileName; }
     void setFileName(QString name) { m_fileName = std::move(name); }
     const std::vector<XliffFileInfo>& files() const { return m_files; }
@@ -61,8 +54,9 @@ public:
     bool hasBom() const { return m_hasBom; }
     const std::vector<XliffDiagnostic>& diagnostics() const { return m_diagnostics; }
 
-    // The binding of a segment, or null when the document has none for it.
-    SegmentBinding binding(const SegmentRef& ref) const { return m_bindings.value(ref); }
+    // Index of the unit the segment with this ref belongs to, or -1 when the
+    // document has no such segment. Segments of one unit share the index.
+    int unitOf(const SegmentRef& ref) const;
     // The segment with this ref, or null.
     Segment* findSegment(const SegmentRef& ref);
 
@@ -73,17 +67,28 @@ public:
 
 private:
     friend class XliffCodec;
+    friend class XliffReader;
     XliffDocument() = default;
+    int _indexOf(const SegmentRef& ref) const;
 
-    std::unique_ptr<pugi::xml_document> m_tree;
-    QByteArray m_prolog;    // text before the root element, exactly as read
-    QByteArray m_epilogue;  // text after the root element, exactly as read
+    struct Unit {
+        qsizetype start = 0;  // span of the trans-unit element in m_text
+        qsizetype end = 0;
+        QByteArray rewritten;  // the unit's text once a target was written into it
+        bool isRewritten = false;
+    };
+
+    QByteArray m_text;      // the file's text as UTF-8 (shares the caller's bytes when it can)
+    qsizetype m_begin = 0;  // where the text starts (after a UTF-8 byte-order mark)
+    std::vector<Unit> m_units;
+    std::vector<int> m_segmentUnit;  // unit index of each segment, by ordinal
+    mutable QHash<SegmentRef, int> m_refIndex;  // built on first lookup by ref
+
     QString m_fileName;
     std::vector<XliffFileInfo> m_files;
     std::vector<Segment> m_segments;
     XliffEncoding m_encoding = XliffEncoding::utf8;
     bool m_hasBom = false;
-    QHash<SegmentRef, SegmentBinding> m_bindings;
     std::vector<XliffDiagnostic> m_diagnostics;
 };
 
@@ -92,11 +97,12 @@ class XliffCodec {
 public:
     // Raises XliffParseException (bytes or XML unreadable) or
     // XliffUnsupportedException (root is not xliff, version is not 1.2).
+    // The document shares `bytes` when they are UTF-8, so it costs no copy.
     static std::unique_ptr<XliffDocument> import(const QByteArray& bytes, const QString& fileName);
 
-    // Writes the given segments' targets (and their units' state) into the
-    // tree, then returns the whole file in the document's encoding and mark.
-    // Segments the document has no binding for are skipped.
+    // Writes the given segments' targets (and their units' state) into their
+    // units, then returns the whole file in the document's encoding and mark.
+    // A later export writes them again. Segments the document does not hold are skipped.
     static QByteArray exportDocument(XliffDocument& document, const std::vector<const Segment*>& segments);
 };
 
@@ -126,5 +132,8 @@ std::unique_ptr<XliffDocument> emptyXliffDocument(const QString& sourceLang, con
 // Replaces the content of an element with runs: text runs as text, inline runs
 // as elements named by their tag (self-closing ones as empty-element tags).
 void writeRunsInto(pugi::xml_node element, const RunList& runs);
+
+// Prints a node and its subtree compactly as UTF-8.
+QByteArray printCompact(const pugi::xml_node& node);
 
 }  // namespace lumo

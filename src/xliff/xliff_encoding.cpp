@@ -127,11 +127,10 @@ DecodedXliff decodeXliffBytes(const QByteArray& bytes) {
 
 DecodedXliffUtf8 decodeXliffBytesToUtf8(const QByteArray& bytes) {
     const Detected d = detect(bytes);
-    if (d.encoding == XliffEncoding::utf8)
-        return {d.offset ? bytes.sliced(d.offset) : bytes, d.encoding, d.hasBom};
+    if (d.encoding == XliffEncoding::utf8) return {bytes, d.offset, d.encoding, d.hasBom};
     const QString text =
         _decodeUtf16(QByteArrayView(bytes).sliced(d.offset), d.encoding == XliffEncoding::utf16le);
-    return {text.toUtf8(), d.encoding, d.hasBom};
+    return {text.toUtf8(), 0, d.encoding, d.hasBom};
 }
 
 QByteArray encodeXliffText(const QString& text, XliffEncoding encoding, bool withBom) {

@@ -27,10 +27,11 @@ DecodedXliff decodeXliffBytes(const QByteArray& bytes);
 // Never fails. UTF-16 output is exactly two bytes per code unit.
 QByteArray encodeXliffText(const QString& text, XliffEncoding encoding, bool withBom);
 
-// The same decoding, giving UTF-8 bytes for the XML parser. UTF-8 input is
-// validated and passed through without a detour through UTF-16.
+// The same decoding, giving UTF-8 text for the XML reader. UTF-8 input is
+// validated and shared, not copied: the text starts at `begin` (after a mark).
 struct DecodedXliffUtf8 {
     QByteArray utf8;
+    qsizetype begin = 0;
     XliffEncoding encoding = XliffEncoding::utf8;
     bool hasBom = false;
 };

@@ -4,9 +4,12 @@
 
 #include "domain/errors.h"
 #include "xliff/xliff_document.h"
+#include "xliff/xliff_layout.h"
+#include "xliff/xliff_parts.h"
 #include "xliff/xml_text.h"
 
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 namespace lumo {
@@ -33,13 +36,21 @@ std::optional<QString> attr(const pugi::xml_node& node, const char* name) {
     return qs(a.value());
 }
 
+// UTF-8 to a QString holding no spare capacity: a document keeps hundreds of
+// thousands of these, and decoding reserves room for the worst case.
+QString exactString(QByteArrayView utf8) {
+    static thread_local QString scratch;
+    scratch = QString::fromUtf8(utf8);
+    return QString(scratch.constData(), scratch.size());
+}
+
 void runsFromElement(const pugi::xml_node& element, RunList& out, int depth) {
     if (depth > kMaxInlineDepth)
         throw XliffParseException(QStringLiteral("Invalid XML: inline tags are nested more than %1 levels deep")
                                       .arg(kMaxInlineDepth));
     QByteArray pending;
     auto flush = [&] {
-        if (!pending.isEmpty()) out.push_back(makeText(QString::fromUtf8(pending)));
+        if (!pending.isEmpty()) out.push_back(makeText(exactString(pending)));
         pending.clear();
     };
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
@@ -97,64 +108,76 @@ QString textContent(const pugi::xml_node& node) {
         if (!n || n == node) break;
         n = n.next_sibling();
     }
-    return QString::fromUtf8(text);
+    return exactString(text);
 }
 
-// Offsets of the root element's first and one-past-last byte, found lexically
-// in text that the parser has already accepted.
-std::pair<qsizetype, qsizetype> rootSpan(const QByteArray& text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (i < n) {
-        if (isSpace(text[i])) {
-            ++i;
-        } else if (text.sliced(i).startsWith("<?")) {
-            const qsizetype e = text.indexOf("?>", i + 2);
-            i = e < 0 ? n : e + 2;
-        } else if (text.sliced(i).startsWith("<!--")) {
-            const qsizetype e = text.indexOf("-->", i + 4);
-            i = e < 0 ? n : e + 3;
-        } else if (text.sliced(i).startsWith("<!")) {  // DOCTYPE, possibly with an internal subset
-            int bracket = 0;
-            char quote = 0;
-            for (++i; i < n; ++i) {
-                const char c = text[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') quote = c;
-                else if (c == '[') ++bracket;
-                else if (c == ']') --bracket;
-                else if (c == '>' && bracket <= 0) { ++i; break; }
-            }
-        } else {
-            break;
-        }
-    }
-    const qsizetype start = i;
-    qsizetype end = n;
-    while (end > start) {
-        if (isSpace(text[end - 1])) {
-            --end;
-        } else if (text.first(end).endsWith("-->")) {
-            end = text.lastIndexOf("<!--", end - 3);
-        } else if (text.first(end).endsWith("?>")) {
-            end = text.lastIndexOf("<?", end - 2);
-        } else {
-            break;
-        }
-        if (end < start) { end = n; break; }
-    }
-    return {start, end};
+[[noreturn]] void throwInvalidXml(const QString& detail) {
+    throw XliffParseException(QStringLiteral("Invalid XML: ") + detail, detail);
 }
 
-class Reader {
+QString describe(const pugi::xml_parse_result& result, qsizetype offset) {
+    return QStringLiteral("%1 at offset %2").arg(qs(result.description())).arg(offset);
+}
+
+// Parses the whole text only to report where it is not well-formed.
+[[noreturn]] void throwParseErrorOf(const QByteArray& text, qsizetype begin) {
+    pugi::xml_document doc;
+    const auto result = doc.load_buffer(text.constData() + begin, size_t(text.size() - begin),
+                                        pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    if (!result) throwInvalidXml(describe(result, result.offset));
+    if (!doc.document_element()) throwInvalidXml(QStringLiteral("No document element found"));
+    throwInvalidXml(QStringLiteral("Unbalanced elements"));
+}
+
+}  // namespace
+
+// Reads a document one unit at a time: the skeleton (the file with every unit
+// cut down to an empty placeholder) gives the files, bodies and groups; each
+// unit is parsed on its own, read into segments, and dropped.
+class XliffReader {
 public:
-    explicit Reader(XliffDocument& doc, std::vector<XliffFileInfo>& files, std::vector<Segment>& segments,
-                    QHash<SegmentRef, SegmentBinding>& bindings, std::vector<XliffDiagnostic>& diagnostics)
-        : m_files(files), m_segments(segments), m_bindings(bindings), m_diagnostics(diagnostics) {
-        Q_UNUSED(doc);
+    explicit XliffReader(XliffDocument& doc) : m_doc(doc) {}
+
+    void read() {
+        const QByteArray& text = m_doc.m_text;
+        const qsizetype begin = m_doc.m_begin;
+        const xliff_layout::Layout layout = xliff_layout::scanLayout(text, begin);
+        if (!layout.ok) throwParseErrorOf(text, begin);
+        for (const auto& span : layout.units) m_doc.m_units.push_back({span.start, span.end, {}, false});
+        m_doc.m_segments.reserve(layout.units.size());
+        m_doc.m_segmentUnit.reserve(layout.units.size());
+
+        // The skeleton: the file with every unit cut down to an empty
+        // placeholder, so its tree stays small; a placeholder's offset tells
+        // which unit it stands for.
+        QByteArray skeleton;
+        qsizetype pos = begin;
+        m_placeholderOffsets.reserve(layout.units.size());
+        for (const auto& span : layout.units) {
+            skeleton.append(text.constData() + pos, span.start - pos);
+            m_placeholderOffsets.push_back(skeleton.size() + 1);  // where the element name starts
+            skeleton += "<trans-unit/>";
+            pos = span.end;
+        }
+        skeleton.append(text.constData() + pos, text.size() - pos);
+
+        pugi::xml_document tree;
+        constexpr unsigned kParse = pugi::parse_full & ~pugi::parse_ws_pcdata;
+        if (!tree.load_buffer_inplace(skeleton.data(), size_t(skeleton.size()), kParse, pugi::encoding_utf8))
+            throwParseErrorOf(text, begin);
+        const pugi::xml_node root = tree.document_element();
+        if (!root) throwInvalidXml(QStringLiteral("No document element found"));
+        const char* local = xml::localName(root.name());
+        if (std::strcmp(local, "xliff") != 0)
+            throw XliffUnsupportedException(QStringLiteral("Root element is <%1>, expected <xliff>").arg(qs(local)));
+        const QString version = qs(root.attribute("version").value());
+        if (!version.startsWith(QStringLiteral("1.2")))
+            throw XliffUnsupportedException(
+                QStringLiteral("Unsupported XLIFF version \"%1\". Phase 1 supports XLIFF 1.2 only.").arg(version));
+        readRoot(root);
     }
+
+private:
 
     void readRoot(const pugi::xml_node& root) {
         std::vector<pugi::xml_node> fileNodes;
@@ -166,10 +189,9 @@ public:
         for (size_t i = 0; i < fileNodes.size(); ++i) readFile(fileNodes[i], static_cast<int>(i), usedIds);
     }
 
-private:
     void add(XliffSeverity severity, const char* code, QString message,
              std::optional<QString> unitId = std::nullopt, std::optional<QString> mid = std::nullopt) {
-        m_diagnostics.push_back({severity, QString::fromLatin1(code), std::move(message), std::move(unitId),
+        m_doc.m_diagnostics.push_back({severity, QString::fromLatin1(code), std::move(message), std::move(unitId),
                                  std::move(mid)});
     }
 
@@ -203,10 +225,10 @@ private:
         if (!body) {
             add(XliffSeverity::warning, "missing-body", QStringLiteral("<file id=\"%1\"> has no <body>.").arg(id));
         } else {
-            for (const pugi::xml_node& unit : collectUnits(body))
-                if (readUnit(unit, id)) ++info.unitCount;
+            for (const pugi::xml_node& placeholder : collectUnits(body))
+                if (readUnit(unitIndexOf(placeholder), id)) ++info.unitCount;
         }
-        m_files.push_back(std::move(info));
+        m_doc.m_files.push_back(std::move(info));
     }
 
     // trans-units of a body in document order, groups walked where they stand.
@@ -230,8 +252,10 @@ private:
         return units;
     }
 
-    bool readUnit(const pugi::xml_node& unit, const QString& fileId) {
-        const int n = static_cast<int>(m_segments.size());
+    // Parses unit i on its own and reads it into segments.
+    bool readUnit(int index, const QString& fileId) {
+        const pugi::xml_node unit = parsedUnit(index);
+        const int n = static_cast<int>(m_doc.m_segments.size());
         const pugi::xml_attribute idAttr = unit.attribute("id");
         QString unitId;
         if (idAttr && !isBlank(idAttr.value())) {
@@ -241,55 +265,36 @@ private:
             add(XliffSeverity::error, "missing-unit-id",
                 QStringLiteral("<trans-unit> has no id; using \"%1\".").arg(unitId), unitId);
         }
-        auto binding = std::make_shared<UnitBinding>();
-        binding->unit = unit;
-        pugi::xml_node noteNode;
-        for (pugi::xml_node c = unit.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            const char* local = xml::localName(c.name());
-            if (!binding->source && std::strcmp(local, "source") == 0) binding->source = c;
-            else if (!binding->segSource && std::strcmp(local, "seg-source") == 0) binding->segSource = c;
-            else if (!binding->target && std::strcmp(local, "target") == 0) binding->target = c;
-            else if (!noteNode && std::strcmp(local, "note") == 0) noteNode = c;
-        }
+        const UnitParts parts = unitParts(unit);
         const std::optional<QString> note =
-            noteNode ? std::optional<QString>(textContent(noteNode).trimmed()) : std::nullopt;
-        if (!binding->source && !binding->segSource) {
+            parts.note ? std::optional<QString>(textContent(parts.note).trimmed()) : std::nullopt;
+        if (!parts.source && !parts.segSource) {
             add(XliffSeverity::error, "missing-source", QStringLiteral("Unit has neither <source> nor <seg-source>."),
                 unitId);
             return false;
         }
 
         std::vector<pugi::xml_node> marks;
-        for (pugi::xml_node c = binding->segSource.first_child(); c; c = c.next_sibling()) {
+        for (pugi::xml_node c = parts.segSource.first_child(); c; c = c.next_sibling()) {
             if (!hasExactName(c, "mrk")) continue;
             const pugi::xml_attribute mtype = c.attribute("mtype");
             if (!mtype || std::strcmp(mtype.value(), "seg") == 0) marks.push_back(c);
         }
 
         if (marks.empty()) {
-            if (binding->segSource)
+            if (parts.segSource)
                 add(XliffSeverity::warning, "empty-seg-source",
                     QStringLiteral("<seg-source> has no <mrk mtype=\"seg\">; treating the unit as a single segment."),
                     unitId);
-            RunList target = runsOf(binding->target);
-            const SegmentState state = stateOnImport(binding->target, target);
-            SegmentRef ref{fileId, unitId, std::nullopt};
-            m_segments.emplace_back(ref, n, runsOf(binding->source ? binding->source : binding->segSource),
-                                    std::move(target), state, note);
-            m_bindings.insert(ref, binding);
+            RunList target = runsOf(parts.target);
+            const SegmentState state = stateOnImport(parts.target, target);
+            addSegment({fileId, unitId, std::nullopt}, n, runsOf(parts.source ? parts.source : parts.segSource),
+                       std::move(target), state, note, index);
             return true;
         }
 
         QList<QString> targetMidOrder;
-        for (pugi::xml_node c = binding->target.first_child(); c; c = c.next_sibling()) {
-            if (!hasExactName(c, "mrk")) continue;
-            const pugi::xml_attribute mid = c.attribute("mid");
-            if (!mid) continue;
-            const QString key = qs(mid.value());
-            if (!binding->targetMarks.contains(key)) targetMidOrder << key;
-            binding->targetMarks.insert(key, c);
-        }
+        const QHash<QString, pugi::xml_node> targetMarks = targetMarksOf(parts.target, &targetMidOrder);
         QSet<QString> sourceMids;
         int made = 0;
         for (const pugi::xml_node& mark : marks) {
@@ -301,15 +306,13 @@ private:
                 continue;
             }
             const QString mid = qs(midAttr.value());
-            const pugi::xml_node targetMark = binding->targetMarks.value(mid);
-            if (binding->target && !targetMark)
+            const pugi::xml_node targetMark = targetMarks.value(mid);
+            if (parts.target && !targetMark)
                 add(XliffSeverity::warning, "target-mid-mismatch",
                     QStringLiteral("<target> has no <mrk mid=\"%1\">; segment starts empty.").arg(mid), unitId, mid);
             RunList target = runsOf(targetMark);
-            const SegmentState state = stateOnImport(binding->target, target);
-            SegmentRef ref{fileId, unitId, mid};
-            m_segments.emplace_back(ref, n + made, runsOf(mark), std::move(target), state, note);
-            m_bindings.insert(ref, binding);
+            const SegmentState state = stateOnImport(parts.target, target);
+            addSegment({fileId, unitId, mid}, n + made, runsOf(mark), std::move(target), state, note, index);
             ++made;
         }
         for (const QString& mid : targetMidOrder)
@@ -320,54 +323,76 @@ private:
         return true;
     }
 
-    std::vector<XliffFileInfo>& m_files;
-    std::vector<Segment>& m_segments;
-    QHash<SegmentRef, SegmentBinding>& m_bindings;
-    std::vector<XliffDiagnostic>& m_diagnostics;
+    void addSegment(SegmentRef ref, int ordinal, RunList source, RunList target, SegmentState state,
+                    const std::optional<QString>& note, int unitIndex) {
+        m_doc.m_segments.emplace_back(std::move(ref), ordinal, std::move(source), std::move(target), state, note);
+        m_doc.m_segmentUnit.push_back(unitIndex);
+    }
+
+    int unitIndexOf(const pugi::xml_node& placeholder) const {
+        const auto it = std::lower_bound(m_placeholderOffsets.begin(), m_placeholderOffsets.end(),
+                                         qsizetype(placeholder.offset_debug()));
+        return int(it - m_placeholderOffsets.begin());
+    }
+
+    // The parsed element of unit `index`. Units are parsed in batches of about
+    // a megabyte (asked for in increasing order), so the reader never holds a
+    // tree of the whole file and parses few times.
+    pugi::xml_node parsedUnit(int index) {
+        if (index < m_batchFirst || index >= m_batchFirst + int(m_batchUnits.size())) parseBatchFrom(index);
+        return m_batchUnits[size_t(index - m_batchFirst)];
+    }
+
+    void parseBatchFrom(int first) {
+        constexpr qsizetype kBatchBytes = 1 << 20;
+        const auto& units = m_doc.m_units;
+        const char* text = m_doc.m_text.constData();
+        m_batchText.assign("<b>");
+        int last = first;
+        do {
+            m_batchText.append(text + units[size_t(last)].start, size_t(units[size_t(last)].end - units[size_t(last)].start));
+            ++last;
+        } while (last < int(units.size()) && qsizetype(m_batchText.size()) < kBatchBytes);
+        m_batchText.append("</b>");
+        m_batchTree.reset();
+        constexpr unsigned kParse = pugi::parse_full | pugi::parse_ws_pcdata;
+        if (!m_batchTree.load_buffer_inplace(m_batchText.data(), m_batchText.size(), kParse, pugi::encoding_utf8)) {
+            // Find the unit at fault, for an offset that points into the file.
+            for (int i = first; i < last; ++i) {
+                const auto& span = units[size_t(i)];
+                pugi::xml_document single;
+                const auto result = single.load_buffer(text + span.start, size_t(span.end - span.start), kParse,
+                                                       pugi::encoding_utf8);
+                if (!result) throwInvalidXml(describe(result, span.start - m_doc.m_begin + result.offset));
+            }
+            throwInvalidXml(QStringLiteral("Unbalanced elements"));
+        }
+        m_batchFirst = first;
+        m_batchUnits.clear();
+        for (pugi::xml_node n = m_batchTree.document_element().first_child(); n; n = n.next_sibling())
+            m_batchUnits.push_back(n);
+        if (int(m_batchUnits.size()) != last - first) throwInvalidXml(QStringLiteral("Unbalanced elements"));
+    }
+
+    XliffDocument& m_doc;
+    std::vector<qsizetype> m_placeholderOffsets;  // in the skeleton, by unit index
+    std::string m_batchText;        // "<b>" + a run of units + "</b>"; the batch tree points into it
+    pugi::xml_document m_batchTree;
+    std::vector<pugi::xml_node> m_batchUnits;
+    int m_batchFirst = 0;
 };
 
-}  // namespace
-
 std::unique_ptr<XliffDocument> XliffCodec::import(const QByteArray& bytes, const QString& fileName) {
-    const DecodedXliffUtf8 decoded = decodeXliffBytesToUtf8(bytes);
-    const QByteArray& text = decoded.utf8;
+    DecodedXliffUtf8 decoded = decodeXliffBytesToUtf8(bytes);
     std::unique_ptr<XliffDocument> doc(new XliffDocument());
+    doc->m_text = std::move(decoded.utf8);
+    doc->m_begin = decoded.begin;
     doc->m_encoding = decoded.encoding;
     doc->m_hasBom = decoded.hasBom;
     doc->m_fileName = fileName;
-    doc->m_tree = std::make_unique<pugi::xml_document>();
-
-    // pugixml parses its own copy in place and keeps it for the tree's strings;
-    // the decoded text stays intact for the prolog and epilogue.
-    void* parseBuffer = pugi::get_memory_allocation_function()(static_cast<size_t>(text.size()) + 1);
-    if (!parseBuffer) throw XliffParseException(QStringLiteral("Invalid XML: out of memory"));
-    std::memcpy(parseBuffer, text.constData(), static_cast<size_t>(text.size()));
-    constexpr unsigned kParse = pugi::parse_full | pugi::parse_ws_pcdata;
-    const pugi::xml_parse_result result = doc->m_tree->load_buffer_inplace_own(
-        parseBuffer, static_cast<size_t>(text.size()), kParse, pugi::encoding_utf8);
-    if (!result) {
-        const QString detail = QStringLiteral("%1 at offset %2").arg(qs(result.description())).arg(result.offset);
-        throw XliffParseException(QStringLiteral("Invalid XML: ") + detail, detail);
-    }
-    const pugi::xml_node root = doc->m_tree->document_element();
-    if (!root) {
-        const QString detail = QStringLiteral("No document element found");
-        throw XliffParseException(QStringLiteral("Invalid XML: ") + detail, detail);
-    }
-    const char* local = xml::localName(root.name());
-    if (std::strcmp(local, "xliff") != 0)
-        throw XliffUnsupportedException(QStringLiteral("Root element is <%1>, expected <xliff>").arg(qs(local)));
-    const QString version = qs(root.attribute("version").value());
-    if (!version.startsWith(QStringLiteral("1.2")))
-        throw XliffUnsupportedException(
-            QStringLiteral("Unsupported XLIFF version \"%1\". Phase 1 supports XLIFF 1.2 only.").arg(version));
-
-    const auto [start, end] = rootSpan(text);
-    doc->m_prolog = text.first(start);
-    doc->m_epilogue = text.sliced(end);
-
-    Reader reader(*doc, doc->m_files, doc->m_segments, doc->m_bindings, doc->m_diagnostics);
-    reader.readRoot(root);
+    XliffReader(*doc).read();
+    doc->m_segments.shrink_to_fit();
+    doc->m_segmentUnit.shrink_to_fit();
     return doc;
 }
 

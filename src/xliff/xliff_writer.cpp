@@ -1,14 +1,16 @@
 // The ways out of the XLIFF subsystem: writing edited targets back into the
-// tree that was read, saving the bytes safely, and building new XLIFF text.
+// units they were read from, saving the bytes safely, and building new XLIFF text.
 
 #include "domain/errors.h"
-#include "xliff/xliff_document.h"
-#include "xliff/xml_text.h"
 #include "domain/file_io.h"
+#include "xliff/xliff_document.h"
+#include "xliff/xliff_parts.h"
+#include "xliff/xml_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -43,30 +45,39 @@ void appendRun(pugi::xml_node parent, const ContentRun& run) {
     if (!tag.selfClosing() && !element.first_child()) element.append_child(pugi::node_pcdata);
 }
 
-pugi::xml_node targetOf(UnitBinding& binding) {
-    if (binding.target) return binding.target;
-    pugi::xml_node after = binding.segSource ? binding.segSource : binding.source;
-    binding.target = after ? binding.unit.insert_child_after("target", after) : binding.unit.append_child("target");
-    return binding.target;
+// Writes one unit's segments (in the order given) into its parsed element.
+void applySegments(pugi::xml_node unit, const std::vector<const Segment*>& segments) {
+    UnitParts parts = unitParts(unit);
+    if (!parts.target) {
+        const pugi::xml_node after = parts.segSource ? parts.segSource : parts.source;
+        parts.target = after ? unit.insert_child_after("target", after) : unit.append_child("target");
+    }
+    QHash<QString, pugi::xml_node> marks = targetMarksOf(parts.target);
+    for (const Segment* segment : segments) {
+        pugi::xml_node container = parts.target;
+        if (const auto& mid = segment->ref().mid) {
+            container = marks.value(*mid);
+            if (!container) {
+                container = parts.target.append_child("mrk");
+                container.append_attribute("mtype").set_value("seg");
+                container.append_attribute("mid").set_value(mid->toUtf8().constData());
+                marks.insert(*mid, container);
+            }
+        }
+        writeRunsInto(container, segment->target());
+        pugi::xml_attribute state = parts.target.attribute("state");
+        if (!state) state = parts.target.append_attribute("state");
+        state.set_value(stateAttributeFor(segment->state()));
+    }
 }
 
-void applySegment(UnitBinding& binding, const Segment& segment) {
-    pugi::xml_node target = targetOf(binding);
-    pugi::xml_node container = target;
-    if (const auto& mid = segment.ref().mid) {
-        container = binding.targetMarks.value(*mid);
-        if (!container) {
-            container = target.append_child("mrk");
-            container.append_attribute("mtype").set_value("seg");
-            container.append_attribute("mid").set_value(mid->toUtf8().constData());
-            binding.targetMarks.insert(*mid, container);
-        }
-    }
-    writeRunsInto(container, segment.target());
-    pugi::xml_attribute state = target.attribute("state");
-    if (!state) state = target.append_attribute("state");
-    state.set_value(stateAttributeFor(segment.state()));
+std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+[[noreturn]] void ioFailure(const QString& what, const QString& path, const QString& why) {
+    throw IoError(QStringLiteral("Could not %1 %2: %3").arg(what, QDir::toNativeSeparators(path), why));
 }
+
+}  // namespace
 
 QByteArray printCompact(const pugi::xml_node& node) {
     QByteArray out;
@@ -78,27 +89,59 @@ QByteArray printCompact(const pugi::xml_node& node) {
     return out;
 }
 
-std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-[[noreturn]] void ioFailure(const QString& what, const QString& path, const QString& why) {
-    throw IoError(QStringLiteral("Could not %1 %2: %3").arg(what, QDir::toNativeSeparators(path), why));
-}
-
-}  // namespace
-
 void writeRunsInto(pugi::xml_node element, const RunList& runs) {
     while (pugi::xml_node child = element.first_child()) element.remove_child(child);
     for (const auto& run : runs) appendRun(element, *run);
 }
 
 QByteArray XliffCodec::exportDocument(XliffDocument& document, const std::vector<const Segment*>& segments) {
+    // The given segments, by unit, each unit's in the order given.
+    std::vector<std::pair<int, std::vector<const Segment*>>> byUnit;
+    QHash<int, size_t> slot;
     for (const Segment* segment : segments) {
-        const SegmentBinding binding = document.binding(segment->ref());
-        if (binding) applySegment(*binding, *segment);
+        const size_t ordinal = size_t(segment->ordinal());
+        const bool own = ordinal < document.m_segments.size() && &document.m_segments[ordinal] == segment;
+        const int index = own ? int(ordinal) : document._indexOf(segment->ref());
+        if (index < 0) continue;
+        const int unit = document.m_segmentUnit[size_t(index)];
+        auto it = slot.find(unit);
+        if (it == slot.end()) {
+            it = slot.insert(unit, byUnit.size());
+            byUnit.push_back({unit, {}});
+        }
+        byUnit[it.value()].second.push_back(segment);
     }
-    QByteArray utf8 = document.m_prolog;
-    utf8 += printCompact(document.tree().document_element());
-    utf8 += document.m_epilogue;
+
+    pugi::xml_document tree;
+    std::string buffer;
+    for (const auto& [unitIndex, unitSegments] : byUnit) {
+        XliffDocument::Unit& unit = document.m_units[size_t(unitIndex)];
+        if (unit.isRewritten) buffer.assign(unit.rewritten.constData(), size_t(unit.rewritten.size()));
+        else buffer.assign(document.m_text.constData() + unit.start, size_t(unit.end - unit.start));
+        tree.reset();
+        // The unit parsed when the document was read, so it parses again.
+        tree.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_full | pugi::parse_ws_pcdata,
+                                 pugi::encoding_utf8);
+        applySegments(tree.document_element(), unitSegments);
+        unit.rewritten = printCompact(tree.document_element());
+        unit.isRewritten = true;
+    }
+
+    const QByteArray& text = document.m_text;
+    const bool anyRewritten =
+        std::any_of(document.m_units.begin(), document.m_units.end(), [](const auto& u) { return u.isRewritten; });
+    if (!anyRewritten && document.encoding() == XliffEncoding::utf8 && document.m_begin == (document.hasBom() ? 3 : 0))
+        return text;  // the file as it was read, mark included
+    QByteArray utf8;
+    utf8.reserve(text.size());
+    qsizetype pos = document.m_begin;
+    for (const auto& unit : document.m_units) {
+        if (!unit.isRewritten) continue;
+        utf8.append(text.constData() + pos, unit.start - pos);
+        utf8 += unit.rewritten;
+        pos = unit.end;
+    }
+    utf8.append(text.constData() + pos, text.size() - pos);
     return encodeXliffUtf8(utf8, document.encoding(), document.hasBom());
 }
 

@@ -79,7 +79,7 @@ TEST(XliffCorpusTest, EditingOneSegmentChangesOnlyItsTarget) {
                 continue;
             }
             EXPECT_EQ(editorText(a), editorText(b)) << i;
-            if (doc->binding(a.ref())->unit != doc->binding(s.ref())->unit) {
+            if (doc->unitOf(a.ref()) != doc->unitOf(s.ref())) {
                 EXPECT_EQ(a.state(), b.state()) << i;
             }
         }

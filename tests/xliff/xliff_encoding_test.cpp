@@ -45,7 +45,7 @@ TEST(XliffEncodingTest, DetectsEncodingAndMark) {
         // Decoding then encoding with what was found reproduces the bytes.
         EXPECT_EQ(encodeXliffText(d.text, d.encoding, d.hasBom), c.bytes) << c.name;
         const DecodedXliffUtf8 u = decodeXliffBytesToUtf8(c.bytes);
-        EXPECT_EQ(QString::fromUtf8(u.utf8), c.text) << c.name;
+        EXPECT_EQ(QString::fromUtf8(u.utf8.sliced(u.begin)), c.text) << c.name;
         EXPECT_EQ(u.encoding, c.encoding) << c.name;
     }
 }

@@ -68,7 +68,7 @@ TEST(XliffReaderTest, ToleratedFaultsBecomeDiagnosticsInOrder) {
         EXPECT_EQ(s.sourceText(), expected[i].source) << i;
         EXPECT_EQ(s.targetText(), expected[i].target) << i;
         EXPECT_EQ(s.state(), expected[i].state) << i;
-        EXPECT_TRUE(doc->binding(s.ref())) << i;
+        EXPECT_GE(doc->unitOf(s.ref()), 0) << i;
     }
     EXPECT_EQ(doc->segments()[3].note(), "A note with markup");
     EXPECT_EQ(doc->translatedCount(), 3);

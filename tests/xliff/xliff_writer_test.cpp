@@ -142,3 +142,17 @@ TEST(XliffWriterTest, BuilderWritesTheFixedShapeAndReadsBack) {
     EXPECT_EQ(empty->fileName(), "pending.xlf");
     EXPECT_TRUE(empty->segments().empty());
 }
+
+TEST(XliffWriterTest, SegmentedToolFileKeepsEverythingButTheEditedMarks) {
+    const QByteArray original = readWholeFile(LUMO_TEST_DATA "/xliff/segmented.sdlxliff");
+    auto doc = XliffCodec::import(original, "manual.sdlxliff");
+    ASSERT_EQ(doc->segments().size(), 3u);
+    EXPECT_EQ(sourceDisplay(doc->segments()[1]), "Click [[1]]Save[[/1]].");
+    EXPECT_EQ(doc->segments()[2].ref().mid, "2");
+    edit(*doc, 1, QStringLiteral("روی [[1]]ذخیره[[/1]] کلیک کنید."));
+    const QByteArray out = exportChanged(*doc);
+    QByteArray expected = original;
+    expected.replace("<target><mrk mtype=\"seg\" mid=\"1\"/>",
+                     QStringLiteral("<target state=\"translated\"><mrk mtype=\"seg\" mid=\"1\">روی <g id=\"1\">ذخیره</g> کلیک کنید.</mrk>").toUtf8());
+    EXPECT_EQ(out, expected);
+}
