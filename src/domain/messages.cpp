@@ -49,6 +49,11 @@ QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
 QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
 
 // ---- projects -----------------------------------------------------------------
+QString packageDatabaseMissing() { return QStringLiteral("project.db در بسته پیدا نشد."); }
+QString notALumoProject() { return QStringLiteral("این فایل یک پروژه\u200cی Lumo نیست."); }
+QString manifestMissing() { return QStringLiteral("manifest.json در بسته پیدا نشد."); }
+QString notALumoPackage() { return QStringLiteral("این فایل یک بسته\u200cی .lumo نیست."); }
+QString packageSourceMissing() { return QStringLiteral("فایل مبدأ در این بسته پیدا نشد."); }
 
 // ---- memory -------------------------------------------------------------------
 
@@ -61,6 +66,8 @@ QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
 // ---- ocr ----------------------------------------------------------------------
 
 // ---- ai -----------------------------------------------------------------------
+QString aiKeySet() { return QStringLiteral("تنظیم شده (رمزگذاری\u200cشده)"); }
+QString aiKeyNotSet() { return QStringLiteral("تنظیم نشده"); }
 
 // ---- sync ---------------------------------------------------------------------
 

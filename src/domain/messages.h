@@ -39,6 +39,11 @@ QString bilingualSourceHeader();  // مبدأ / Source
 QString bilingualTargetHeader();  // مقصد / Target
 
 // ---- projects -----------------------------------------------------------------
+QString packageDatabaseMissing();  // project.db در بسته پیدا نشد.
+QString notALumoProject();         // این فایل یک پروژه‌ی Lumo نیست.
+QString manifestMissing();         // manifest.json در بسته پیدا نشد.
+QString notALumoPackage();         // این فایل یک بسته‌ی .lumo نیست.
+QString packageSourceMissing();    // فایل مبدأ در این بسته پیدا نشد.
 
 // ---- memory -------------------------------------------------------------------
 
@@ -51,6 +56,8 @@ QString bilingualTargetHeader();  // مقصد / Target
 // ---- ocr ----------------------------------------------------------------------
 
 // ---- ai -----------------------------------------------------------------------
+QString aiKeySet();     // تنظیم شده (رمزگذاری‌شده)
+QString aiKeyNotSet();  // تنظیم نشده
 
 // ---- sync ---------------------------------------------------------------------
 

@@ -1,0 +1,118 @@
+#include "settings/app_settings.h"
+
+#include "domain/errors.h"
+
+namespace lumo {
+
+QString defaultServerUrl() { return QStringLiteral(LUMO_DEFAULT_SYNC_SERVER); }
+QString defaultAiBaseUrl() { return QStringLiteral("http://localhost:11434/v1"); }
+QString defaultAiModel() { return QStringLiteral("gpt-oss:120b"); }
+
+namespace {
+
+using Json = AppSettings::Json;
+
+struct OptionDefault {
+    const char* format;
+    const char* option;
+    bool value;
+};
+constexpr OptionDefault kOptionDefaults[] = {
+    {"docx", "ignoreHeaders", true}, {"docx", "ignoreFooters", true}, {"pdf", "forceOcr", false},
+    {"pdf", "extractImages", false}, {"xlsx", "allSheets", true},
+};
+
+[[noreturn]] void wrongType(const char* key) {
+    throw FormatError(QStringLiteral("Settings field \"%1\" has the wrong type").arg(QLatin1String(key)));
+}
+
+// The value under key when present and not null.
+const Json* present(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+QString textField(const Json& object, const char* key, const QString& fallback) {
+    const Json* value = present(object, key);
+    if (!value) return fallback;
+    if (!value->is_string()) wrongType(key);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+bool boolField(const Json& object, const char* key, bool fallback) {
+    const Json* value = present(object, key);
+    if (!value) return fallback;
+    if (!value->is_boolean()) wrongType(key);
+    return value->get<bool>();
+}
+
+// Addresses of the local development server that early builds stored; a
+// fresh install's default replaces them.
+QString migratedServerUrl(const QString& stored) {
+    const QString url = stored.trimmed();
+    if (url.isEmpty() || url.startsWith(QLatin1String("http://127.0.0.1")) ||
+        url.startsWith(QLatin1String("http://localhost")))
+        return defaultServerUrl();
+    return url;
+}
+
+}  // namespace
+
+bool AppSettings::filterOption(const QString& format, const QString& option) const {
+    const auto it = filterSettings.find(format);
+    if (it != filterSettings.end()) {
+        const auto value = it->second.find(option.toStdString());
+        if (value != it->second.end() && value->is_boolean()) return value->get<bool>();
+    }
+    for (const OptionDefault& d : kOptionDefaults)
+        if (format == QLatin1String(d.format) && option == QLatin1String(d.option)) return d.value;
+    return false;
+}
+
+void AppSettings::setFilterOption(const QString& format, const QString& option, bool value) {
+    Json& options = filterSettings[format];
+    if (!options.is_object()) options = Json::object();
+    options[option.toStdString()] = value;
+}
+
+Json AppSettings::toJson() const {
+    Json filters = Json::object();
+    for (const auto& [format, options] : filterSettings) filters[format.toStdString()] = options;
+    Json out;
+    out["editor_font_size"] = editorFontSize;
+    out["show_tags"] = showTags;
+    out["show_tm_panel"] = showTmPanel;
+    out["theme_mode"] = themeMode.toStdString();
+    out["ocr_language"] = ocrLanguage.toStdString();
+    out["server_url"] = serverUrl.toStdString();
+    out["ai_base_url"] = aiBaseUrl.toStdString();
+    out["ai_model"] = aiModel.toStdString();
+    out["ai_proxy"] = aiProxy.toStdString();
+    out["filter_settings"] = std::move(filters);
+    return out;
+}
+
+AppSettings AppSettings::fromJson(const Json& object) {
+    if (!object.is_object()) throw FormatError(QStringLiteral("Settings are not a JSON object"));
+    AppSettings s;
+    if (const Json* filters = present(object, "filter_settings")) {
+        if (!filters->is_object()) wrongType("filter_settings");
+        for (const auto& [format, options] : filters->items())
+            if (options.is_object()) s.filterSettings[QString::fromStdString(format)] = options;
+    }
+    if (const Json* size = present(object, "editor_font_size")) {
+        if (!size->is_number()) wrongType("editor_font_size");
+        s.editorFontSize = size->get<double>();
+    }
+    s.showTags = boolField(object, "show_tags", true);
+    s.showTmPanel = boolField(object, "show_tm_panel", true);
+    s.themeMode = textField(object, "theme_mode", s.themeMode);
+    s.ocrLanguage = textField(object, "ocr_language", s.ocrLanguage);
+    s.serverUrl = migratedServerUrl(textField(object, "server_url", QString()));
+    s.aiBaseUrl = textField(object, "ai_base_url", s.aiBaseUrl);
+    s.aiModel = textField(object, "ai_model", s.aiModel);
+    s.aiProxy = textField(object, "ai_proxy", s.aiProxy);
+    return s;
+}
+
+}  // namespace lumo

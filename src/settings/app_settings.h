@@ -1,0 +1,49 @@
+#pragma once
+// The user's preferences: editor font size, display switches, theme, OCR
+// language, sync server, AI service and per-format import options. A plain
+// value; copy it and change the fields you need.
+
+#include <QString>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace lumo {
+
+// The sync server a fresh install talks to (set when the program is built).
+QString defaultServerUrl();
+// A local OpenAI-compatible chat-completions server.
+QString defaultAiBaseUrl();
+QString defaultAiModel();
+
+struct AppSettings {
+    using Json = nlohmann::ordered_json;
+
+    double editorFontSize = 13;
+    bool showTags = true;
+    bool showTmPanel = true;
+    QString themeMode = QStringLiteral("system");  // "system", "light" or "dark"
+    QString ocrLanguage = QStringLiteral("eng");
+    QString serverUrl = defaultServerUrl();
+    QString aiBaseUrl = defaultAiBaseUrl();
+    QString aiModel = defaultAiModel();
+    QString aiProxy;  // host:port, empty for none
+    // Format key ("docx", "pdf", "xlsx") to a JSON object of the options the
+    // user changed; options not held here have their defaults (filterOption).
+    std::map<QString, Json> filterSettings;
+
+    // An import option's value: the stored one when it is a boolean, else the
+    // default of its format (false for options nobody defined).
+    bool filterOption(const QString& format, const QString& option) const;
+    void setFilterOption(const QString& format, const QString& option, bool value);
+
+    // The settings object: ten keys in a fixed order, the font size as a real.
+    Json toJson() const;
+    // Reads an object written by toJson. Absent or null keys take their
+    // defaults; a present value of the wrong JSON type raises FormatError.
+    // A stored loopback or blank server address reads as the default server.
+    static AppSettings fromJson(const Json& object);
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+}  // namespace lumo
