@@ -35,6 +35,25 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- terminology --------------------------------------------------------------
 
 // ---- quality ------------------------------------------------------------------
+// QA findings; lists arrive already joined with the Persian comma.
+QString qaEmpty();
+QString qaTagsDiffer(int sourceSignatureLength, int targetSignatureLength);
+QString qaUntranslated();
+QString qaForbiddenTerm(const QString& source);
+QString qaGlossaryMissing(const QString& source, const QString& target);
+// Either list may be empty; its part is then left out.
+QString qaNumbersMismatch(const QString& missing, const QString& extra);
+QString qaArabicLetters(const QString& pairs);
+QString qaZwnjMissing(const QString& words);
+QString qaPunctuation();
+QString qaSpacing();
+QString qaEnglishLeftover(const QString& words);
+// The Markdown report file.
+QString qaReportHeading();
+QString qaReportDate(const QString& timestamp);
+QString qaReportChecked(int count);
+QString qaReportCounts(int errors, int warnings, int infos);
+QString qaReportSegment(int number);
 
 // ---- alignment ----------------------------------------------------------------
 
