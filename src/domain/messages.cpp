@@ -36,8 +36,23 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- projects -----------------------------------------------------------------
 
 // ---- memory -------------------------------------------------------------------
+QString databaseLocked(const QString& fileName) {
+    return QStringLiteral("پایگاه داده\u200cی «%1» در دست برنامه\u200cی دیگری قفل است؛ کمی بعد دوباره تلاش کنید.")
+        .arg(fileName);
+}
 
 // ---- terminology --------------------------------------------------------------
+QString forbiddenTermUsed(const QString& targetTerm) {
+    return QStringLiteral("اصطلاح ممنوع «") + targetTerm + QStringLiteral("» در مقصد استفاده شده است.");
+}
+QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm) {
+    return QStringLiteral("معادل اصطلاح «") + sourceTerm + QStringLiteral("» (") + targetTerm +
+           QStringLiteral(") در مقصد نیست.");
+}
+QString csvUnclosedQuote(qint64 line) {
+    return QStringLiteral("فایل CSV خراب است: نقل\u200cقولی که در سطر %1 باز شده بسته نشده است؛ چیزی وارد نشد.")
+        .arg(line);
+}
 
 // ---- quality ------------------------------------------------------------------
 QString qaEmpty() { return QStringLiteral("سگمنت ترجمه نشده است."); }

@@ -31,8 +31,14 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- projects -----------------------------------------------------------------
 
 // ---- memory -------------------------------------------------------------------
+// A store's database file is held by another program (busy or locked).
+QString databaseLocked(const QString& fileName);
 
 // ---- terminology --------------------------------------------------------------
+QString forbiddenTermUsed(const QString& targetTerm);
+QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm);
+// A glossary CSV whose quoted field opened on a line is never closed.
+QString csvUnclosedQuote(qint64 line);
 
 // ---- quality ------------------------------------------------------------------
 // QA findings; lists arrive already joined with the Persian comma.
