@@ -1,4 +1,4 @@
-// qa FILE.xlf [--json] [--report OUT.md] [--fix -o OUT.xlf]
+// qa FILE.xlf [--terms-db PATH [--project ID]] [--json] [--report OUT.md] [--fix -o OUT.xlf]
 
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
@@ -6,6 +6,7 @@
 #include "quality/qa_engine.h"
 #include "quality/qa_fix_all.h"
 #include "quality/qa_report_file.h"
+#include "terminology/terminology_store.h"
 #include "xliff/xliff_document.h"
 
 #include <QFileInfo>
@@ -16,10 +17,23 @@ namespace lumo::cli {
 namespace {
 
 struct QaArgs {
-    std::string file, report, out;
+    std::string file, termsDb, project, report, out;
     bool json = false;
     bool fix = false;
 };
+
+// The glossary of the document's language pair (the first file's languages,
+// "fa" when it names no target): every term of the pair, or the global terms
+// plus one project's.
+std::vector<QaGlossaryRecord> glossaryFor(const XliffDocument& doc, const QaArgs& args) {
+    if (args.termsDb.empty() || doc.files().empty()) return {};
+    const XliffFileInfo& file = doc.files().front();
+    SqliteTerminologyStore store(fromStd(args.termsDb));
+    const std::optional<QString> project =
+        args.project.empty() ? std::nullopt : std::optional<QString>(fromStd(args.project));
+    return glossaryRecords(
+        store.list(file.sourceLanguage, file.targetLanguage.value_or(QStringLiteral("fa")), project));
+}
 
 Json reportJson(const QaReport& report, int segmentCount) {
     Json out;
@@ -61,7 +75,7 @@ void printReport(const QaReport& report) {
 void runQa(const QaArgs& args) {
     const QString path = fromStd(args.file);
     auto doc = XliffCodec::import(readWholeFile(path), QFileInfo(path).fileName());
-    const QaEngine engine;
+    const QaEngine engine(glossaryFor(*doc, args));
     QaReport report = engine.checkAll(doc->segments());
     std::optional<int> fixed;
     if (args.fix) {
@@ -87,6 +101,10 @@ void addQaVerbs(CLI::App& app, CliContext&) {
     auto args = std::make_shared<QaArgs>();
     CLI::App* qa = app.add_subcommand("qa", "Run the QA checks over every segment of an XLIFF file");
     qa->add_option("FILE", args->file)->required()->check(CLI::ExistingFile);
+    qa->add_option("--terms-db", args->termsDb, "Glossary database; the terms of the document's language pair are checked")
+        ->check(CLI::ExistingFile);
+    qa->add_option("--project", args->project, "With --terms-db: only global terms and this project's")
+        ->needs("--terms-db");
     qa->add_flag("--json", args->json, "Print JSON");
     qa->add_option("--report", args->report, "Write the Markdown QA report here");
     CLI::Option* fix = qa->add_flag("--fix", args->fix, "Apply the automatic fixes as the fix-all command does");

@@ -21,12 +21,14 @@ bool isClosingPunctuation(QChar c) {
 bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 
 ZwnjWord afterPrefix(const QString& prefix, const QString& rest) {
-    return {prefix + rest, prefix + QChar(0x200C) + rest};
+    return {prefix + rest, prefix + QChar(0x200C) + rest, QStringLiteral("می")};
 }
 
 ZwnjWord beforeSuffix(const QString& stem, const QString& suffix) {
-    return {stem + suffix, stem + QChar(0x200C) + suffix};
+    return {stem + suffix, stem + QChar(0x200C) + suffix, QStringLiteral("ها")};
 }
+
+bool isPersianSeparator(QChar c) { return c.unicode() == 0x060C || c.unicode() == 0x061B; }
 
 }  // namespace
 
@@ -63,6 +65,13 @@ const std::vector<ZwnjWord>& zwnjWordTable() {
     return table;
 }
 
+ZwnjMarkers::ZwnjMarkers(const QString& text)
+    : m_mi(text.contains(QStringLiteral("می"))), m_ha(text.contains(QStringLiteral("ها"))) {}
+
+bool ZwnjMarkers::mayHold(const ZwnjWord& word) const {
+    return word.marker == QStringLiteral("می") ? m_mi : m_ha;
+}
+
 bool isPersianContext(QChar c) { return isPersianBlock(c) || c.unicode() == 0x200C; }
 
 bool isPersianText(const QString& text) {
@@ -81,7 +90,9 @@ QString fixArabicLetters(const QString& text) {
 
 QString fixZwnjWords(const QString& text) {
     QString out = text;
+    const ZwnjMarkers markers(text);
     for (const ZwnjWord& word : zwnjWordTable()) {
+        if (!markers.mayHold(word)) continue;
         const qsizetype length = word.joined.size();
         for (qsizetype at = out.indexOf(word.joined); at >= 0; at = out.indexOf(word.joined, at)) {
             const bool inWord = (at > 0 && isPersianContext(out[at - 1])) ||
@@ -97,8 +108,21 @@ QString fixZwnjWords(const QString& text) {
     return out;
 }
 
+bool hasPunctuationFault(const QString& text) {
+    if (!isPersianText(text)) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u',' || c == u';' || c == u'?') return true;
+        if (i + 1 == text.size()) continue;
+        const QChar next = text[i + 1];
+        if (isWhiteSpace(c) && isClosingPunctuation(next)) return true;
+        if (isPersianSeparator(c) && isPersianBlock(next)) return true;
+    }
+    return false;
+}
+
 QString fixPunctuation(const QString& text) {
-    if (!isPersianText(text)) return text;
+    if (!hasPunctuationFault(text)) return text;
     QString latinFree = text;
     latinFree.replace(u',', QChar(0x060C)).replace(u';', QChar(0x061B)).replace(u'?', QChar(0x061F));
 
@@ -117,8 +141,7 @@ QString fixPunctuation(const QString& text) {
     out.reserve(tight.size() + 8);
     for (qsizetype i = 0; i < tight.size(); ++i) {
         out += tight[i];
-        const bool separator = tight[i].unicode() == 0x060C || tight[i].unicode() == 0x061B;
-        if (separator && i + 1 < tight.size() && isPersianBlock(tight[i + 1])) out += u' ';
+        if (isPersianSeparator(tight[i]) && i + 1 < tight.size() && isPersianBlock(tight[i + 1])) out += u' ';
     }
     return out;
 }
@@ -130,6 +153,7 @@ bool hasSpaceRun(QStringView text) {
 }
 
 QString collapseSpaces(const QString& text) {
+    if (!hasSpaceRun(text) && leadingWhiteSpace(text).isEmpty() && trailingWhiteSpace(text).isEmpty()) return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

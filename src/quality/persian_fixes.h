@@ -20,6 +20,19 @@ struct ArabicLetterFix {
 struct ZwnjWord {
     QString joined;
     QString corrected;
+    QString marker;  // "می" or "ها": a text without it cannot hold the word
+};
+
+// Which of the two markers a text holds, looked up once, so the table's
+// words are searched only in texts that can hold them.
+class ZwnjMarkers {
+public:
+    explicit ZwnjMarkers(const QString& text);
+    bool mayHold(const ZwnjWord& word) const;
+
+private:
+    bool m_mi;
+    bool m_ha;
 };
 
 // In their fixed order; the QA rules list what they find in this order too.
@@ -44,6 +57,11 @@ QString fixZwnjWords(const QString& text);
 // Persian text only: Latin , ; ? become ، ؛ ؟; white space before ، ؛ ؟ ! .
 // is removed; one space is put after ، or ؛ when a Persian character follows.
 QString fixPunctuation(const QString& text);
+
+// Persian text that holds a Latin , ; or ?, white space right before one of
+// ، ؛ ؟ ! ., or ، or ؛ right before a Persian character. fixPunctuation()
+// changes only such texts.
+bool hasPunctuationFault(const QString& text);
 
 // Runs of two or more spaces and tabs become one space; both ends are
 // trimmed. A lone tab and line breaks stay.

@@ -105,8 +105,9 @@ bool _containsWord(const QString& text, const QString& word) {
 
 QStringList joinedWordsFound(const QString& target) {
     QStringList found;
+    const ZwnjMarkers markers(target);
     for (const ZwnjWord& word : zwnjWordTable()) {
-        if (_containsWord(target, word.joined)) found << word.joined;
+        if (markers.mayHold(word) && _containsWord(target, word.joined)) found << word.joined;
         if (found.size() == 3) break;
     }
     return found;
@@ -114,22 +115,6 @@ QStringList joinedWordsFound(const QString& target) {
 
 bool hasLetter(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
-}
-
-bool isPersianSeparator(QChar c) { return c.unicode() == 0x060C || c.unicode() == 0x061B; }
-
-bool hasPunctuationFault(const QString& target) {
-    if (!isPersianText(target)) return false;
-    for (qsizetype i = 0; i < target.size(); ++i) {
-        const QChar c = target[i];
-        if (c == u',' || c == u';' || c == u'?') return true;
-        if (i + 1 == target.size()) continue;
-        const QChar next = target[i + 1];
-        if (isWhiteSpace(c) && (isPersianSeparator(next) || next.unicode() == 0x061F || next == u'!' || next == u'.'))
-            return true;
-        if (isPersianSeparator(c) && next.unicode() >= 0x0600 && next.unicode() <= 0x06FF) return true;
-    }
-    return false;
 }
 
 // White space at an end counts only when the source does not have the same.
@@ -179,12 +164,20 @@ QaIssue fixableIssue(const char* code, QaSeverity severity, QString message, con
 
 }  // namespace
 
+std::vector<QaGlossaryRecord> glossaryRecords(const std::vector<Term>& terms) {
+    std::vector<QaGlossaryRecord> records;
+    records.reserve(terms.size());
+    for (const Term& term : terms) records.push_back({term.forbidden, term.sourceTerm, term.targetTerm});
+    return records;
+}
+
 QaEngine::QaEngine(std::vector<QaGlossaryRecord> glossary, QStringList allowedLatin) {
     m_terms.reserve(glossary.size());
     for (QaGlossaryRecord& record : glossary) {
         const QString source = normalizeForMatch(record.source);
         const QString target = normalizeForMatch(record.target);
         m_glossaryTargets.insert(record.target.toCaseFolded());
+        if (!source.isEmpty()) m_termsByFirstWord[source.section(u' ', 0, 0)].push_back(int(m_terms.size()));
         m_terms.push_back({std::move(record), source.isEmpty() ? QString() : u' ' + source + u' ',
                            target.isEmpty() ? QString() : u' ' + target + u' '});
     }
@@ -252,12 +245,21 @@ QaReport QaEngine::checkAll(const std::vector<Segment>& segments) const {
 
 void QaEngine::_checkTerms(const QString& normalizedSource, const QString& normalizedTarget,
                            std::vector<QaIssue>& issues) const {
-    if (m_terms.empty()) return;
+    if (m_terms.empty() || normalizedSource.isEmpty()) return;
+    std::vector<int> candidates;
+    for (const QString& word : normalizedSource.split(u' ')) {
+        const auto it = m_termsByFirstWord.constFind(word);
+        if (it != m_termsByFirstWord.cend()) candidates.insert(candidates.end(), it->begin(), it->end());
+    }
+    if (candidates.empty()) return;
+    // Findings follow the glossary's order, whatever order the words came in.
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     const QString paddedSource = u' ' + normalizedSource + u' ';
     const QString paddedTarget = u' ' + normalizedTarget + u' ';
-    for (const PreparedTerm& term : m_terms) {
-        if (term.paddedSource.isEmpty() || !paddedSource.contains(term.paddedSource)) continue;
-        if (term.paddedTarget.isEmpty()) continue;
+    for (const int k : candidates) {
+        const PreparedTerm& term = m_terms[size_t(k)];
+        if (!paddedSource.contains(term.paddedSource) || term.paddedTarget.isEmpty()) continue;
         const bool found = paddedTarget.contains(term.paddedTarget);
         if (term.record.forbidden && found)
             issues.push_back({QStringLiteral("forbidden-term"), QaSeverity::error,

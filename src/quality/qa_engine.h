@@ -5,7 +5,9 @@
 
 #include "domain/segment.h"
 #include "quality/qa_models.h"
+#include "terminology/term.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,9 @@ struct QaGlossaryRecord {
     QString source;
     QString target;
 };
+
+// One record per term: its forbidden flag, source term and target term.
+std::vector<QaGlossaryRecord> glossaryRecords(const std::vector<Term>& terms);
 
 class QaEngine {
 public:
@@ -45,6 +50,9 @@ private:
     QStringList _englishLeftovers(const QString& target) const;
 
     std::vector<PreparedTerm> m_terms;
+    // Positions in m_terms by the first word of the normalised source: a term
+    // can occur in a source only when that word is one of the source's words.
+    QHash<QString, std::vector<int>> m_termsByFirstWord;
     QSet<QString> m_allowedLatin;    // lower-cased
     QSet<QString> m_glossaryTargets;  // lower-cased
 };

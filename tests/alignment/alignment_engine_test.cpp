@@ -17,11 +17,11 @@ std::vector<Shape> shapes(const AlignmentResult& result) {
     return out;
 }
 
-}  // namespace
-
 void PrintTo(const Shape& s, std::ostream* os) {
     *os << '(' << s.sourceIndex << ',' << s.targetIndex << ',' << s.sourceCount << ',' << s.targetCount << ')';
 }
+
+}  // namespace
 
 TEST(AlignmentSimilarityTest, WeightsLengthNumbersLatinWordsAndEnding) {
     // Same length, no numbers or Latin words (half of both weights), same ending.

@@ -1,6 +1,9 @@
 #include "quality/qa_engine.h"
 
 #include "domain/messages.h"
+#include "terminology/terminology_store.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,18 @@ TEST(QaEngineTest, GlossaryRulesMatchWholeNormalisedWords) {
     EXPECT_EQ(wrong.issues[0].message, QStringLiteral("معادل اصطلاح «File» («پرونده») در مقصد نیست."));
     EXPECT_EQ(wrong.issues[1].message, QStringLiteral("اصطلاح ممنوع «file» در مقصد آمده است."));
     EXPECT_TRUE(engine.check(segment(QStringLiteral("Open the file."), QStringLiteral("پرونده را باز کن."))).issues.empty());
+    // Findings follow the glossary's order, not the source's word order;
+    // terms of several words match as a whole.
+    const QaEngine ordered({{false, QStringLiteral("save"), QStringLiteral("ذخیره")},
+                            {false, QStringLiteral("File Manager"), QStringLiteral("مدیر پرونده")},
+                            {false, QStringLiteral("open"), QStringLiteral("باز")}});
+    const QaSegmentResult both = ordered.check(segment(QStringLiteral("Open the file manager and save"), QStringLiteral("؟")));
+    ASSERT_EQ(both.issues.size(), 3u);
+    EXPECT_TRUE(both.issues[0].message.contains(QStringLiteral("«save»")));
+    EXPECT_TRUE(both.issues[1].message.contains(QStringLiteral("«File Manager»")));
+    EXPECT_TRUE(both.issues[2].message.contains(QStringLiteral("«open»")));
+    EXPECT_EQ(ordered.check(segment(QStringLiteral("the file saves"), QStringLiteral("؟"))).issues.size(), 0u);
+
     // A glossary target written in Latin letters is not English left over.
     const QaEngine latin({{false, QStringLiteral("Wallet"), QStringLiteral("KWallet")}});
     EXPECT_TRUE(latin.check(segment(QStringLiteral("Wallet"), QStringLiteral("kwallet باز"))).issues.empty());
@@ -175,4 +190,23 @@ TEST(QaEngineTest, ReportCountsBySeverityAndFixableSegments) {
     mixed.issues = {{"a", QaSeverity::info, "m", {}}, {"b", QaSeverity::warning, "m", {}}};
     EXPECT_EQ(mixed.worst(), QaSeverity::warning);
     EXPECT_EQ(mixed.issues[0].toString(), QStringLiteral("[a] m"));
+}
+
+TEST(QaEngineTest, GlossaryFromTheTermStoreFeedsTheRules) {
+    QTemporaryDir dir;
+    SqliteTerminologyStore store(dir.filePath("terms.db"));
+    store.add({QStringLiteral("file"), QStringLiteral("پرونده"), "en", "fa", std::nullopt, false, false, std::nullopt});
+    store.add({QStringLiteral("folder"), QStringLiteral("فولدر"), "en", "fa", std::nullopt, true, false, std::nullopt});
+    store.add({QStringLiteral("file"), QStringLiteral("Datei"), "en", "de", std::nullopt, false, false, std::nullopt});
+    const std::vector<QaGlossaryRecord> records = glossaryRecords(store.list("en", "fa"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FALSE(records[0].forbidden);
+    EXPECT_EQ(records[0].source, "file");
+    EXPECT_EQ(records[0].target, QStringLiteral("پرونده"));
+    EXPECT_TRUE(records[1].forbidden);
+
+    const QaEngine engine(records);
+    EXPECT_EQ(codes(engine.check(segment(QStringLiteral("Move the file to the folder"),
+                                         QStringLiteral("فایل را به فولدر ببر")))),
+              (QStringList{"glossary", "forbidden-term"}));
 }
