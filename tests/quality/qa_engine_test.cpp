@@ -210,3 +210,16 @@ TEST(QaEngineTest, GlossaryFromTheTermStoreFeedsTheRules) {
                                          QStringLiteral("فایل را به فولدر ببر")))),
               (QStringList{"glossary", "forbidden-term"}));
 }
+
+TEST(QaEngineTest, OddTextIsCheckedLikeAnyOther) {
+    const QaEngine engine;
+    // Lone surrogates are kept as they are; the letters around them are fixed.
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral(" كتاب ") + QChar(0xDC00);
+    const QaSegmentResult r = engine.check(segment(QStringLiteral("Book"), lone));
+    ASSERT_EQ(codes(r), QStringList{"arabic-letters"});
+    EXPECT_EQ(r.issues[0].fix, QString(QChar(0xD800)) + QStringLiteral(" کتاب ") + QChar(0xDC00));
+
+    const QString unbroken(1000, u'x');
+    const QaSegmentResult longWord = engine.check(segment(unbroken, unbroken));
+    EXPECT_EQ(codes(longWord), (QStringList{"untranslated", "english-leftover"}));
+}
