@@ -46,10 +46,35 @@ QString notALumoPackage();         // این فایل یک بسته‌ی .lumo �
 QString packageSourceMissing();    // فایل مبدأ در این بسته پیدا نشد.
 
 // ---- memory -------------------------------------------------------------------
+// A store's database file is held by another program (busy or locked).
+QString databaseLocked(const QString& fileName);
 
 // ---- terminology --------------------------------------------------------------
+QString forbiddenTermUsed(const QString& targetTerm);
+QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm);
+// A glossary CSV whose quoted field opened on a line is never closed.
+QString csvUnclosedQuote(qint64 line);
 
 // ---- quality ------------------------------------------------------------------
+// QA findings; lists arrive already joined with the Persian comma.
+QString qaEmpty();
+QString qaTagsDiffer(int sourceSignatureLength, int targetSignatureLength);
+QString qaUntranslated();
+QString qaForbiddenTerm(const QString& source);
+QString qaGlossaryMissing(const QString& source, const QString& target);
+// Either list may be empty; its part is then left out.
+QString qaNumbersMismatch(const QString& missing, const QString& extra);
+QString qaArabicLetters(const QString& pairs);
+QString qaZwnjMissing(const QString& words);
+QString qaPunctuation();
+QString qaSpacing();
+QString qaEnglishLeftover(const QString& words);
+// The Markdown report file.
+QString qaReportHeading();
+QString qaReportDate(const QString& timestamp);
+QString qaReportChecked(int count);
+QString qaReportCounts(int errors, int warnings, int infos);
+QString qaReportSegment(int number);
 
 // ---- alignment ----------------------------------------------------------------
 

@@ -1,0 +1,122 @@
+#pragma once
+// SQLite plumbing shared by the memory and the glossary stores: opening a store
+// file, the stored timestamp text, entry ids and the translation of SQLite
+// failures into the product's errors. Header-only, so the glossary library
+// builds without linking the memory library.
+
+#include "domain/errors.h"
+#include "domain/messages.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <QUuid>
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+
+namespace lumo::db {
+
+// UTC ISO 8601 with milliseconds, three more microsecond digits only when they
+// are not zero, and a trailing "Z": "2024-05-01T09:30:00.125Z",
+// "2024-05-01T09:30:00.125250Z".
+inline QString timestampText(std::chrono::system_clock::time_point time) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+    const qint64 millis = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
+    const int microPart = static_cast<int>(micros - millis * 1000);
+    QString text = QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC)
+                       .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (microPart != 0) text += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
+    return text + u'Z';
+}
+
+inline QString currentTimestampText() { return timestampText(std::chrono::system_clock::now()); }
+
+// Reads timestamp text back (to millisecond precision). Raises FormatError for
+// anything else, naming the value.
+inline QDateTime parseTimestampText(const QString& text) {
+    const auto fail = [&]() -> QDateTime {
+        throw FormatError(QStringLiteral("Malformed timestamp \"%1\"").arg(text));
+    };
+    const qsizetype n = text.size();
+    if ((n != 24 && n != 27) || !text.endsWith(u'Z')) return fail();
+    static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    for (qsizetype i = 0; i < n - 1; ++i) {
+        const char want = i < 23 ? kShape[i] : 'd';
+        const QChar c = text[i];
+        if (want == 'd' ? !(c >= u'0' && c <= u'9') : c != QLatin1Char(want)) return fail();
+    }
+    const auto num = [&](int from, int len) { return QStringView(text).mid(from, len).toInt(); };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2), num(20, 3));
+    if (!date.isValid() || !time.isValid()) return fail();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// A random version-4 UUID in its canonical 36-character lower-case form.
+inline QString newEntryId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The product's error for a failed database call: a busy or locked file gets
+// the Persian explanation, anything else the file name and SQLite's reason.
+inline IoError databaseError(const QString& path, const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xff;
+    const QString name = QFileInfo(path).fileName();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return IoError(messages::databaseLocked(name));
+    return IoError(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(e.what())));
+}
+
+// Runs work, turning SQLite failures into databaseError(path, ...).
+template <typename Work>
+auto guarded(const QString& path, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const SQLite::Exception& e) {
+        throw databaseError(path, e);
+    }
+}
+
+// Creates the parent folder (with any missing ancestors), opens or creates the
+// database and switches it to write-ahead logging. Raises IoError.
+inline std::unique_ptr<SQLite::Database> openStoreDatabase(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    return guarded(path, [&] {
+        auto database = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database->exec("PRAGMA journal_mode=WAL");
+        return database;
+    });
+}
+
+// Text of a column that may hold NULL: absent for NULL.
+inline std::optional<QString> optionalText(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return QString::fromUtf8(column.getText());
+}
+inline QString requiredText(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+
+// Binds values to the parameters 1, 2, ... of a statement: texts as UTF-8,
+// absent optional texts as NULL, integers as integers.
+inline void bindValue(SQLite::Statement& s, int index, const QString& v) { s.bind(index, v.toStdString()); }
+inline void bindValue(SQLite::Statement& s, int index, const std::optional<QString>& v) {
+    if (v) bindValue(s, index, *v);
+    else s.bind(index);
+}
+inline void bindValue(SQLite::Statement& s, int index, qint64 v) { s.bind(index, static_cast<int64_t>(v)); }
+inline void bindValue(SQLite::Statement& s, int index, int v) { s.bind(index, v); }
+template <typename... Values>
+void bindAll(SQLite::Statement& s, const Values&... values) {
+    int index = 0;
+    (bindValue(s, ++index, values), ...);
+}
+
+}  // namespace lumo::db
