@@ -215,8 +215,13 @@ QByteArray ZipPackage::write() const {
                 zip_source_free(data);
                 writeFailure(QString::fromUtf8(zip_strerror(archive)));
             }
-            if (e.replacement)
+            if (e.replacement) {
                 setDeflated(archive, index, stated && (st.valid & ZIP_STAT_MTIME) ? st.mtime : kCreatedEntryTime);
+            } else if (stated && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                       zip_set_file_compression(archive, zip_uint64_t(index), st.comp_method, 0) < 0) {
+                // A stored entry stays stored instead of being deflated on the way.
+                writeFailure(QString::fromUtf8(zip_strerror(archive)));
+            }
         }
     } catch (...) {
         zip_discard(archive);
