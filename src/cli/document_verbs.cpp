@@ -25,12 +25,15 @@ ImportedDocument importFile(const QString& path) {
     return imported;
 }
 
-// The filters' remarks (tagging notes, PDF notes) go to stderr for the user.
+// The filters' remarks (tagging notes, PDF notes) go to stderr for the user;
+// a long document's tagging notes are cut short.
 void printNotes(const ImportedDocument& imported) {
+    constexpr qsizetype kShown = 20;
     QStringList notes;
     if (imported.docx) notes = imported.docx->notes();
     if (imported.pdf) notes = imported.pdf->notes();
-    for (const QString& note : notes) printError(QStringLiteral("note: ") + note);
+    for (const QString& note : notes.mid(0, kShown)) printError(QStringLiteral("note: ") + note);
+    if (notes.size() > kShown) printError(QStringLiteral("note: … and %1 more").arg(notes.size() - kShown));
 }
 
 void extract(const std::string& file, const std::string& out) {

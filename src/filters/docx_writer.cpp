@@ -34,11 +34,6 @@ const QString kSectionProperties = QStringLiteral(
     R"(<w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" w:header="709" w:footer="709" w:gutter="0"/>)"
     R"(</w:sectPr>)");
 
-bool allowedInXml(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 QString paragraph(const QString& text, bool rightToLeft, bool bold = false) {
     const QString runProperties = bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QString();
     QString out = QStringLiteral("<w:p><w:pPr>");
@@ -82,17 +77,7 @@ QByteArray package(const QString& documentXml) {
 }  // namespace
 
 QString escapeDocxText(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            kept += c;
-            kept += text[++i];
-        } else if (!c.isSurrogate() && allowedInXml(c.unicode())) {
-            kept += c;
-        }
-    }
+    QString kept = withoutInvalidXmlChars(text);
     kept.replace(u'&', QStringLiteral("&amp;"));
     kept.replace(u'<', QStringLiteral("&lt;"));
     kept.replace(u'>', QStringLiteral("&gt;"));

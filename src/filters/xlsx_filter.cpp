@@ -94,14 +94,19 @@ std::optional<QString> cellText(const pugi::xml_node& cell, const std::vector<QS
     return std::nullopt;
 }
 
+// The new elements take the cell's own prefix (none in the usual sheet), so
+// a sheet that spells its namespace with a prefix keeps them in it.
 void writeInlineString(pugi::xml_node cell, const QString& text) {
     pugi::xml_attribute type = cell.attribute("t");
     if (!type) type = cell.append_attribute("t");
     type.set_value("inlineStr");
     clearElement(cell);
-    pugi::xml_node t = cell.append_child("is").append_child("t");
+    const QByteArray name(cell.name());
+    const QByteArray prefix = name.left(name.indexOf(':') + 1);
+    const QByteArray isName = prefix + "is", tName = prefix + "t";
+    pugi::xml_node t = cell.append_child(isName.constData()).append_child(tName.constData());
     t.append_attribute("xml:space").set_value("preserve");
-    t.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    setTextOf(t, text);
 }
 
 }  // namespace

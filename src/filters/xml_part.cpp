@@ -48,6 +48,7 @@ QByteArray printXmlPart(const pugi::xml_document& document, qsizetype sizeHint) 
     out.reserve(sizeHint + sizeHint / 8 + 256);
     xml::ByteArrayWriter writer(out);
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    if (out.contains('\r')) out.replace("\r", "&#13;");
     return out;
 }
 
@@ -89,9 +90,28 @@ void clearElement(pugi::xml_node element) {
     while (pugi::xml_node child = element.first_child()) element.remove_child(child);
 }
 
+QString withoutInvalidXmlChars(const QString& text) {
+    const auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            kept += c;
+            kept += text[++i];
+        } else if (!c.isSurrogate() && allowed(c.unicode())) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
 void setTextOf(pugi::xml_node element, const QString& text) {
     clearElement(element);
-    element.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+    element.append_child(pugi::node_pcdata).set_value(withoutInvalidXmlChars(text).toUtf8().constData());
     if (text != text.trimmed()) {
         pugi::xml_attribute space = element.attribute("xml:space");
         if (!space) space = element.append_attribute("xml:space");

@@ -17,7 +17,9 @@ namespace lumo {
 std::unique_ptr<pugi::xml_document> parseXmlPart(const QByteArray& bytes, const QString& partName);
 
 // The whole tree compactly, in UTF-8, with the XML declaration that was read
-// (none when there was none). sizeHint reserves the output buffer.
+// (none when there was none). A carriage return in the tree (from a character
+// reference, since line ends were normalised on reading) is written as a
+// reference again. sizeHint reserves the output buffer.
 QByteArray printXmlPart(const pugi::xml_document& document, qsizetype sizeHint = 0);
 
 // Every element under node (node itself included) whose local name is local,
@@ -29,9 +31,14 @@ pugi::xml_node childNamed(const pugi::xml_node& node, const char* local);
 // or a null QString.
 QString attributeValue(const pugi::xml_node& node, const char* name);
 
+// The text without the characters XML 1.0 cannot carry at all (controls
+// other than tab, LF, CR; lone surrogates; U+FFFE, U+FFFF).
+QString withoutInvalidXmlChars(const QString& text);
+
 // All text and CDATA inside the element, at any depth, joined.
 QString textOf(const pugi::xml_node& element);
-// Replaces the element's content with one text node; when the text starts or
+// Replaces the element's content with one text node (characters XML cannot
+// carry are dropped, so the part stays readable); when the text starts or
 // ends with white space the element gets xml:space="preserve" (an existing
 // xml:space is never removed).
 void setTextOf(pugi::xml_node element, const QString& text);

@@ -17,6 +17,13 @@ constexpr qint64 kReadChunk = qint64(1) << 20;
 
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
+// The text of an error set by a libzip call, which also releases the error.
+QString takeErrorText(zip_error_t* error) {
+    const QString text = zipErrorText(error);
+    zip_error_fini(error);
+    return text;
+}
+
 [[noreturn]] void writeFailure(const QString& why) {
     throw FormatError(QStringLiteral("Cannot write the ZIP package: %1").arg(why));
 }
@@ -44,7 +51,7 @@ struct BufferSource {
         zip_error_t error;
         zip_error_init(&error);
         source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (!source) writeFailure(zipErrorText(&error));
+        if (!source) writeFailure(takeErrorText(&error));
         zip_error_fini(&error);
         zip_source_keep(source);
     }
@@ -58,7 +65,7 @@ struct BufferSource {
         zip_t* archive = zip_open_from_source(source, flags, &error);
         if (!archive) {
             zip_source_free(source);  // the reference the archive would have taken
-            writeFailure(zipErrorText(&error));
+            writeFailure(takeErrorText(&error));
         }
         zip_error_fini(&error);
         return archive;
@@ -103,11 +110,7 @@ ZipPackage::ZipPackage(QByteArray bytes, qint64 maxEntryBytes) : m_bytes(std::mo
         m_archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_archive) zip_source_free(source);
     }
-    if (!m_archive) {
-        const QString why = zipErrorText(&error);
-        zip_error_fini(&error);
-        throw FormatError(QStringLiteral("Cannot read the ZIP package: %1").arg(why));
-    }
+    if (!m_archive) throw FormatError(QStringLiteral("Cannot read the ZIP package: %1").arg(takeErrorText(&error)));
     zip_error_fini(&error);
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     m_entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
@@ -215,8 +218,13 @@ QByteArray ZipPackage::write() const {
                 zip_source_free(data);
                 writeFailure(QString::fromUtf8(zip_strerror(archive)));
             }
-            if (e.replacement)
+            if (e.replacement) {
                 setDeflated(archive, index, stated && (st.valid & ZIP_STAT_MTIME) ? st.mtime : kCreatedEntryTime);
+            } else if (stated && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                       zip_set_file_compression(archive, zip_uint64_t(index), st.comp_method, 0) < 0) {
+                // A stored entry stays stored instead of being deflated on the way.
+                writeFailure(QString::fromUtf8(zip_strerror(archive)));
+            }
         }
     } catch (...) {
         zip_discard(archive);

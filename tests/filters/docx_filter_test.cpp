@@ -148,11 +148,14 @@ TEST(DocxFilter, TargetsAreWrittenIntoTheRunsByTagId) {
     }
 }
 
-TEST(DocxFilter, EdgeSpacesMarkTheRunAsPreservingSpace) {
+TEST(DocxFilter, WrittenTextsKeepTheirSpacesAndTheXmlReadable) {
     const DocxImportResult r = DocxFilter::import(docxWithBody(QStringLiteral("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")));
-    const QByteArray out = r.document->exportRuns({{QStringLiteral("p0"), {makeText("سلام ")}}});
+    const QByteArray out = r.document->exportRuns({{QStringLiteral("p0"), {makeText("سلام\x01 \r")}}});
     const QByteArray xml = ZipPackage(out).read(kDocumentPart);
-    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<w:t xml:space="preserve">سلام </w:t>)").toUtf8())) << xml.constData();
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<w:t xml:space="preserve">سلام &#13;</w:t>)").toUtf8())) << xml.constData();
+    // Read back, the carriage return is still there and the control character is gone.
+    ASSERT_EQ(DocxFilter::import(out).segments.size(), 1u);
+    EXPECT_EQ(describe(DocxFilter::import(out).segments[0].runs), QStringLiteral("سلام \r"));
 }
 
 TEST(DocxFilter, TargetsThatNameNoParagraphOrAreBlankChangeNothing) {

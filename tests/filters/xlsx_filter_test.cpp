@@ -114,6 +114,19 @@ TEST(XlsxFilter, WithoutAWorkbookTheWorksheetsAreTakenByNumber) {
     EXPECT_EQ(cellsOf(XlsxFilter::import(workbook).segments), expected);
 }
 
+TEST(XlsxFilter, ASheetWithPrefixedElementsGetsPrefixedInlineStrings) {
+    const QByteArray workbook = makePackage({{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                              R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                                              R"(<x:sheetData><x:row><x:c r="A1" t="inlineStr"><x:is><x:t>Hi</x:t></x:is></x:c>)"
+                                              R"(</x:row></x:sheetData></x:worksheet>)"}});
+    const XlsxImportResult r = XlsxFilter::import(workbook);
+    const QByteArray out = r.document->exportTexts({{"x0_A1", " سلام"}});
+    EXPECT_TRUE(ZipPackage(out).read(QStringLiteral("xl/worksheets/sheet1.xml"))
+                    .contains(QStringLiteral(R"(<x:c r="A1" t="inlineStr"><x:is><x:t xml:space="preserve"> سلام</x:t></x:is></x:c>)")
+                                  .toUtf8()));
+    EXPECT_EQ(XlsxFilter::import(out).segments.at(0).text, QStringLiteral(" سلام"));
+}
+
 TEST(XlsxFilter, BadWorkbooksEndWithTheirErrors) {
     try {
         XlsxFilter::import(makePackage({{QStringLiteral("xl/styles.xml"), "<styleSheet/>"}}));
