@@ -4,8 +4,8 @@
 
 #include "projects/sqlite_project_store.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 
 using namespace lumo;
 
@@ -36,8 +36,9 @@ std::vector<const Segment*> pointers(const std::vector<Segment>& segments, size_
 
 void translate(std::vector<Segment>& segments, size_t count, int round) {
     for (size_t i = 0; i < count && i < segments.size(); ++i)
-        segments[i].replaceTarget({makeText(QStringLiteral("ترجمه‌ی جمله‌ی %1، دور %2").arg(i).arg(round)),
-                                   makeInline("g", {{"id", "1"}}, {makeText("ذخیره")})});
+        segments[i].replaceTarget(
+            {makeText(QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round)),
+             makeInline("g", {{"id", "1"}}, {makeText("ذخیره")})});
 }
 
 // A data folder with one 50,000-segment project whose every target is saved.
@@ -46,8 +47,8 @@ struct TranslatedProject {
     SqliteProjectStore store{dir.path()};
     QString id;
     TranslatedProject() {
-        ProjectSession session =
-            store.create(XliffCodec::import(bigXliff(), "guide.xlf"), "Guide", bigXliff(), QStringLiteral("guide.xlf"), "xliff");
+        ProjectSession session = store.create(XliffCodec::import(bigXliff(), "guide.xlf"), "Guide", bigXliff(),
+                                              QStringLiteral("guide.xlf"), "xliff");
         id = session.summary.id;
         translate(session.document->segments(), kSegments, 0);
         store.saveSegments(id, pointers(session.document->segments(), kSegments));

@@ -8,13 +8,13 @@
 #include "projects/project_import.h"
 #include "projects/stored_time.h"
 
+#include <sys/stat.h>
+#include <zip.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <zip.h>
 
 namespace lumo {
 
@@ -30,7 +30,7 @@ const QString kProjectDb = QStringLiteral("project.db");
 class ZipReader {
 public:
     struct Entry {
-        QString name;  // as stored, backslashes turned into slashes
+        QString name;         // as stored, backslashes turned into slashes
         bool isFile = false;  // not a folder and not a link
     };
 
@@ -147,7 +147,7 @@ QString guessSourceFormat(const QByteArray& sourceBytes) {
 }  // namespace
 
 PackageManifest manifestOf(const ProjectSummary& summary) {
-    return {summary.name,       summary.sourceLang, summary.targetLang.value_or(QStringLiteral("fa")),
+    return {summary.name,         summary.sourceLang,   summary.targetLang.value_or(QStringLiteral("fa")),
             summary.segmentCount, summary.sourceFormat, summary.fileName,
             localTimestamp()};
 }
@@ -178,7 +178,8 @@ QByteArray packProject(const QString& folder, const PackageManifest& manifest) {
     json["modified"] = manifest.modified.toStdString();
     json["container"] = 1;
     json["product"] = "lumo";
-    entries.emplace_back(kManifest, QByteArray::fromStdString(json.dump(2, ' ', false, Json::error_handler_t::replace)));
+    entries.emplace_back(kManifest,
+                         QByteArray::fromStdString(json.dump(2, ' ', false, Json::error_handler_t::replace)));
     return ZipPackage::create(entries);
 }
 
@@ -239,8 +240,8 @@ ProjectSession openLumoPackage(ProjectStore& store, const QByteArray& bytes, con
     if (hasDatabase(bytes)) {
         const auto source = files.find(QStringLiteral("source.xlf"));
         const QByteArray sourceBytes = source != files.end() ? source->second : QByteArray();
-        const QString name = manifest.name.trimmed().isEmpty() ? QFileInfo(packageFileName).completeBaseName()
-                                                               : manifest.name.trimmed();
+        const QString name =
+            manifest.name.trimmed().isEmpty() ? QFileInfo(packageFileName).completeBaseName() : manifest.name.trimmed();
         const QString sourceFile =
             manifest.sourceFile.trimmed().isEmpty() ? QStringLiteral("source.xlf") : manifest.sourceFile.trimmed();
         const QString format =

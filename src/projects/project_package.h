@@ -42,7 +42,7 @@ bool looksLikeProject(const QByteArray& bytes);
 QByteArray packProject(const QString& folder, const PackageManifest& manifest);
 
 // The package's files that may be written below a folder, by their
-// relative path with "/" separators. FormatError "این فایل یک پروژه‌ی Lumo
+// relative path with "/" separators. FormatError "این فایل یک پروژه\u200cی Lumo
 // نیست." for bytes that are not a ZIP archive.
 PackageFiles readPackageFiles(const QByteArray& bytes);
 
@@ -60,7 +60,7 @@ bool hasDatabase(const QByteArray& bytes);
 // database, the project comes over as it was (named by the manifest, else by
 // packageFileName without its extension); without one, the package's source
 // document (the shortest path ending in a supported extension) is imported
-// as a fresh project. FormatError "این فایل یک بسته‌ی .lumo نیست." when the
+// as a fresh project. FormatError "این فایل یک بسته\u200cی .lumo نیست." when the
 // bytes are no package, "فایل مبدأ در این بسته پیدا نشد." when there is
 // nothing to import.
 ProjectSession openLumoPackage(ProjectStore& store, const QByteArray& bytes, const QString& packageFileName);

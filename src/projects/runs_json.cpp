@@ -49,9 +49,7 @@ void appendRuns(std::string& out, const RunList& runs) {
 }
 
 // A JSON value as text: strings as they are, anything else as its JSON.
-QString asText(const Json& value) {
-    return fromUtf8(value.is_string() ? value.get<std::string>() : value.dump());
-}
+QString asText(const Json& value) { return fromUtf8(value.is_string() ? value.get<std::string>() : value.dump()); }
 
 // Tags nest a few levels in real documents; a row nested deeper than this
 // (only a crafted package has one) loses the excess instead of the stack.

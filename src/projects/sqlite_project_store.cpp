@@ -8,13 +8,13 @@
 #include "projects/runs_json.h"
 #include "projects/stored_time.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 namespace lumo {
 
@@ -37,8 +37,10 @@ std::optional<QString> optionalText(const SQLite::Column& column) {
 }
 
 void bindOptional(SQLite::Statement& st, int index, const std::optional<QString>& value) {
-    if (value) st.bind(index, utf8(*value));
-    else st.bind(index);
+    if (value)
+        st.bind(index, utf8(*value));
+    else
+        st.bind(index);
 }
 
 // Runs f, turning SQLite's own exceptions into the product's IoError.
@@ -114,7 +116,8 @@ void ensureSegmentColumns(Db& db) {
     const QStringList names = columnNames(db, "segments");
     if (!names.contains(QLatin1String("synced_revision")))
         db.exec("ALTER TABLE segments ADD COLUMN synced_revision INTEGER NOT NULL DEFAULT 0");
-    if (!names.contains(QLatin1String("dirty"))) db.exec("ALTER TABLE segments ADD COLUMN dirty INTEGER NOT NULL DEFAULT 0");
+    if (!names.contains(QLatin1String("dirty")))
+        db.exec("ALTER TABLE segments ADD COLUMN dirty INTEGER NOT NULL DEFAULT 0");
 }
 
 // Counting translated rows after every autosave reads this index instead of
@@ -268,7 +271,8 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
 std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& format,
                                                      const QString& fileName) {
     static const QStringList kFilterFormats = {"docx", "pptx", "xlsx", "pdf"};
-    return rebuildDocument(bytes, kFilterFormats.contains(format) ? format : QStringLiteral("xliff"), fileName).document;
+    return rebuildDocument(bytes, kFilterFormats.contains(format) ? format : QStringLiteral("xliff"), fileName)
+        .document;
 }
 
 // ---- application database ------------------------------------------------------
@@ -308,8 +312,9 @@ SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder
     guarded([&] {
         if (!QDir().mkpath(m_dataFolder))
             throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(m_dataFolder)));
-        m_appDb = std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(QStringLiteral("app.db"))).toStdString(),
-                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        m_appDb =
+            std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(QStringLiteral("app.db"))).toStdString(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         m_appDb->exec("PRAGMA journal_mode=WAL");
         m_appDb->exec(
             "CREATE TABLE IF NOT EXISTS projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, file_name TEXT NOT NULL, "
@@ -321,7 +326,8 @@ SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder
         const QStringList names = columnNames(*m_appDb, "projects");
         if (!names.contains(QLatin1String("source_format")))
             m_appDb->exec("ALTER TABLE projects ADD COLUMN source_format TEXT NOT NULL DEFAULT 'xliff'");
-        if (!names.contains(QLatin1String("remote_id"))) m_appDb->exec("ALTER TABLE projects ADD COLUMN remote_id TEXT");
+        if (!names.contains(QLatin1String("remote_id")))
+            m_appDb->exec("ALTER TABLE projects ADD COLUMN remote_id TEXT");
         if (!names.contains(QLatin1String("remote_revision")))
             m_appDb->exec("ALTER TABLE projects ADD COLUMN remote_revision INTEGER NOT NULL DEFAULT 0");
     });
@@ -425,12 +431,16 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
         const QString sourcePath = dir.filePath(kSourceFile);
         writeFileFlushed(sourcePath, sourceBytes);
         try {
-            // The project database commits only after the row is updated, so
-            // a failure anywhere leaves the project pending as it was.
+            // Both databases commit only after both writes succeeded, the
+            // project database first, so a failure anywhere leaves the project
+            // pending as it was. Rows left by an attempt that failed between
+            // the two commits are replaced.
             const auto db = openProjectDb(dir.filePath(kProjectDb), true);
             createProjectSchema(*db);
             SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
+            db->exec("DELETE FROM segments");
             writeDocumentToDb(*db, *document);
+            SQLite::Transaction appTx(*m_appDb, SQLite::TransactionBehavior::IMMEDIATE);
 
             const QString stamp = utcTimestamp();
             ProjectSummary& s = *found;
@@ -454,6 +464,7 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
             st.bind(8, utf8(projectId));
             st.exec();
             tx.commit();
+            appTx.commit();
         } catch (...) {
             QFile::remove(sourcePath);
             throw;

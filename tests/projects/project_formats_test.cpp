@@ -3,15 +3,15 @@
 // land on the same segments. A package without a recorded format gets it
 // from its source.
 
-#include "project_test_support.h"
 #include "filters/document_import.h"
+#include "project_test_support.h"
 #include "projects/project_import.h"
 #include "projects/project_package.h"
 #include "projects/sqlite_project_store.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace lumo;
 using namespace lumo::test;
