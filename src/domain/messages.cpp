@@ -32,8 +32,28 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- settings -----------------------------------------------------------------
 
 // ---- filters ------------------------------------------------------------------
+QString pdfNotValid() { return QStringLiteral("فایل PDF معتبر نیست."); }
+QString pdfEncrypted() { return QStringLiteral("PDF رمزگذاری\u200cشده پشتیبانی نمی\u200cشود."); }
+QString pdfNoTextLayer() {
+    return QStringLiteral("هیچ لایه\u200cی متنی در این PDF پیدا نشد (احتمالاً اسکن\u200cشده است).");
+}
+QString pdfNoTextExtracted() { return QStringLiteral("متنی در PDF استخراج نشد (احتمالاً اسکن\u200cشده است)."); }
+QString pdfMostlyNotLatin() {
+    return QStringLiteral(
+        "بیشتر متن استخراج\u200cشده لاتین نیست؛ PDFهای فارسی/عربی در این نسخه پشتیبانی نمی\u200cشوند و ممکن است ناقص باشند.");
+}
+QString pdfStreamNotInflated() { return QStringLiteral("یک جریان فشرده باز نشد و نادیده گرفته شد."); }
+QString textFileEmpty() { return QStringLiteral("فایل متنی خالی است."); }
+QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
+QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
+QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
 
 // ---- projects -----------------------------------------------------------------
+QString packageDatabaseMissing() { return QStringLiteral("project.db در بسته پیدا نشد."); }
+QString notALumoProject() { return QStringLiteral("این فایل یک پروژه\u200cی Lumo نیست."); }
+QString manifestMissing() { return QStringLiteral("manifest.json در بسته پیدا نشد."); }
+QString notALumoPackage() { return QStringLiteral("این فایل یک بسته\u200cی .lumo نیست."); }
+QString packageSourceMissing() { return QStringLiteral("فایل مبدأ در این بسته پیدا نشد."); }
 
 // ---- memory -------------------------------------------------------------------
 QString databaseLocked(const QString& fileName) {
@@ -55,6 +75,47 @@ QString csvUnclosedQuote(qint64 line) {
 }
 
 // ---- quality ------------------------------------------------------------------
+QString qaEmpty() { return QStringLiteral("سگمنت ترجمه نشده است."); }
+QString qaTagsDiffer(int sourceSignatureLength, int targetSignatureLength) {
+    return QStringLiteral("تگ\u200cهای درون\u200cمتنی مبدأ و مقصد یکی نیستند (مبدأ %1، مقصد %2).")
+        .arg(QString::number(sourceSignatureLength), QString::number(targetSignatureLength));
+}
+QString qaUntranslated() { return QStringLiteral("مقصد با مبدأ یکسان است؛ به\u200cنظر ترجمه نشده."); }
+QString qaForbiddenTerm(const QString& source) {
+    return QStringLiteral("اصطلاح ممنوع «%1» در مقصد آمده است.").arg(source);
+}
+QString qaGlossaryMissing(const QString& source, const QString& target) {
+    return QStringLiteral("معادل اصطلاح «%1» («%2») در مقصد نیست.").arg(source, target);
+}
+QString qaNumbersMismatch(const QString& missing, const QString& extra) {
+    QString text = QStringLiteral("اعداد هم\u200cخوان نیستند");
+    if (!missing.isEmpty()) text += QStringLiteral("؛ در مقصد نیست: ") + missing;
+    if (!extra.isEmpty()) text += QStringLiteral("؛ در مقصد اضافه: ") + extra;
+    return text + u'.';
+}
+QString qaArabicLetters(const QString& pairs) {
+    return QStringLiteral("حروف عربی در متن فارسی: ") + pairs + u'.';
+}
+QString qaZwnjMissing(const QString& words) {
+    return QStringLiteral("بدون نیم\u200cفاصله نوشته شده: ") + words + u'.';
+}
+QString qaPunctuation() {
+    return QStringLiteral("علائم نگارشی فارسی نیست یا فاصله\u200cگذاری اشتباه است.");
+}
+QString qaSpacing() { return QStringLiteral("فاصله\u200cی اضافه در ابتدا/انتها یا بین واژه\u200cها."); }
+QString qaEnglishLeftover(const QString& words) {
+    return QStringLiteral("واژه\u200cی انگلیسی ترجمه\u200cنشده: ") + words + u'.';
+}
+QString qaReportHeading() { return QStringLiteral("# گزارش کنترل کیفیت"); }
+QString qaReportDate(const QString& timestamp) { return QStringLiteral("- تاریخ: ") + timestamp; }
+QString qaReportChecked(int count) {
+    return QStringLiteral("- سگمنت\u200cهای بررسی\u200cشده: ") + QString::number(count);
+}
+QString qaReportCounts(int errors, int warnings, int infos) {
+    return QStringLiteral("- خطا: %1 · هشدار: %2 · اطلاع: %3")
+        .arg(QString::number(errors), QString::number(warnings), QString::number(infos));
+}
+QString qaReportSegment(int number) { return QStringLiteral("## سگمنت ") + QString::number(number); }
 
 // ---- alignment ----------------------------------------------------------------
 

@@ -27,8 +27,23 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- settings -----------------------------------------------------------------
 
 // ---- filters ------------------------------------------------------------------
+QString pdfNotValid();           // فایل PDF معتبر نیست.
+QString pdfEncrypted();          // PDF رمزگذاری‌شده پشتیبانی نمی‌شود.
+QString pdfNoTextLayer();        // no stream at all: likely a scan
+QString pdfNoTextExtracted();    // no line of text: likely a scan
+QString pdfMostlyNotLatin();     // note: most lines are not Latin text
+QString pdfStreamNotInflated();  // note: a compressed stream was skipped
+QString textFileEmpty();         // فایل متنی خالی است.
+QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
+QString bilingualSourceHeader();  // مبدأ / Source
+QString bilingualTargetHeader();  // مقصد / Target
 
 // ---- projects -----------------------------------------------------------------
+QString packageDatabaseMissing();  // project.db در بسته پیدا نشد.
+QString notALumoProject();         // این فایل یک پروژه‌ی Lumo نیست.
+QString manifestMissing();         // manifest.json در بسته پیدا نشد.
+QString notALumoPackage();         // این فایل یک بسته‌ی .lumo نیست.
+QString packageSourceMissing();    // فایل مبدأ در این بسته پیدا نشد.
 
 // ---- memory -------------------------------------------------------------------
 // A store's database file is held by another program (busy or locked).
@@ -41,6 +56,25 @@ QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm
 QString csvUnclosedQuote(qint64 line);
 
 // ---- quality ------------------------------------------------------------------
+// QA findings; lists arrive already joined with the Persian comma.
+QString qaEmpty();
+QString qaTagsDiffer(int sourceSignatureLength, int targetSignatureLength);
+QString qaUntranslated();
+QString qaForbiddenTerm(const QString& source);
+QString qaGlossaryMissing(const QString& source, const QString& target);
+// Either list may be empty; its part is then left out.
+QString qaNumbersMismatch(const QString& missing, const QString& extra);
+QString qaArabicLetters(const QString& pairs);
+QString qaZwnjMissing(const QString& words);
+QString qaPunctuation();
+QString qaSpacing();
+QString qaEnglishLeftover(const QString& words);
+// The Markdown report file.
+QString qaReportHeading();
+QString qaReportDate(const QString& timestamp);
+QString qaReportChecked(int count);
+QString qaReportCounts(int errors, int warnings, int infos);
+QString qaReportSegment(int number);
 
 // ---- alignment ----------------------------------------------------------------
 

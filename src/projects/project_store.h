@@ -1,0 +1,132 @@
+#pragma once
+// Projects: one source document under translation with everything typed into
+// it. The store lists projects in the application database ("app.db") and
+// keeps, per project, a folder "projects/<id>" with the source file's bytes
+// as imported ("source.xlf", whatever the format) and a project database
+// ("project.db") of targets, states, locks, notes and sync bookkeeping.
+// Opening a project rebuilds the document from the stored source with the
+// same reader that imported it and lays the stored rows over it.
+//
+// Every operation raises StateError for an unknown project where the
+// contract says so, FormatError for bad packages, IoError for database and
+// file failures; a failed operation leaves nothing half-made behind.
+
+#include "xliff/xliff_document.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lumo {
+
+// One row of the project list.
+struct ProjectSummary {
+    QString id;
+    QString name;
+    QString fileName;  // empty for a project without a source
+    QString sourceLang;
+    std::optional<QString> targetLang;
+    int segmentCount = 0;
+    int translatedCount = 0;
+    QDateTime createdAt;  // UTC; invalid when the stored text is not a time
+    QDateTime updatedAt;
+    QDateTime lastOpenedAt;
+    std::optional<QString> sourcePath;
+    QString sourceFormat = QStringLiteral("xliff");  // xliff, docx, pptx, xlsx, pdf or pending
+    bool closedCleanly = true;
+    bool operator==(const ProjectSummary&) const = default;
+};
+
+// A created or opened project: its row, its document, the stored source
+// bytes (empty without a source) and the ordinal to return to.
+struct ProjectSession {
+    ProjectSummary summary;
+    std::unique_ptr<XliffDocument> document;
+    QByteArray sourceBytes;
+    int cursor = 0;
+};
+
+// One segment changed locally and not yet pushed to the sync server.
+struct PendingChange {
+    QString unitId;
+    QString targetText;
+    QString state;  // storage key
+    qint64 syncedRevision = 0;
+    bool operator==(const PendingChange&) const = default;
+};
+
+struct RemoteInfo {
+    std::optional<QString> remoteId;  // none until linked
+    qint64 remoteRevision = 0;
+    bool operator==(const RemoteInfo&) const = default;
+};
+
+using RevisionMap = std::map<QString, qint64>;       // unit id -> revision
+using PackageFiles = std::map<QString, QByteArray>;  // relative path ("a/b") -> bytes
+
+class ProjectStore {
+public:
+    virtual ~ProjectStore() = default;
+
+    // A project of a document. fileName is the last component of sourcePath
+    // (empty without one). On failure nothing remains: no folder, no row.
+    virtual ProjectSession create(std::unique_ptr<XliffDocument> document, const QString& name,
+                                  const QByteArray& sourceBytes, const std::optional<QString>& sourcePath,
+                                  const QString& sourceFormat) = 0;
+    // A "pending" project: languages only, no source until attachSource.
+    virtual ProjectSession createEmpty(const QString& name, const QString& sourceLang, const QString& targetLang) = 0;
+    // Gives a pending project its source. StateError "Project {id} not found"
+    // or "Project {id} already has a source file". On failure the project
+    // stays pending as it was.
+    virtual ProjectSession attachSource(std::unique_ptr<XliffDocument> document, const QString& fileName,
+                                        const QString& projectId, const QByteArray& sourceBytes,
+                                        const QString& sourceFormat) = 0;
+    // Rebuilds the document and lays the stored rows over it; marks the
+    // project open (not closed cleanly). The summary is the row as it was
+    // before opening. StateError when the project or its source is missing.
+    virtual ProjectSession open(const QString& projectId) = 0;
+    // The row of a project, or none; changes nothing.
+    virtual std::optional<ProjectSummary> find(const QString& projectId) = 0;
+    // Up to 20 projects, most recently opened first.
+    virtual std::vector<ProjectSummary> recent() = 0;
+    // Every project, most recently opened first.
+    virtual std::vector<ProjectSummary> all() = 0;
+    // Writes the segments (the autosave) in one transaction, marks them dirty
+    // for sync and refreshes the project's counts. Either every segment is
+    // written or none. Does nothing when the project database is gone.
+    virtual void saveSegments(const QString& projectId, const std::vector<const Segment*>& segments) = 0;
+    virtual void saveCursor(const QString& projectId, int ordinal) = 0;
+    virtual void markClosed(const QString& projectId) = 0;
+    // Removes the row and the folder with everything in it.
+    virtual void deleteProject(const QString& projectId) = 0;
+    // The project's folder. StateError for an id that cannot name a project
+    // folder (outside input never reaches the file system unchecked).
+    virtual QString projectDirectory(const QString& projectId) const = 0;
+    // A new project from a package's files (relative path -> bytes). Entries
+    // that could land outside the project folder are skipped. FormatError
+    // "project.db در بسته پیدا نشد." when no database came with them. On any
+    // failure nothing remains.
+    virtual ProjectSession importPackage(const QString& fileName, const PackageFiles& files, const QString& name,
+                                         const QString& sourceFormat, const QString& sourceLang,
+                                         const std::optional<QString>& targetLang) = 0;
+
+    // Sync bookkeeping; rows are addressed by unit id.
+    virtual void linkRemote(const QString& projectId, const QString& remoteId) = 0;
+    virtual RemoteInfo remoteInfo(const QString& projectId) = 0;
+    virtual void setRemoteRevision(const QString& projectId, qint64 revision) = 0;
+    // Dirty rows in document order; empty when the project database is gone.
+    virtual std::vector<PendingChange> pendingSync(const QString& projectId) = 0;
+    // Clears the dirty mark and records the synced revision, in one transaction.
+    virtual void markSynced(const QString& projectId, const RevisionMap& revisions) = 0;
+    // Records base revisions and marks the rows dirty, in one transaction.
+    virtual void setBaseRevisions(const QString& projectId, const RevisionMap& revisions) = 0;
+};
+
+// The store of the data folder (created with its parents when missing).
+std::unique_ptr<ProjectStore> createProjectStore(const QString& dataFolder);
+
+}  // namespace lumo
