@@ -171,8 +171,19 @@ public:
     int applyAllQaFixes();
 
     // ---- saving ------------------------------------------------------------------
+    // Into the project's source format (a PDF project as a translated DOCX),
+    // or XLIFF in its own encoding; true when written, false when cancelled or
+    // failed (error() says why). A successful save ends exportPending().
     bool save();
-    bool saveAs();
+    bool saveAs();  // XLIFF: always asks where
+    bool saveAsLumo();
+    bool exportBilingualDocx();
+    // Side products: failures of these reach the caller.
+    bool exportTmx();
+    bool exportGlossaryTbx();
+    bool exportGlossaryCsv();
+    bool exportQaReport();
+    bool exportPretranslateReport();
 
 Q_SIGNALS:
     // Emitted after every change of the state above.
@@ -206,6 +217,7 @@ private:
     void _move(int step);
     bool _save(bool forceDialog);
     void _finishSave();
+    bool _saveBytes(const QByteArray& bytes, const QString& proposedName);
     Segment* _segment(const SegmentRef& ref) const;
     std::optional<QString> _projectId() const;
 
