@@ -10,24 +10,6 @@
 
 namespace lumo {
 
-// Sets busy and clears the error for the life of a long command, telling
-// listeners when it starts and when it ends.
-class EditorController::BusyFrame {
-public:
-    explicit BusyFrame(EditorController& c) : m_c(c) {
-        m_c.m_busy = true;
-        m_c.m_error.reset();
-        m_c._notify();
-    }
-    ~BusyFrame() {
-        m_c.m_busy = false;
-        m_c._notify();
-    }
-
-private:
-    EditorController& m_c;
-};
-
 EditorController::EditorController(TranslationMemory& memory, ProjectStore& projects, TerminologyStore& terminology,
                                    std::unique_ptr<FileGateway> gateway, Clock& clock, QObject* parent)
     : QObject(parent),

@@ -257,4 +257,24 @@ private:
     std::optional<QString> m_error;
 };
 
+// Sets busy and clears the error for the life of a long command, telling
+// listeners when it starts and when it ends.
+class EditorController::BusyFrame {
+public:
+    explicit BusyFrame(EditorController& c) : m_c(c) {
+        m_c.m_busy = true;
+        m_c.m_error.reset();
+        m_c._notify();
+    }
+    ~BusyFrame() {
+        m_c.m_busy = false;
+        m_c._notify();
+    }
+    BusyFrame(const BusyFrame&) = delete;
+    BusyFrame& operator=(const BusyFrame&) = delete;
+
+private:
+    EditorController& m_c;
+};
+
 }  // namespace lumo
