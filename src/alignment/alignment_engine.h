@@ -39,7 +39,8 @@ struct AlignmentResult {
     int averagePercent() const;
 };
 
-// Called with rows done and rows in total while the search runs.
+// Called with rows done and rows in total while the search runs, on the
+// thread that runs align(); the engine itself holds no state between calls.
 using AlignmentProgress = std::function<void(qint64 done, qint64 total)>;
 
 class AlignmentEngine {

@@ -1,16 +1,18 @@
-// align SRC.txt TGT.txt [--json]
+// align SRC.txt TGT.txt [--json] [--tm-db PATH --source L --target L]
 
+#include "alignment/aligned_memory.h"
 #include "alignment/alignment_engine.h"
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
 #include "domain/file_io.h"
+#include "memory/translation_memory.h"
 
 namespace lumo::cli {
 
 namespace {
 
 struct AlignArgs {
-    std::string source, target;
+    std::string source, target, tmDb, sourceLang, targetLang;
     bool json = false;
 };
 
@@ -53,8 +55,19 @@ void runAlign(const AlignArgs& args) {
     const AlignmentResult result = AlignmentEngine().alignTexts(
         readText(args.source), readText(args.target),
         [](qint64 done, qint64 total) { printProgress(QStringLiteral("aligning"), done, total); });
-    if (args.json) printJson(resultJson(result));
-    else printResult(result);
+    std::optional<int> imported;
+    if (!args.tmDb.empty()) {
+        SqliteTranslationMemory memory(fromStd(args.tmDb));
+        imported = addAlignedPairs(memory, result, fromStd(args.sourceLang), fromStd(args.targetLang));
+    }
+    if (args.json) {
+        Json out = resultJson(result);
+        if (imported) out["imported"] = *imported;
+        printJson(out);
+        return;
+    }
+    printResult(result);
+    if (imported) printLine(QStringLiteral("imported: %1 pairs").arg(*imported));
 }
 
 void addAlignVerbs(CLI::App& app, CliContext&) {
@@ -63,6 +76,12 @@ void addAlignVerbs(CLI::App& app, CliContext&) {
     align->add_option("SRC", args->source, "Source text (UTF-8)")->required()->check(CLI::ExistingFile);
     align->add_option("TGT", args->target, "Translated text (UTF-8)")->required()->check(CLI::ExistingFile);
     align->add_flag("--json", args->json, "Print JSON");
+    CLI::Option* tmDb = align->add_option("--tm-db", args->tmDb, "Add the accepted pairs to this translation memory");
+    CLI::Option* sourceLang = align->add_option("--source", args->sourceLang, "Source language code of the pairs");
+    CLI::Option* targetLang = align->add_option("--target", args->targetLang, "Target language code of the pairs");
+    tmDb->needs(sourceLang)->needs(targetLang);
+    sourceLang->needs(tmDb);
+    targetLang->needs(tmDb);
     align->callback([args] { runAlign(*args); });
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,4 +47,19 @@ TEST(AlignVerbsTest, TextOutputAndEmptyOrBrokenInput) {
 
     EXPECT_EQ(runCli({"align", kSource}).exitCode, 1);
     EXPECT_EQ(runCli({"align", kSource, kSource + ".missing"}).exitCode, 1);
+}
+
+TEST(AlignVerbsTest, TmDbReceivesTheAcceptedPairs) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("aligned.db");
+    const CliResult r = runCli({"align", kSource, kTarget, "--tm-db", db, "--source", "en", "--target", "fa", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.trimmed().endsWith("\"average_percent\":72,\"imported\":4}"));
+    const CliResult count = runCli({"tm", "--db", db, "count"});
+    EXPECT_EQ(count.outText(), "4\n");
+    const CliResult found = runCli({"tm", "--db", db, "search", "Is it fast?", "--source", "en", "--target", "fa", "--json"});
+    EXPECT_TRUE(found.outText().contains(QStringLiteral("\"target\":\"آیا سریع است؟\"")));
+
+    EXPECT_EQ(runCli({"align", kSource, kTarget, "--tm-db", db}).exitCode, 1);  // languages are required
+    EXPECT_EQ(runCli({"align", kSource, kTarget, "--source", "en"}).exitCode, 1);
 }

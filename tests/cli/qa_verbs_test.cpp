@@ -84,3 +84,27 @@ TEST(QaVerbsTest, TextOutputAndUsageErrors) {
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_TRUE(broken.errText().startsWith("error: "));
 }
+
+TEST(QaVerbsTest, TermsDbAddsTheGlossaryOfTheDocumentsLanguagePair) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("terms.db");
+    ASSERT_EQ(runCli({"terms", "--db", db, "add", "file", "پرونده", "--source", "en", "--target", "fa"}).exitCode, 0);
+    ASSERT_EQ(runCli({"terms", "--db", db, "add", "error", "اشتباه", "--source", "en", "--target", "fa",
+                      "--project", "p1"}).exitCode, 0);
+    ASSERT_EQ(runCli({"terms", "--db", db, "add", "save", "Speichern", "--source", "en", "--target", "de"}).exitCode,
+              0);
+
+    const CliResult all = runCli({"qa", kMixed, "--terms-db", db, "--json"});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    const QJsonArray results = parse(all)["results"].toArray();
+    ASSERT_EQ(results.size(), 3);
+    // u1 keeps the glossary's word; u4 ("Error in 2 files") misses "اشتباه".
+    const QJsonArray u4 = results[2].toObject()["issues"].toArray();
+    EXPECT_EQ(u4[0].toObject()["code"].toString(), "glossary");
+    EXPECT_EQ(u4[0].toObject()["message"].toString(), QStringLiteral("معادل اصطلاح «error» («اشتباه») در مقصد نیست."));
+
+    const CliResult otherProject = runCli({"qa", kMixed, "--terms-db", db, "--project", "p2", "--json"});
+    EXPECT_EQ(parse(otherProject)["results"].toArray()[2].toObject()["issues"].toArray().size(), 1);  // numbers only
+
+    EXPECT_EQ(runCli({"qa", kMixed, "--terms-db", dir.filePath("missing.db")}).exitCode, 1);
+}
