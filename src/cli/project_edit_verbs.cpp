@@ -1,4 +1,5 @@
-// project apply | pretranslate | export: editor commands run without a window.
+// project apply | pretranslate | export: editor commands run without a window,
+// added to the "project" command of project_verbs.cpp (registered before this group).
 // Each opens the stored project in an editor controller, runs the command as
 // the editor does, writes pending edits and closes the project.
 
@@ -133,6 +134,6 @@ void addProjectEditVerbs(CLI::App& app, CliContext& context) {
 
 }  // namespace
 
-static const VerbRegistration kRegistration{41, addProjectEditVerbs};
+static const VerbRegistration kRegistration{61, addProjectEditVerbs};
 
 }  // namespace lumo::cli
