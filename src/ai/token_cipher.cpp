@@ -2,16 +2,16 @@
 
 #include "domain/errors.h"
 
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lumo {
 
@@ -90,7 +90,8 @@ bool readKey(const QString& path, Key& key) {
 // leaves a half-written key and a key made meanwhile by another process wins.
 void createKey(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) ioFail(QStringLiteral("create the folder"), folder, QStringLiteral("permission denied"));
+    if (!QDir().mkpath(folder))
+        ioFail(QStringLiteral("create the folder"), folder, QStringLiteral("permission denied"));
     const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".%1.tmp").arg(::getpid()));
     ::unlink(tmp.constData());
     Fd fd(::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -159,8 +160,8 @@ QString protectText(const TokenCipher& cipher, const QByteArray& plain) {
 
 std::optional<QByteArray> unprotectText(const TokenCipher& cipher, const QString& text) {
     if (!isProtectedText(text)) return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(kPrefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     try {
         return cipher.unprotect(*decoded);
@@ -171,7 +172,8 @@ std::optional<QByteArray> unprotectText(const TokenCipher& cipher, const QString
 
 void writeSecretFile(const QString& path, const QString& text) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) ioFail(QStringLiteral("create the folder"), folder, QStringLiteral("permission denied"));
+    if (!QDir().mkpath(folder))
+        ioFail(QStringLiteral("create the folder"), folder, QStringLiteral("permission denied"));
     const QString tmp = path + QStringLiteral(".tmp");
     const QByteArray tmpName = QFile::encodeName(tmp);
     const QByteArray bytes = text.toUtf8();

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "cli/verbs.h"
+#include "domain/file_io.h"
 
 #include <QDir>
 #include <algorithm>
@@ -76,6 +77,43 @@ QString escapeTsv(const QString& field) {
     out.replace(u'\t', QStringLiteral("\\t"));
     out.replace(u'\n', QStringLiteral("\\n"));
     return out;
+}
+
+void reportRowFailure(int line, const QString& message, int& failures) {
+    printError(QStringLiteral("line %1: %2").arg(line).arg(message));
+    ++failures;
+}
+
+std::vector<ChangeRow> readChangeRows(const QString& path, int& failures) {
+    const QStringList lines = QString::fromUtf8(readWholeFile(path)).split(u'\n');
+    std::vector<ChangeRow> rows;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.isEmpty()) continue;
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 3) {
+            reportRowFailure(int(i + 1),
+                             QStringLiteral("expected 3 tab-separated fields (unit_id, mid, text), found %1")
+                                 .arg(fields.size()),
+                             failures);
+            continue;
+        }
+        const QString mid = unescapeTsv(fields[1]);
+        rows.push_back({int(i + 1), unescapeTsv(fields[0]),
+                        mid.isEmpty() ? std::nullopt : std::optional<QString>(mid), unescapeTsv(fields[2])});
+    }
+    return rows;
+}
+
+const Segment* findRowSegment(const std::vector<Segment>& segments, const ChangeRow& row, int& failures) {
+    for (const Segment& s : segments)
+        if (s.ref().unitId == row.unitId && s.ref().mid == row.mid) return &s;
+    reportRowFailure(row.line,
+                     row.mid ? QStringLiteral("no segment with unit id \"%1\" and mid \"%2\"").arg(row.unitId, *row.mid)
+                             : QStringLiteral("no segment with unit id \"%1\"").arg(row.unitId),
+                     failures);
+    return nullptr;
 }
 
 }  // namespace lumo::cli

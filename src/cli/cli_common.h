@@ -2,6 +2,8 @@
 // Shared plumbing of velmora-cli's verbs: the context every verb gets, JSON
 // and text output, TSV escapes and the exit-code contract.
 
+#include "domain/segment.h"
+
 #include <QString>
 #include <QStringList>
 #include <CLI/CLI.hpp>
@@ -44,6 +46,26 @@ void printProgress(const QString& what, qint64 done, qint64 total);
 // Reverses the TSV escapes \t, \n and \\ (any other backslash stays).
 QString unescapeTsv(const QString& field);
 QString escapeTsv(const QString& field);
+
+// One row of a CHANGES.tsv file: unit_id TAB mid (empty: none) TAB text,
+// each field unescaped.
+struct ChangeRow {
+    int line = 0;  // from 1
+    QString unitId;
+    std::optional<QString> mid;
+    QString text;
+};
+
+// Reports a row that could not be applied, as "line N: message" on stderr.
+void reportRowFailure(int line, const QString& message, int& failures);
+
+// The rows of a CHANGES.tsv file; blank lines are skipped and malformed ones
+// reported (and counted in failures).
+std::vector<ChangeRow> readChangeRows(const QString& path, int& failures);
+
+// The first segment with the row's unit id and mid; when none, the failure is
+// reported and null returned.
+const Segment* findRowSegment(const std::vector<Segment>& segments, const ChangeRow& row, int& failures);
 
 // A verb group adds its subcommands to the app; the callbacks run the verb.
 using VerbGroup = void (*)(CLI::App& app, CliContext& context);

@@ -28,14 +28,16 @@ Json projectJson(const ProjectSummary& s) {
 
 // One line per project: id, name, format, translated/segments, file name.
 QString projectLine(const ProjectSummary& s) {
-    return QStringList{s.id, s.name, s.sourceFormat,
-                       QStringLiteral("%1/%2").arg(s.translatedCount).arg(s.segmentCount), s.fileName}
+    return QStringList{s.id, s.name, s.sourceFormat, QStringLiteral("%1/%2").arg(s.translatedCount).arg(s.segmentCount),
+                       s.fileName}
         .join(u'\t');
 }
 
 void printProject(const ProjectSummary& s, bool json) {
-    if (json) printJson(projectJson(s));
-    else printLine(projectLine(s));
+    if (json)
+        printJson(projectJson(s));
+    else
+        printLine(projectLine(s));
 }
 
 ProjectSummary existing(ProjectStore& store, const QString& id) {
@@ -104,9 +106,8 @@ void addProjectVerbs(CLI::App& app, CliContext& context) {
     CLI::App* showCmd = project->add_subcommand("show", "One project");
     showCmd->add_option("ID", args->id)->required();
     showCmd->add_flag("--json", args->json, "Print the project as JSON");
-    showCmd->callback([ctx, args] {
-        printProject(existing(*createProjectStore(ctx->dataFolder()), fromStd(args->id)), args->json);
-    });
+    showCmd->callback(
+        [ctx, args] { printProject(existing(*createProjectStore(ctx->dataFolder()), fromStd(args->id)), args->json); });
 
     CLI::App* packCmd = project->add_subcommand("pack", "Write a project as a .lumo package");
     packCmd->add_option("ID", args->id)->required();

@@ -96,42 +96,16 @@ void roundtrip(const std::string& in, const std::string& out) {
     writeFileAtomically(fromStd(out), XliffCodec::exportDocument(*doc, {}));
 }
 
-// Finds the segment a change row names: the first with that unit id and mid.
-Segment* findByUnit(XliffDocument& doc, const QString& unitId, const std::optional<QString>& mid) {
-    for (auto& s : doc.segments())
-        if (s.ref().unitId == unitId && s.ref().mid == mid) return &s;
-    return nullptr;
-}
-
 void apply(const std::string& in, const std::string& changes, const std::string& out) {
     auto doc = readXliff(in);
-    const QStringList lines = QString::fromUtf8(readWholeFile(fromStd(changes))).split(u'\n');
     int failed = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r')) line.chop(1);
-        if (line.isEmpty()) continue;
-        const auto report = [&](const QString& message) {
-            printError(QStringLiteral("line %1: %2").arg(i + 1).arg(message));
-            ++failed;
-        };
-        const QStringList fields = line.split(u'\t');
-        if (fields.size() != 3) {
-            report(QStringLiteral("expected 3 tab-separated fields (unit_id, mid, text), found %1").arg(fields.size()));
-            continue;
-        }
-        const QString unitId = unescapeTsv(fields[0]);
-        const QString midText = unescapeTsv(fields[1]);
-        const std::optional<QString> mid = midText.isEmpty() ? std::nullopt : std::optional<QString>(midText);
-        Segment* segment = findByUnit(*doc, unitId, mid);
-        if (!segment) {
-            report(mid ? QStringLiteral("no segment with unit id \"%1\" and mid \"%2\"").arg(unitId, *mid)
-                       : QStringLiteral("no segment with unit id \"%1\"").arg(unitId));
-            continue;
-        }
-        InlineDecodeResult decoded = placeholderCodec(*segment).decode(unescapeTsv(fields[2]));
+    for (const ChangeRow& row : readChangeRows(fromStd(changes), failed)) {
+        const Segment* found = findRowSegment(doc->segments(), row, failed);
+        if (!found) continue;
+        Segment* segment = doc->findSegment(found->ref());
+        InlineDecodeResult decoded = placeholderCodec(*segment).decode(row.text);
         if (!decoded.ok()) {
-            report(*decoded.error);
+            reportRowFailure(row.line, *decoded.error, failed);
             continue;
         }
         segment->replaceTarget(std::move(*decoded.runs));

@@ -32,6 +32,21 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 // ---- settings -----------------------------------------------------------------
 
 // ---- filters ------------------------------------------------------------------
+QString pdfNotValid() { return QStringLiteral("فایل PDF معتبر نیست."); }
+QString pdfEncrypted() { return QStringLiteral("PDF رمزگذاری\u200cشده پشتیبانی نمی\u200cشود."); }
+QString pdfNoTextLayer() {
+    return QStringLiteral("هیچ لایه\u200cی متنی در این PDF پیدا نشد (احتمالاً اسکن\u200cشده است).");
+}
+QString pdfNoTextExtracted() { return QStringLiteral("متنی در PDF استخراج نشد (احتمالاً اسکن\u200cشده است)."); }
+QString pdfMostlyNotLatin() {
+    return QStringLiteral(
+        "بیشتر متن استخراج\u200cشده لاتین نیست؛ PDFهای فارسی/عربی در این نسخه پشتیبانی نمی\u200cشوند و ممکن است ناقص باشند.");
+}
+QString pdfStreamNotInflated() { return QStringLiteral("یک جریان فشرده باز نشد و نادیده گرفته شد."); }
+QString textFileEmpty() { return QStringLiteral("فایل متنی خالی است."); }
+QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
+QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
+QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
 
 // ---- projects -----------------------------------------------------------------
 QString packageDatabaseMissing() { return QStringLiteral("project.db در بسته پیدا نشد."); }
@@ -41,10 +56,66 @@ QString notALumoPackage() { return QStringLiteral("این فایل یک بسته
 QString packageSourceMissing() { return QStringLiteral("فایل مبدأ در این بسته پیدا نشد."); }
 
 // ---- memory -------------------------------------------------------------------
+QString databaseLocked(const QString& fileName) {
+    return QStringLiteral("پایگاه داده\u200cی «%1» در دست برنامه\u200cی دیگری قفل است؛ کمی بعد دوباره تلاش کنید.")
+        .arg(fileName);
+}
 
 // ---- terminology --------------------------------------------------------------
+QString forbiddenTermUsed(const QString& targetTerm) {
+    return QStringLiteral("اصطلاح ممنوع «") + targetTerm + QStringLiteral("» در مقصد استفاده شده است.");
+}
+QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm) {
+    return QStringLiteral("معادل اصطلاح «") + sourceTerm + QStringLiteral("» (") + targetTerm +
+           QStringLiteral(") در مقصد نیست.");
+}
+QString csvUnclosedQuote(qint64 line) {
+    return QStringLiteral("فایل CSV خراب است: نقل\u200cقولی که در سطر %1 باز شده بسته نشده است؛ چیزی وارد نشد.")
+        .arg(line);
+}
 
 // ---- quality ------------------------------------------------------------------
+QString qaEmpty() { return QStringLiteral("سگمنت ترجمه نشده است."); }
+QString qaTagsDiffer(int sourceSignatureLength, int targetSignatureLength) {
+    return QStringLiteral("تگ\u200cهای درون\u200cمتنی مبدأ و مقصد یکی نیستند (مبدأ %1، مقصد %2).")
+        .arg(QString::number(sourceSignatureLength), QString::number(targetSignatureLength));
+}
+QString qaUntranslated() { return QStringLiteral("مقصد با مبدأ یکسان است؛ به\u200cنظر ترجمه نشده."); }
+QString qaForbiddenTerm(const QString& source) {
+    return QStringLiteral("اصطلاح ممنوع «%1» در مقصد آمده است.").arg(source);
+}
+QString qaGlossaryMissing(const QString& source, const QString& target) {
+    return QStringLiteral("معادل اصطلاح «%1» («%2») در مقصد نیست.").arg(source, target);
+}
+QString qaNumbersMismatch(const QString& missing, const QString& extra) {
+    QString text = QStringLiteral("اعداد هم\u200cخوان نیستند");
+    if (!missing.isEmpty()) text += QStringLiteral("؛ در مقصد نیست: ") + missing;
+    if (!extra.isEmpty()) text += QStringLiteral("؛ در مقصد اضافه: ") + extra;
+    return text + u'.';
+}
+QString qaArabicLetters(const QString& pairs) {
+    return QStringLiteral("حروف عربی در متن فارسی: ") + pairs + u'.';
+}
+QString qaZwnjMissing(const QString& words) {
+    return QStringLiteral("بدون نیم\u200cفاصله نوشته شده: ") + words + u'.';
+}
+QString qaPunctuation() {
+    return QStringLiteral("علائم نگارشی فارسی نیست یا فاصله\u200cگذاری اشتباه است.");
+}
+QString qaSpacing() { return QStringLiteral("فاصله\u200cی اضافه در ابتدا/انتها یا بین واژه\u200cها."); }
+QString qaEnglishLeftover(const QString& words) {
+    return QStringLiteral("واژه\u200cی انگلیسی ترجمه\u200cنشده: ") + words + u'.';
+}
+QString qaReportHeading() { return QStringLiteral("# گزارش کنترل کیفیت"); }
+QString qaReportDate(const QString& timestamp) { return QStringLiteral("- تاریخ: ") + timestamp; }
+QString qaReportChecked(int count) {
+    return QStringLiteral("- سگمنت\u200cهای بررسی\u200cشده: ") + QString::number(count);
+}
+QString qaReportCounts(int errors, int warnings, int infos) {
+    return QStringLiteral("- خطا: %1 · هشدار: %2 · اطلاع: %3")
+        .arg(QString::number(errors), QString::number(warnings), QString::number(infos));
+}
+QString qaReportSegment(int number) { return QStringLiteral("## سگمنت ") + QString::number(number); }
 
 // ---- alignment ----------------------------------------------------------------
 
@@ -108,6 +179,38 @@ QString accountCodeMissing() { return QStringLiteral("کد را وارد کنی�
 QString accountCodeRejected() { return QStringLiteral("کد درست نیست یا منقضی شده است."); }
 
 // ---- app ----------------------------------------------------------------------
+QString noFile() { return QStringLiteral("بدون فایل"); }
+QString ocrOffer() { return QStringLiteral(" می\u200cتوانید OCR را اجرا کنید."); }
+QString importFileLabel() { return QStringLiteral("ورود فایل"); }
+QString sourceFileLabel() { return QStringLiteral("فایل مبدأ"); }
+QString lumoPackageLabel() { return QStringLiteral("پروژه\u200cی Lumo (*.lumo)"); }
+QString ocrFoundNothing() { return QStringLiteral("OCR متنی پیدا نکرد."); }
+QString selectSegmentFirst() { return QStringLiteral("اول یک سگمنت را انتخاب کن."); }
+QString segmentHasTags() { return QStringLiteral("این سگمنت تگ درون\u200cمتنی دارد؛ درج خودکار انجام نمی\u200cشود."); }
+QString fileLanguagesUnknown() { return QStringLiteral("زبان\u200cهای فایل مشخص نیست."); }
+QString targetEmptyTranslateFirst() { return QStringLiteral("مقصد خالی است؛ اول ترجمه کن."); }
+QString alignSourceLabel() { return QStringLiteral("متن مبدأ"); }
+QString alignTargetLabel() { return QStringLiteral("متن مقصد"); }
+QString termFieldsRequired() { return QStringLiteral("اصطلاح مبدأ و معادل مقصد الزامی است."); }
+QString aiNotConfigured() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است."); }
+QString chooseSegmentFirst() { return QStringLiteral("ابتدا یک سگمنت را انتخاب کنید."); }
+QString segmentEmpty() { return QStringLiteral("سگمنت خالی است."); }
+QString storeCannotPack() { return QStringLiteral("این ذخیره\u200cگاه، بسته\u200cی .lumo را پشتیبانی نمی\u200cکند."); }
+QString bilingualTitlePrefix() { return QStringLiteral("بازبینی دوزبانه — "); }
+QString pretranslating() { return QStringLiteral("پیش\u200cترجمه از حافظه"); }
+QString aligning() { return QStringLiteral("هم\u200cترازی متن\u200cها"); }
+QString emailInvalid() { return QStringLiteral("ایمیل معتبر نیست."); }
+QString passwordTooShort() { return QStringLiteral("رمز عبور باید حداقل ۱۰ نویسه باشد."); }
+QString passwordNeedsLetter() { return QStringLiteral("رمز عبور باید حداقل یک حرف داشته باشد."); }
+QString passwordNeedsDigit() { return QStringLiteral("رمز عبور باید حداقل یک رقم داشته باشد."); }
+QString emailAlreadyRegistered() { return QStringLiteral("این ایمیل قبلاً ثبت شده است؛ از تب «ورود» وارد شوید."); }
+QString emailNotVerified() { return QStringLiteral("ایمیل تأیید نشده است."); }
+QString credentialsInvalid() { return QStringLiteral("اطلاعات ورودی معتبر نیست؛ ایمیل و رمز را بررسی کنید."); }
+QString syncServerUnreachable() { return QStringLiteral("سرور همگام\u200cسازی در دسترس نیست."); }
+QString syncUnavailable() { return QStringLiteral("همگام\u200cسازی در دسترس نیست."); }
+QString enterCode() { return QStringLiteral("کد را وارد کنید."); }
+QString codeWrongOrExpired() { return QStringLiteral("کد درست نیست یا منقضی شده است."); }
+QString serverTextBreaksTags() { return QStringLiteral("این سگمنت تگ دارد؛ متن سرور بدون تگ آن را خراب می\u200cکند."); }
 
 // ---- ui -----------------------------------------------------------------------
 

@@ -27,6 +27,16 @@ QString tagsMissingFromText(int count, const QString& placeholders);
 // ---- settings -----------------------------------------------------------------
 
 // ---- filters ------------------------------------------------------------------
+QString pdfNotValid();           // فایل PDF معتبر نیست.
+QString pdfEncrypted();          // PDF رمزگذاری‌شده پشتیبانی نمی‌شود.
+QString pdfNoTextLayer();        // no stream at all: likely a scan
+QString pdfNoTextExtracted();    // no line of text: likely a scan
+QString pdfMostlyNotLatin();     // note: most lines are not Latin text
+QString pdfStreamNotInflated();  // note: a compressed stream was skipped
+QString textFileEmpty();         // فایل متنی خالی است.
+QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
+QString bilingualSourceHeader();  // مبدأ / Source
+QString bilingualTargetHeader();  // مقصد / Target
 
 // ---- projects -----------------------------------------------------------------
 QString packageDatabaseMissing();  // project.db در بسته پیدا نشد.
@@ -36,10 +46,35 @@ QString notALumoPackage();         // این فایل یک بسته‌ی .lumo �
 QString packageSourceMissing();    // فایل مبدأ در این بسته پیدا نشد.
 
 // ---- memory -------------------------------------------------------------------
+// A store's database file is held by another program (busy or locked).
+QString databaseLocked(const QString& fileName);
 
 // ---- terminology --------------------------------------------------------------
+QString forbiddenTermUsed(const QString& targetTerm);
+QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm);
+// A glossary CSV whose quoted field opened on a line is never closed.
+QString csvUnclosedQuote(qint64 line);
 
 // ---- quality ------------------------------------------------------------------
+// QA findings; lists arrive already joined with the Persian comma.
+QString qaEmpty();
+QString qaTagsDiffer(int sourceSignatureLength, int targetSignatureLength);
+QString qaUntranslated();
+QString qaForbiddenTerm(const QString& source);
+QString qaGlossaryMissing(const QString& source, const QString& target);
+// Either list may be empty; its part is then left out.
+QString qaNumbersMismatch(const QString& missing, const QString& extra);
+QString qaArabicLetters(const QString& pairs);
+QString qaZwnjMissing(const QString& words);
+QString qaPunctuation();
+QString qaSpacing();
+QString qaEnglishLeftover(const QString& words);
+// The Markdown report file.
+QString qaReportHeading();
+QString qaReportDate(const QString& timestamp);
+QString qaReportChecked(int count);
+QString qaReportCounts(int errors, int warnings, int infos);
+QString qaReportSegment(int number);
 
 // ---- alignment ----------------------------------------------------------------
 
@@ -91,6 +126,38 @@ QString accountCodeMissing();
 QString accountCodeRejected();
 
 // ---- app ----------------------------------------------------------------------
+QString noFile();
+QString ocrOffer();
+QString importFileLabel();
+QString sourceFileLabel();
+QString lumoPackageLabel();
+QString ocrFoundNothing();
+QString selectSegmentFirst();
+QString segmentHasTags();
+QString fileLanguagesUnknown();
+QString targetEmptyTranslateFirst();
+QString alignSourceLabel();
+QString alignTargetLabel();
+QString termFieldsRequired();
+QString aiNotConfigured();
+QString chooseSegmentFirst();
+QString segmentEmpty();
+QString storeCannotPack();
+QString bilingualTitlePrefix();
+QString pretranslating();
+QString aligning();
+QString emailInvalid();
+QString passwordTooShort();
+QString passwordNeedsLetter();
+QString passwordNeedsDigit();
+QString emailAlreadyRegistered();
+QString emailNotVerified();
+QString credentialsInvalid();
+QString syncServerUnreachable();
+QString syncUnavailable();
+QString enterCode();
+QString codeWrongOrExpired();
+QString serverTextBreaksTags();
 
 // ---- ui -----------------------------------------------------------------------
 

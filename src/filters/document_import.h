@@ -42,4 +42,13 @@ ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fil
 // The same readers as the import, so unit ids match the stored rows.
 ImportedDocument rebuildDocument(const QByteArray& sourceBytes, const QString& sourceFormat, const QString& fileName);
 
+// Writes the targets of `translated`, matched by unit id (segments of one
+// unit joined in order), into the imported original and returns the bytes of
+// the result: DOCX, PPTX and XLSX in their own format (blank targets keep the
+// source), a PDF as a translated DOCX (one line per line, the source where the
+// target is blank, titled with the file name without extension), XLIFF as
+// XLIFF with the targets and states (matched by unit id and mid). Changes the
+// original's format model and document in place, as saving in the editor does.
+QByteArray mergeTranslation(ImportedDocument& original, const XliffDocument& translated, const QString& fileName);
+
 }  // namespace lumo

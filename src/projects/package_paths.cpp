@@ -2,13 +2,13 @@
 
 #include "domain/errors.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lumo {
 
@@ -46,8 +46,7 @@ private:
 std::optional<QStringList> safeEntryParts(const QString& entryName) {
     QString name = entryName;
     name.replace(u'\\', u'/');
-    if (name.contains(QLatin1String("..")) || name.startsWith(u'/') || name.contains(u':') ||
-        name.contains(QChar(0)))
+    if (name.contains(QLatin1String("..")) || name.startsWith(u'/') || name.contains(u':') || name.contains(QChar(0)))
         return std::nullopt;
     QStringList parts;
     for (const QString& part : name.split(u'/', Qt::SkipEmptyParts))

@@ -3,17 +3,18 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
+#include "filters/zip_package.h"
 #include "projects/package_paths.h"
 #include "projects/project_import.h"
 #include "projects/stored_time.h"
 
+#include <sys/stat.h>
+#include <zip.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <zip.h>
 
 namespace lumo {
 
@@ -21,7 +22,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(512) << 20;
+constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(kMaxZipEntryBytes);
 const QString kManifest = QStringLiteral("manifest.json");
 const QString kProjectDb = QStringLiteral("project.db");
 
@@ -29,7 +30,7 @@ const QString kProjectDb = QStringLiteral("project.db");
 class ZipReader {
 public:
     struct Entry {
-        QString name;  // as stored, backslashes turned into slashes
+        QString name;         // as stored, backslashes turned into slashes
         bool isFile = false;  // not a folder and not a link
     };
 
@@ -61,8 +62,8 @@ public:
         return e;
     }
 
-    // The inflated bytes of an entry. FormatError beyond the size limit or
-    // when the entry cannot be inflated.
+    // The inflated bytes of an entry. SizeLimitError beyond the size limit,
+    // FormatError when the entry cannot be inflated.
     QByteArray read(zip_int64_t index, const QString& name) const {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -104,7 +105,9 @@ private:
         return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
     }
     [[noreturn]] static void tooLarge(const QString& name) {
-        throw FormatError(QStringLiteral("Package entry %1 is larger than 512 MiB when inflated").arg(name));
+        throw SizeLimitError(QStringLiteral("Package entry \"%1\" inflates to more than %2 MiB; refused")
+                                 .arg(name)
+                                 .arg(kMaxZipEntryBytes >> 20));
     }
     [[noreturn]] static void damaged(const QString& name) {
         throw FormatError(QStringLiteral("Package entry %1 cannot be read").arg(name));
@@ -112,64 +115,6 @@ private:
 
     QByteArray m_bytes;  // libzip reads from this buffer; kept alive with the archive
     zip_t* m_zip = nullptr;
-};
-
-// Writes an archive to memory, entries in the order added.
-class ZipWriter {
-public:
-    ZipWriter() {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (m_source) {
-            m_zip = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
-            if (m_zip) {
-                zip_source_keep(m_source);
-            } else {
-                zip_source_free(m_source);
-                m_source = nullptr;
-            }
-        }
-        zip_error_fini(&error);
-        if (!m_zip) fail();
-    }
-    ~ZipWriter() {
-        if (m_zip) zip_discard(m_zip);
-        if (m_source) zip_source_free(m_source);
-    }
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
-
-    void add(const QString& name, QByteArray bytes) {
-        m_data.push_back(std::move(bytes));
-        const QByteArray& data = m_data.back();
-        zip_source_t* source = zip_source_buffer(m_zip, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!source) fail();
-        if (zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            fail();
-        }
-    }
-
-    QByteArray finish() {
-        if (zip_close(m_zip) != 0) fail();
-        m_zip = nullptr;
-        QByteArray out;
-        if (zip_source_open(m_source) != 0) fail();
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_source_read(m_source, buffer, sizeof buffer)) > 0) out.append(buffer, qsizetype(n));
-        zip_source_close(m_source);
-        if (n < 0) fail();
-        return out;
-    }
-
-private:
-    [[noreturn]] static void fail() { throw IoError(QStringLiteral("Could not build the package archive")); }
-
-    zip_source_t* m_source = nullptr;
-    zip_t* m_zip = nullptr;
-    std::vector<QByteArray> m_data;  // must outlive zip_close
 };
 
 // Folders and files the packer leaves out wherever they are.
@@ -189,11 +134,11 @@ QString guessSourceFormat(const QByteArray& sourceBytes) {
     if (sourceBytes.startsWith("%PDF")) return QStringLiteral("pdf");
     if (!looksLikeProject(sourceBytes)) return QStringLiteral("xliff");
     try {
-        const ZipReader zip(sourceBytes);
+        const std::vector<QString> names = ZipPackage(sourceBytes).entryNames();
         const std::pair<const char*, const char*> kinds[] = {{"word/", "docx"}, {"ppt/", "pptx"}, {"xl/", "xlsx"}};
         for (const auto& [prefix, format] : kinds)
-            for (zip_int64_t i = 0; i < zip.count(); ++i)
-                if (zip.entry(i).name.startsWith(QLatin1String(prefix))) return QString::fromLatin1(format);
+            for (const QString& name : names)
+                if (name.startsWith(QLatin1String(prefix))) return QString::fromLatin1(format);
     } catch (const FormatError&) {
     }
     return QStringLiteral("xliff");
@@ -202,7 +147,7 @@ QString guessSourceFormat(const QByteArray& sourceBytes) {
 }  // namespace
 
 PackageManifest manifestOf(const ProjectSummary& summary) {
-    return {summary.name,       summary.sourceLang, summary.targetLang.value_or(QStringLiteral("fa")),
+    return {summary.name,         summary.sourceLang,   summary.targetLang.value_or(QStringLiteral("fa")),
             summary.segmentCount, summary.sourceFormat, summary.fileName,
             localTimestamp()};
 }
@@ -221,8 +166,8 @@ QByteArray packProject(const QString& folder, const PackageManifest& manifest) {
         names << name;
     }
     names.sort();
-    ZipWriter zip;
-    for (const QString& name : names) zip.add(name, readWholeFile(root.filePath(name)));
+    std::vector<std::pair<QString, QByteArray>> entries;
+    for (const QString& name : names) entries.emplace_back(name, readWholeFile(root.filePath(name)));
     Json json;
     json["name"] = manifest.name.toStdString();
     json["source"] = manifest.source.toStdString();
@@ -233,8 +178,9 @@ QByteArray packProject(const QString& folder, const PackageManifest& manifest) {
     json["modified"] = manifest.modified.toStdString();
     json["container"] = 1;
     json["product"] = "lumo";
-    zip.add(kManifest, QByteArray::fromStdString(json.dump(2, ' ', false, Json::error_handler_t::replace)));
-    return zip.finish();
+    entries.emplace_back(kManifest,
+                         QByteArray::fromStdString(json.dump(2, ' ', false, Json::error_handler_t::replace)));
+    return ZipPackage::create(entries);
 }
 
 PackageFiles readPackageFiles(const QByteArray& bytes) {
@@ -294,8 +240,8 @@ ProjectSession openLumoPackage(ProjectStore& store, const QByteArray& bytes, con
     if (hasDatabase(bytes)) {
         const auto source = files.find(QStringLiteral("source.xlf"));
         const QByteArray sourceBytes = source != files.end() ? source->second : QByteArray();
-        const QString name = manifest.name.trimmed().isEmpty() ? QFileInfo(packageFileName).completeBaseName()
-                                                               : manifest.name.trimmed();
+        const QString name =
+            manifest.name.trimmed().isEmpty() ? QFileInfo(packageFileName).completeBaseName() : manifest.name.trimmed();
         const QString sourceFile =
             manifest.sourceFile.trimmed().isEmpty() ? QStringLiteral("source.xlf") : manifest.sourceFile.trimmed();
         const QString format =

@@ -6,7 +6,7 @@
 // Reading a package never writes outside the target folder: entries named
 // with "..", absolute or drive-letter names and link entries are skipped,
 // and no link is followed. An entry that inflates beyond 512 MiB is refused
-// with FormatError instead of exhausting memory.
+// with SizeLimitError instead of exhausting memory.
 
 #include "projects/project_store.h"
 
@@ -38,10 +38,11 @@ bool looksLikeProject(const QByteArray& bytes);
 // Packs every file below folder (links are not followed; folders or files
 // named "tmp" or ".cache" and a stale "manifest.json" at the top are left
 // out) and then the manifest. Raises IoError when a file cannot be read.
+// Entries carry a fixed time, so the same files give the same bytes.
 QByteArray packProject(const QString& folder, const PackageManifest& manifest);
 
 // The package's files that may be written below a folder, by their
-// relative path with "/" separators. FormatError "این فایل یک پروژه‌ی Lumo
+// relative path with "/" separators. FormatError "این فایل یک پروژه\u200cی Lumo
 // نیست." for bytes that are not a ZIP archive.
 PackageFiles readPackageFiles(const QByteArray& bytes);
 
@@ -59,7 +60,7 @@ bool hasDatabase(const QByteArray& bytes);
 // database, the project comes over as it was (named by the manifest, else by
 // packageFileName without its extension); without one, the package's source
 // document (the shortest path ending in a supported extension) is imported
-// as a fresh project. FormatError "این فایل یک بسته‌ی .lumo نیست." when the
+// as a fresh project. FormatError "این فایل یک بسته\u200cی .lumo نیست." when the
 // bytes are no package, "فایل مبدأ در این بسته پیدا نشد." when there is
 // nothing to import.
 ProjectSession openLumoPackage(ProjectStore& store, const QByteArray& bytes, const QString& packageFileName);

@@ -65,7 +65,7 @@ struct RemoteInfo {
     bool operator==(const RemoteInfo&) const = default;
 };
 
-using RevisionMap = std::map<QString, qint64>;      // unit id -> revision
+using RevisionMap = std::map<QString, qint64>;       // unit id -> revision
 using PackageFiles = std::map<QString, QByteArray>;  // relative path ("a/b") -> bytes
 
 class ProjectStore {

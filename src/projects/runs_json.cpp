@@ -11,29 +11,45 @@ using Json = nlohmann::ordered_json;
 std::string utf8(const QString& text) { return text.toStdString(); }
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-Json toJson(const RunList& runs) {
-    Json out = Json::array();
+// Appends text as a quoted JSON string (the library does the escaping).
+void appendString(std::string& out, const QString& text) {
+    out += Json(utf8(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Written by hand around the library's string escaping: the autosave turns
+// every changed segment into this form, and a document tree per run costs
+// more than the database write itself.
+void appendRuns(std::string& out, const RunList& runs) {
+    out += '[';
     for (const RunPtr& run : runs) {
+        if (out.back() != '[') out += ',';
         if (!run->isInline()) {
-            out.push_back({{"t", "text"}, {"v", utf8(run->plainText())}});
+            out += R"({"t":"text","v":)";
+            appendString(out, run->plainText());
+            out += '}';
             continue;
         }
         const auto& tag = static_cast<const InlineRun&>(*run);
-        Json attrs = Json::object();
-        for (const Attribute& a : tag.attributes()) attrs[utf8(a.name)] = utf8(a.value);
-        out.push_back({{"t", "inline"},
-                       {"tag", utf8(tag.tag())},
-                       {"attrs", std::move(attrs)},
-                       {"self", tag.selfClosing()},
-                       {"children", toJson(tag.children())}});
+        out += R"({"t":"inline","tag":)";
+        appendString(out, tag.tag());
+        out += R"(,"attrs":{)";
+        bool first = true;
+        for (const Attribute& a : tag.attributes()) {
+            if (!first) out += ',';
+            first = false;
+            appendString(out, a.name);
+            out += ':';
+            appendString(out, a.value);
+        }
+        out += tag.selfClosing() ? R"(},"self":true,"children":)" : R"(},"self":false,"children":)";
+        appendRuns(out, tag.children());
+        out += '}';
     }
-    return out;
+    out += ']';
 }
 
 // A JSON value as text: strings as they are, anything else as its JSON.
-QString asText(const Json& value) {
-    return fromUtf8(value.is_string() ? value.get<std::string>() : value.dump());
-}
+QString asText(const Json& value) { return fromUtf8(value.is_string() ? value.get<std::string>() : value.dump()); }
 
 // Tags nest a few levels in real documents; a row nested deeper than this
 // (only a crafted package has one) loses the excess instead of the stack.
@@ -66,14 +82,15 @@ RunList fromJson(const Json& value, int depth = 0) {
 
 }  // namespace
 
-QString runsToJson(const RunList& runs) {
-    return fromUtf8(toJson(runs).dump(-1, ' ', false, Json::error_handler_t::replace));
+std::string runsToJson(const RunList& runs) {
+    std::string out;
+    appendRuns(out, runs);
+    return out;
 }
 
-RunList runsFromJson(const QString& json) {
-    if (json.isEmpty() || json == QLatin1String("[]")) return {};
-    const QByteArray bytes = json.toUtf8();
-    return fromJson(Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false));
+RunList runsFromJson(std::string_view utf8) {
+    if (utf8.empty() || utf8 == "[]") return {};
+    return fromJson(Json::parse(utf8.begin(), utf8.end(), nullptr, false));
 }
 
 }  // namespace lumo

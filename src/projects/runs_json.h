@@ -8,11 +8,13 @@
 
 #include "domain/content_run.h"
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace lumo {
 
-QString runsToJson(const RunList& runs);
-RunList runsFromJson(const QString& json);
+// The UTF-8 JSON text of the runs (what the database stores).
+std::string runsToJson(const RunList& runs);
+RunList runsFromJson(std::string_view utf8);
 
 }  // namespace lumo

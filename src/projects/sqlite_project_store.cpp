@@ -3,17 +3,18 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
+#include "filters/document_import.h"
 #include "projects/package_paths.h"
 #include "projects/runs_json.h"
 #include "projects/stored_time.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 namespace lumo {
 
@@ -36,8 +37,10 @@ std::optional<QString> optionalText(const SQLite::Column& column) {
 }
 
 void bindOptional(SQLite::Statement& st, int index, const std::optional<QString>& value) {
-    if (value) st.bind(index, utf8(*value));
-    else st.bind(index);
+    if (value)
+        st.bind(index, utf8(*value));
+    else
+        st.bind(index);
 }
 
 // Runs f, turning SQLite's own exceptions into the product's IoError.
@@ -94,6 +97,10 @@ std::unique_ptr<Db> openProjectDb(const QString& path, bool create) {
     // is not trusted to run functions, and it cannot be made to corrupt itself.
     sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     db->exec("PRAGMA trusted_schema = OFF");
+    // A commit is atomic either way; it reaches the disk at the latest when
+    // the connection closes (the last one checkpoints and syncs the file),
+    // which every operation does before it returns.
+    db->exec("PRAGMA synchronous = NORMAL");
     return db;
 }
 
@@ -109,8 +116,13 @@ void ensureSegmentColumns(Db& db) {
     const QStringList names = columnNames(db, "segments");
     if (!names.contains(QLatin1String("synced_revision")))
         db.exec("ALTER TABLE segments ADD COLUMN synced_revision INTEGER NOT NULL DEFAULT 0");
-    if (!names.contains(QLatin1String("dirty"))) db.exec("ALTER TABLE segments ADD COLUMN dirty INTEGER NOT NULL DEFAULT 0");
+    if (!names.contains(QLatin1String("dirty")))
+        db.exec("ALTER TABLE segments ADD COLUMN dirty INTEGER NOT NULL DEFAULT 0");
 }
+
+// Counting translated rows after every autosave reads this index instead of
+// every row; databases made before it get it on their next open.
+void ensureStateIndex(Db& db) { db.exec("CREATE INDEX IF NOT EXISTS idx_segments_state ON segments(state)"); }
 
 void createProjectSchema(Db& db) {
     db.exec("PRAGMA journal_mode=WAL");
@@ -124,6 +136,7 @@ void createProjectSchema(Db& db) {
         "revision INTEGER NOT NULL DEFAULT 0, synced_revision INTEGER NOT NULL DEFAULT 0, "
         "dirty INTEGER NOT NULL DEFAULT 0, updated_at TEXT NOT NULL)");
     db.exec("CREATE INDEX IF NOT EXISTS idx_segments_ordinal ON segments(ordinal)");
+    ensureStateIndex(db);
     ensureSegmentColumns(db);
     db.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)");
     db.exec("PRAGMA user_version = 1");
@@ -142,7 +155,7 @@ void bindSegmentRow(SQLite::Statement& st, const Segment& s, int revision, const
     st.bind(5, s.ordinal());
     st.bind(6, utf8(s.sourceText()));
     st.bind(7, utf8(s.targetText()));
-    st.bind(8, utf8(runsToJson(s.target())));
+    st.bind(8, runsToJson(s.target()));
     st.bind(9, utf8(storageKey(s.state())));
     st.bind(10, s.locked() ? 1 : 0);
     bindOptional(st, 11, s.note());
@@ -210,17 +223,22 @@ struct SegmentCounts {
 };
 
 SegmentCounts countSegments(Db& db, const char* translatedCondition) {
-    SQLite::Statement st(db, std::string("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") + translatedCondition +
-                                 " THEN 1 ELSE 0 END), 0) FROM segments");
-    st.executeStep();
-    return {st.getColumn(0).getInt(), st.getColumn(1).getInt()};
+    // Two counts, not one pass with a CASE: each is answered from an index
+    // without reading a row.
+    const auto count = [&db](const std::string& sql) {
+        SQLite::Statement st(db, sql);
+        st.executeStep();
+        return st.getColumn(0).getInt();
+    };
+    return {count("SELECT COUNT(*) FROM segments"),
+            count(std::string("SELECT COUNT(*) FROM segments WHERE ") + translatedCondition)};
 }
 constexpr const char* kTranslatedState = "state IN ('translated', 'reviewed', 'approved')";
 constexpr const char* kNonEmptyTarget = "target_text <> ''";
 
 // The stored part of a segment that is laid over a rebuilt document.
 struct StoredRow {
-    QString targetRuns;
+    std::string targetRuns;  // UTF-8 JSON
     QString state;
     std::optional<QString> note;
     bool locked = false;
@@ -230,7 +248,7 @@ QHash<QString, StoredRow> readStoredRows(Db& db) {
     QHash<QString, StoredRow> rows;
     SQLite::Statement st(db, "SELECT id, target_runs, state, note, locked FROM segments");
     while (st.executeStep())
-        rows.insert(text(st.getColumn(0)), StoredRow{text(st.getColumn(1)), text(st.getColumn(2)),
+        rows.insert(text(st.getColumn(0)), StoredRow{st.getColumn(1).getString(), text(st.getColumn(2)),
                                                      optionalText(st.getColumn(3)), st.getColumn(4).getInt() == 1});
     return rows;
 }
@@ -247,10 +265,14 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
     }
 }
 
-// The document of a stored source, read by the reader that imported it.
-std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& /*format*/,
+// The document of a stored source, read by the reader that imported it. A
+// format this build does not know is read as XLIFF, the form every import
+// of an unknown kind took.
+std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& format,
                                                      const QString& fileName) {
-    return XliffCodec::import(bytes, fileName);
+    static const QStringList kFilterFormats = {"docx", "pptx", "xlsx", "pdf"};
+    return rebuildDocument(bytes, kFilterFormats.contains(format) ? format : QStringLiteral("xliff"), fileName)
+        .document;
 }
 
 // ---- application database ------------------------------------------------------
@@ -290,8 +312,9 @@ SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder
     guarded([&] {
         if (!QDir().mkpath(m_dataFolder))
             throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(m_dataFolder)));
-        m_appDb = std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(QStringLiteral("app.db"))).toStdString(),
-                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        m_appDb =
+            std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(QStringLiteral("app.db"))).toStdString(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         m_appDb->exec("PRAGMA journal_mode=WAL");
         m_appDb->exec(
             "CREATE TABLE IF NOT EXISTS projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, file_name TEXT NOT NULL, "
@@ -303,7 +326,8 @@ SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder
         const QStringList names = columnNames(*m_appDb, "projects");
         if (!names.contains(QLatin1String("source_format")))
             m_appDb->exec("ALTER TABLE projects ADD COLUMN source_format TEXT NOT NULL DEFAULT 'xliff'");
-        if (!names.contains(QLatin1String("remote_id"))) m_appDb->exec("ALTER TABLE projects ADD COLUMN remote_id TEXT");
+        if (!names.contains(QLatin1String("remote_id")))
+            m_appDb->exec("ALTER TABLE projects ADD COLUMN remote_id TEXT");
         if (!names.contains(QLatin1String("remote_revision")))
             m_appDb->exec("ALTER TABLE projects ADD COLUMN remote_revision INTEGER NOT NULL DEFAULT 0");
     });
@@ -407,12 +431,16 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
         const QString sourcePath = dir.filePath(kSourceFile);
         writeFileFlushed(sourcePath, sourceBytes);
         try {
-            // The project database commits only after the row is updated, so
-            // a failure anywhere leaves the project pending as it was.
+            // Both databases commit only after both writes succeeded, the
+            // project database first, so a failure anywhere leaves the project
+            // pending as it was. Rows left by an attempt that failed between
+            // the two commits are replaced.
             const auto db = openProjectDb(dir.filePath(kProjectDb), true);
             createProjectSchema(*db);
             SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
+            db->exec("DELETE FROM segments");
             writeDocumentToDb(*db, *document);
+            SQLite::Transaction appTx(*m_appDb, SQLite::TransactionBehavior::IMMEDIATE);
 
             const QString stamp = utcTimestamp();
             ProjectSummary& s = *found;
@@ -436,6 +464,7 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
             st.bind(8, utf8(projectId));
             st.exec();
             tx.commit();
+            appTx.commit();
         } catch (...) {
             QFile::remove(sourcePath);
             throw;
@@ -471,6 +500,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
         {
             const auto db = openProjectDb(dir.filePath(kProjectDb), false);
             ensureSegmentColumns(*db);
+            ensureStateIndex(*db);
             layStoredRows(*document, readStoredRows(*db));
             cursor = readCursor(*db);
         }

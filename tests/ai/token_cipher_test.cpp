@@ -6,11 +6,11 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace lumo;
 

@@ -4,13 +4,13 @@
 
 #include "cli_runner.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -49,6 +49,19 @@ TEST_F(ProjectVerbsTest, CreatePrintsTheProjectWithKeysInOrder) {
     EXPECT_EQ(show.out, r.out);
     const CliResult text = run({"project", "show", id}, home);
     EXPECT_EQ(text.outText(), id + "\tsample\txliff\t1/6\tsample.xlf\n");
+}
+
+TEST_F(ProjectVerbsTest, CreateImportsEverySupportedKindOfFile) {
+    const struct {
+        const char* file;
+        const char* format;
+    } cases[] = {{"filters/report.docx", "docx"}, {"filters/deck.pptx", "pptx"}, {"filters/report.pdf", "pdf"}};
+    for (const auto& c : cases) {
+        const CliResult r = run({"project", "create", QStringLiteral(LUMO_TEST_DATA "/") + c.file, "--json"}, home);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(jsonObject(r)["source_format"].toString(), c.format);
+        EXPECT_GT(jsonObject(r)["segment_count"].toInt(), 0);
+    }
 }
 
 TEST_F(ProjectVerbsTest, ListShowsEveryProjectAndDeleteRemovesOne) {

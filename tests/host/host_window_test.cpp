@@ -10,8 +10,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "host_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: tearing Qt down after main() has returned crashes in
+    // the platform plugin, and the process is ending anyway.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 }  // namespace
 

@@ -2,21 +2,22 @@
 // data folder intact, and packages of unknown origin that must never write
 // outside their folder, follow a link or inflate without bound.
 
+#include "projects/project_package.h"
 #include "domain/errors.h"
 #include "domain/inline_codec.h"
 #include "domain/messages.h"
+#include "filters/zip_package.h"
 #include "project_test_support.h"
-#include "projects/project_package.h"
 #include "projects/sqlite_project_store.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <zip.h>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -40,7 +41,8 @@ QByteArray makeZip(const std::vector<RawEntry>& entries) {
         zip_source_t* data = zip_source_buffer(zip, e.bytes.constData(), zip_uint64_t(e.bytes.size()), 0);
         const zip_int64_t index = zip_file_add(zip, e.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
         EXPECT_GE(index, 0) << e.name.toStdString();
-        if (e.link) zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+        if (e.link)
+            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
     }
     EXPECT_EQ(zip_close(zip), 0);
     zip_source_open(out);
@@ -111,7 +113,8 @@ protected:
 }  // namespace
 
 TEST_F(ProjectPackageTest, APackedProjectOpensElsewhereWithItsWork) {
-    ProjectSession session = store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("sample.xlf"), "xliff");
+    ProjectSession session =
+        store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("sample.xlf"), "xliff");
     const QString id = session.summary.id;
     Segment& u2 = session.document->segments()[1];
     u2.replaceTarget(*placeholderCodec(u2).decode(QString::fromUtf8("[[1]]ذخیره[[/1]] کنید[[2]].")).runs);
@@ -162,8 +165,8 @@ TEST_F(ProjectPackageTest, PackingLeavesOutScratchFoldersAndLinksAndEndsWithTheM
 
     const PackageManifest manifest{"Name", "en", "fa", 3, "docx", "report.docx", "2025-03-01T09:15:02.123"};
     const QByteArray package = packProject(folder, manifest);
-    EXPECT_EQ(entryNames(package), (QStringList{".hidden", "c/tmpfile", "notes/tmp.txt", "project.db", "source.xlf",
-                                                "manifest.json"}));
+    EXPECT_EQ(entryNames(package),
+              (QStringList{".hidden", "c/tmpfile", "notes/tmp.txt", "project.db", "source.xlf", "manifest.json"}));
     const PackageFiles files = readPackageFiles(package);
     EXPECT_EQ(files.at("source.xlf"), "source.xlf");
     EXPECT_EQ(files.at("manifest.json"), R"({
@@ -206,9 +209,10 @@ TEST_F(ProjectPackageTest, UnpackingNeverWritesThroughALinkInTheFolder) {
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_TRUE(QFile::link(outside.path(), QDir(target).filePath("sub")));
     ASSERT_TRUE(QFile::link(outside.filePath("victim.txt"), QDir(target).filePath("f.txt")));
-    unpackProject(makeZip({{"sub/victim.txt", "overwritten"}, {"sub/new.txt", "x"}, {"f.txt", "overwritten"},
-                           {"fine.txt", "ok"}}),
-                  target);
+    unpackProject(
+        makeZip(
+            {{"sub/victim.txt", "overwritten"}, {"sub/new.txt", "x"}, {"f.txt", "overwritten"}, {"fine.txt", "ok"}}),
+        target);
     EXPECT_EQ(readWholeFile(outside.filePath("victim.txt")), "untouched");
     EXPECT_EQ(everythingBelow(outside.path()), QStringList{"victim.txt"});
     EXPECT_EQ(readWholeFile(QDir(target).filePath("fine.txt")), "ok");
@@ -218,13 +222,15 @@ TEST_F(ProjectPackageTest, ImportingAPackageKeepsEveryEntryInsideTheNewProject) 
     PackageFiles files;
     for (const RawEntry& e : kHostileEntries)
         if (!e.link && !e.name.endsWith('/')) files[e.name] = e.bytes;
-    const ProjectSession made = store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("s.xlf"), "xliff");
+    const ProjectSession made =
+        store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("s.xlf"), "xliff");
     files["project.db"] = readWholeFile(QDir(store.projectDirectory(made.summary.id)).filePath("project.db"));
     files["source.xlf"] = sampleBytes();
 
     const ProjectSession imported = other.importPackage("s.xlf", files, "Imported", "xliff", "en", std::nullopt);
     const QString root = otherDir.filePath("away");
-    QStringList expected = QStringList{"app.db"} + QStringList(kHarmlessLanded) + QStringList{"project.db", "source.xlf"};
+    QStringList expected =
+        QStringList{"app.db"} + QStringList(kHarmlessLanded) + QStringList{"project.db", "source.xlf"};
     for (QString& path : expected)
         if (path != "app.db") path = "projects/" + imported.summary.id + "/" + path;
     QStringList found = everythingBelow(root).filter(QRegularExpression("^(?!app\\.db-)"));
@@ -235,7 +241,8 @@ TEST_F(ProjectPackageTest, ImportingAPackageKeepsEveryEntryInsideTheNewProject) 
 }
 
 TEST_F(ProjectPackageTest, AFailedImportLeavesNothingBehind) {
-    const ProjectSession made = store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("s.xlf"), "xliff");
+    const ProjectSession made =
+        store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("s.xlf"), "xliff");
     const QByteArray db = readWholeFile(QDir(store.projectDirectory(made.summary.id)).filePath("project.db"));
     const struct {
         const char* name;
@@ -243,7 +250,8 @@ TEST_F(ProjectPackageTest, AFailedImportLeavesNothingBehind) {
         QString message;
     } cases[] = {
         {"no database", {{"source.xlf", sampleBytes()}}, messages::packageDatabaseMissing()},
-        {"database only in a folder", {{"sub/project.db", db}, {"source.xlf", sampleBytes()}},
+        {"database only in a folder",
+         {{"sub/project.db", db}, {"source.xlf", sampleBytes()}},
          messages::packageDatabaseMissing()},
         {"database that is no database", {{"project.db", QByteArray(8192, 'z')}, {"source.xlf", sampleBytes()}}, ""},
         {"no source to rebuild from", {{"project.db", db}}, ""},
@@ -275,10 +283,10 @@ TEST_F(ProjectPackageTest, EntriesThatInflateBeyondTheLimitAreRefused) {
     };
     patch(QByteArray("PK\x01\x02", 4), 24);  // central directory: uncompressed size
     patch(QByteArray("PK\x03\x04", 4), 22);  // local header: uncompressed size
-    const QString message = messageOf<FormatError>([&] { readPackageFiles(bomb); });
+    const QString message = messageOf<SizeLimitError>([&] { readPackageFiles(bomb); });
     EXPECT_TRUE(message.contains("project.db") && message.contains("512 MiB")) << message.toStdString();
     const QString target = dir.filePath("bomb");
-    EXPECT_THROW(unpackProject(bomb, target), FormatError);
+    EXPECT_THROW(unpackProject(bomb, target), SizeLimitError);
     EXPECT_EQ(everythingBelow(target), QStringList());
 }
 
@@ -295,7 +303,8 @@ TEST_F(ProjectPackageTest, BytesThatAreNoPackageFailClearly) {
     EXPECT_EQ(messageOf<FormatError>([&] { readManifest(noManifest); }),
               QString::fromUtf8("manifest.json در بسته پیدا نشد."));
     EXPECT_THROW(readManifest(makeZip({{"manifest.json", "[1,2]"}})), FormatError);
-    const PackageManifest odd = readManifest(makeZip({{"manifest.json", R"({"name":5,"segments":"7","source":"de"})"}}));
+    const PackageManifest odd =
+        readManifest(makeZip({{"manifest.json", R"({"name":5,"segments":"7","source":"de"})"}}));
     EXPECT_EQ(odd.name, "");
     EXPECT_EQ(odd.segments, 0);
     EXPECT_EQ(odd.source, "de");
@@ -310,8 +319,9 @@ TEST_F(ProjectPackageTest, OpeningPackagesTheWayTheEditorDoes) {
     EXPECT_EQ(messageOf<FormatError>([&] { openLumoPackage(store, "%PDF-1.7", "a.lumo"); }),
               QString::fromUtf8("این فایل یک بسته\u200cی .lumo نیست."));
     const QByteArray manifest = R"({"name":"  ","source_file":""})";
-    EXPECT_EQ(messageOf<FormatError>(
-                  [&] { openLumoPackage(store, makeZip({{"manifest.json", manifest}, {"notes.doc", "x"}}), "a.lumo"); }),
+    EXPECT_EQ(messageOf<FormatError>([&] {
+                  openLumoPackage(store, makeZip({{"manifest.json", manifest}, {"notes.doc", "x"}}), "a.lumo");
+              }),
               QString::fromUtf8("فایل مبدأ در این بسته پیدا نشد."));
 
     // Without a database the shortest-named source document becomes a new project.
@@ -325,7 +335,8 @@ TEST_F(ProjectPackageTest, OpeningPackagesTheWayTheEditorDoes) {
     EXPECT_EQ(fresh.document->segments().size(), 6u);
 
     // With one, a blank manifest falls back to the package's name, "source.xlf" and "en".
-    const ProjectSession made = store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("s.xlf"), "xliff");
+    const ProjectSession made =
+        store.create(sampleDocument(), "Guide", sampleBytes(), QStringLiteral("s.xlf"), "xliff");
     const QByteArray db = readWholeFile(QDir(store.projectDirectory(made.summary.id)).filePath("project.db"));
     const ProjectSession carried = openLumoPackage(
         other, makeZip({{"manifest.json", manifest}, {"project.db", db}, {"source.xlf", sampleBytes()}}),

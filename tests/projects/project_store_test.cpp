@@ -8,12 +8,12 @@
 #include "project_test_support.h"
 #include "projects/sqlite_project_store.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <gtest/gtest.h>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -87,19 +87,22 @@ TEST_F(ProjectStoreTest, CreateWritesTheSourceTheDatabaseAndTheRow) {
     const QString db = dbOf(s.id);
     EXPECT_EQ(query(db, "PRAGMA journal_mode"), QStringList{"wal"});
     EXPECT_EQ(query(db, "PRAGMA user_version"), QStringList{"1"});
-    EXPECT_EQ(query(db, "SELECT id || '|' || name || '|' || source_lang || '|' || target_lang || '|' || encoding || "
-                        "'|' || has_bom || '|' || unit_count FROM files ORDER BY id"),
+    EXPECT_EQ(query(db,
+                    "SELECT id || '|' || name || '|' || source_lang || '|' || target_lang || '|' || encoding || "
+                    "'|' || has_bom || '|' || unit_count FROM files ORDER BY id"),
               (QStringList{"f1|guide.docx|en-US|fa-IR|utf8|0|4", "f2|extra.txt|en-US|fa-IR|utf8|0|1"}));
-    EXPECT_EQ(query(db, "SELECT quote(mid) || '|' || ordinal || '|' || state || '|' || revision || '|' || dirty || "
-                        "'|' || synced_revision || '|' || target_text FROM segments ORDER BY ordinal"),
-              (QStringList{"NULL|0|initial|0|0|0|", "NULL|1|initial|0|0|0|", "'1'|2|initial|0|0|0|",
-                           "'2'|3|initial|0|0|0|", QString::fromUtf8("NULL|4|translated|0|0|0|انجام شد"),
-                           "NULL|5|initial|0|0|0|"}));
+    EXPECT_EQ(
+        query(db,
+              "SELECT quote(mid) || '|' || ordinal || '|' || state || '|' || revision || '|' || dirty || "
+              "'|' || synced_revision || '|' || target_text FROM segments ORDER BY ordinal"),
+        (QStringList{"NULL|0|initial|0|0|0|", "NULL|1|initial|0|0|0|", "'1'|2|initial|0|0|0|", "'2'|3|initial|0|0|0|",
+                     QString::fromUtf8("NULL|4|translated|0|0|0|انجام شد"), "NULL|5|initial|0|0|0|"}));
     EXPECT_EQ(query(db, "SELECT count(*) FROM segments WHERE id = 'f1' || char(1) || 'u3' || char(1) || '2'"),
               QStringList{"1"});
     EXPECT_EQ(query(db, "SELECT value FROM meta WHERE key = 'cursor_ordinal'"), QStringList{"0"});
-    EXPECT_EQ(query(appDb(), "SELECT closed_cleanly || '|' || source_format || '|' || quote(remote_id) || '|' || "
-                             "remote_revision FROM projects"),
+    EXPECT_EQ(query(appDb(),
+                    "SELECT closed_cleanly || '|' || source_format || '|' || quote(remote_id) || '|' || "
+                    "remote_revision FROM projects"),
               QStringList{"1|xliff|NULL|0"});
 
     ASSERT_EQ(store.recent().size(), 1u);
@@ -163,19 +166,20 @@ TEST_F(ProjectStoreTest, StoredRowsAreMatchedByIdAndReadAsWritten) {
     execute(db, "UPDATE meta SET value = 'seven' WHERE key = 'cursor_ordinal'");
 
     const ProjectSession opened = store.open(id);
-    EXPECT_EQ(describe(*opened.document),
-              (QStringList{"f1/u1 #0 initial note=n1 target= changes=0", "f1/u2 #1 initial note=<none> target= changes=0",
-                           "f1/u3/1 #2 approved locked note=<none> target= changes=0",
-                           "f1/u3/2 #3 initial note=<none> target= changes=0",
-                           QString::fromUtf8("f1/u4 #4 translated note=checked target=«انجام شد» changes=0"),
-                           "f2/u1 #5 initial note=<none> target= changes=0"}));
+    EXPECT_EQ(
+        describe(*opened.document),
+        (QStringList{"f1/u1 #0 initial note=n1 target= changes=0", "f1/u2 #1 initial note=<none> target= changes=0",
+                     "f1/u3/1 #2 approved locked note=<none> target= changes=0",
+                     "f1/u3/2 #3 initial note=<none> target= changes=0",
+                     QString::fromUtf8("f1/u4 #4 translated note=checked target=«انجام شد» changes=0"),
+                     "f2/u1 #5 initial note=<none> target= changes=0"}));
     EXPECT_EQ(opened.cursor, 0);
 }
 
 TEST_F(ProjectStoreTest, AutosaveRefreshesCountsAndFeedsSyncBookkeeping) {
     ProjectSession session = createSample();
     const QString id = session.summary.id;
-    const QDateTime created = session.summary.lastOpenedAt;
+    const QStringList stampsBefore = query(appDb(), "SELECT last_opened_at || updated_at FROM projects");
     std::vector<Segment>& segments = session.document->segments();
     edit(segments[5], "فایل دوم");
     edit(segments[0], "پرونده را باز کنید.");
@@ -185,10 +189,11 @@ TEST_F(ProjectStoreTest, AutosaveRefreshesCountsAndFeedsSyncBookkeeping) {
     const ProjectSummary after = *store.find(id);
     EXPECT_EQ(after.segmentCount, 6);
     EXPECT_EQ(after.translatedCount, 3);
-    EXPECT_GT(after.lastOpenedAt, created);
-    EXPECT_EQ(after.updatedAt, after.lastOpenedAt);
-    EXPECT_EQ(query(dbOf(id), "SELECT unit_id || ':' || revision || ':' || dirty FROM segments WHERE dirty = 1 "
-                              "ORDER BY ordinal"),
+    EXPECT_NE(query(appDb(), "SELECT last_opened_at || updated_at FROM projects"), stampsBefore);
+    EXPECT_EQ(query(appDb(), "SELECT last_opened_at = updated_at FROM projects"), QStringList{"1"});
+    EXPECT_EQ(query(dbOf(id),
+                    "SELECT unit_id || ':' || revision || ':' || dirty FROM segments WHERE dirty = 1 "
+                    "ORDER BY ordinal"),
               (QStringList{"u1:2:1", "u1:1:1"}));
 
     const std::vector<PendingChange> pending = store.pendingSync(id);
@@ -342,12 +347,14 @@ TEST_F(ProjectStoreTest, OlderDatabasesGainTheNewColumns) {
     const QString app = old.filePath("app.db");
     {
         SQLite::Database db(QFile::encodeName(app).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, file_name TEXT NOT NULL, "
-                "source_path TEXT, source_lang TEXT NOT NULL, target_lang TEXT, segment_count INTEGER NOT NULL "
-                "DEFAULT 0, translated_count INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT "
-                "NOT NULL, last_opened_at TEXT NOT NULL, closed_cleanly INTEGER NOT NULL DEFAULT 1)");
-        db.exec("INSERT INTO projects VALUES ('old-1', 'Old', 'a.xlf', NULL, 'en', NULL, 3, 1, "
-                "'2024-01-02T03:04:05.006Z', 'not a time', '2024-01-02T03:04:05.006007Z', 0)");
+        db.exec(
+            "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT NOT NULL, file_name TEXT NOT NULL, "
+            "source_path TEXT, source_lang TEXT NOT NULL, target_lang TEXT, segment_count INTEGER NOT NULL "
+            "DEFAULT 0, translated_count INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, updated_at TEXT "
+            "NOT NULL, last_opened_at TEXT NOT NULL, closed_cleanly INTEGER NOT NULL DEFAULT 1)");
+        db.exec(
+            "INSERT INTO projects VALUES ('old-1', 'Old', 'a.xlf', NULL, 'en', NULL, 3, 1, "
+            "'2024-01-02T03:04:05.006Z', 'not a time', '2024-01-02T03:04:05.006007Z', 0)");
     }
     SqliteProjectStore upgraded(old.path());
     const ProjectSummary s = *upgraded.find("old-1");

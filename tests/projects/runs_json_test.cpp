@@ -1,8 +1,8 @@
 // The stored form of target runs: exact compact JSON, a lossless round trip
 // of nested tags, and lenient reading of rows any earlier build wrote.
 
-#include "project_test_support.h"
 #include "projects/runs_json.h"
+#include "project_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@ using namespace lumo;
 using lumo::test::describe;
 
 TEST(RunsJsonTest, WritesCompactJsonWithKeysInOrder) {
-    const RunList runs{makeText("Click "),
-                       makeInline("g", {{"id", "1"}, {"ctype", "x-bold"}}, {makeText("Save")}),
+    const RunList runs{makeText("Click "), makeInline("g", {{"id", "1"}, {"ctype", "x-bold"}}, {makeText("Save")}),
                        makeInline("x", {{"id", "2"}}, {}, true)};
-    EXPECT_EQ(runsToJson(runs),
-              R"([{"t":"text","v":"Click "},)"
-              R"({"t":"inline","tag":"g","attrs":{"id":"1","ctype":"x-bold"},"self":false,"children":[{"t":"text","v":"Save"}]},)"
-              R"({"t":"inline","tag":"x","attrs":{"id":"2"},"self":true,"children":[]}])");
+    EXPECT_EQ(
+        runsToJson(runs),
+        R"([{"t":"text","v":"Click "},)"
+        R"({"t":"inline","tag":"g","attrs":{"id":"1","ctype":"x-bold"},"self":false,"children":[{"t":"text","v":"Save"}]},)"
+        R"({"t":"inline","tag":"x","attrs":{"id":"2"},"self":true,"children":[]}])");
     EXPECT_EQ(runsToJson({}), "[]");
 }
 
@@ -47,11 +47,11 @@ TEST(RunsJsonTest, ReadsOddRowsLeniently) {
          "bx{id=5,n=true}(«a»)"},
         {R"([{"tag":"x","attrs":"bad","self":"yes","children":[{"t":"text","v":"b"}]}])", "x{}(«b»)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(describe(runsFromJson(QString::fromUtf8(c.json))), QString::fromUtf8(c.expected)) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(describe(runsFromJson(c.json)), QString::fromUtf8(c.expected)) << c.json;
 }
 
 TEST(RunsJsonTest, AbsurdNestingIsCutInsteadOfOverflowingTheStack) {
-    QString json;
+    std::string json;
     for (int i = 0; i < 100000; ++i) json += R"([{"t":"inline","children":)";
     json += "[]";
     for (int i = 0; i < 100000; ++i) json += "}]";

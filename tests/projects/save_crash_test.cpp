@@ -5,12 +5,12 @@
 #include "project_test_support.h"
 #include "projects/sqlite_project_store.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
 
 using namespace lumo;
 

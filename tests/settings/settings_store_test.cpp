@@ -2,13 +2,13 @@
 // the whole file, the server address migration, and a failed save that keeps
 // the previous file.
 
+#include "settings/settings_store.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
-#include "settings/settings_store.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace lumo;
 
@@ -50,7 +50,8 @@ TEST_F(SettingsStoreTest, SavedFileHasTheTenKeysInOrderWithTheSizeAsAReal) {
   "show_tm_panel": true,
   "theme_mode": "system",
   "ocr_language": "eng",
-  "server_url": ")" + defaultServerUrl().toStdString() + R"(",
+  "server_url": ")" + defaultServerUrl().toStdString() +
+                                 R"(",
   "ai_base_url": "http://localhost:11434/v1",
   "ai_model": "gpt-oss:120b",
   "ai_proxy": "",

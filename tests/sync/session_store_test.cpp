@@ -1,16 +1,16 @@
 // account.json: sealed and owner-only, exact JSON inside, the plain-JSON
 // migration, and every unusable file reading as signed out and left alone.
 
+#include "sync/session_store.h"
 #include "ai/token_cipher.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
-#include "sync/session_store.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace lumo;
 
@@ -41,9 +41,8 @@ TEST_F(SessionStoreTest, SavedSessionIsSealedOwnerOnlyAndReadsBack) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(store->path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(unsealedFile(),
-              R"({"access":"acc-TOKEN-1234","refresh":"ref-TOKEN-5678","expires_in":3600,)"
-              R"("account":{"id":"u-1","email":"reza@example.org","email_verified":true}})");
+    EXPECT_EQ(unsealedFile(), R"({"access":"acc-TOKEN-1234","refresh":"ref-TOKEN-5678","expires_in":3600,)"
+                              R"("account":{"id":"u-1","email":"reza@example.org","email_verified":true}})");
     EXPECT_EQ(store->load(), kSession);
     EXPECT_EQ(createSessionStore(dir.path())->load(), kSession) << "a new run reads the same session";
 }

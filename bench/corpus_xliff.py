@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Writes the shared corpus (pairs.tsv) as one XLIFF 1.2 file, one trans-unit
+per published pair, so `velmora-cli qa` can run over real Persian text.
+
+    bench/corpus_xliff.py ../shared/corpus/pairs.tsv corpus.xlf [--repeat N]
+
+--repeat writes the pairs N times over (unit ids stay unique), for sizing runs.
+"""
+import argparse
+import csv
+from xml.sax.saxutils import escape, quoteattr
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("pairs")
+    parser.add_argument("out")
+    parser.add_argument("--repeat", type=int, default=1)
+    args = parser.parse_args()
+
+    with open(args.pairs, encoding="utf-8", newline="") as f:
+        rows = list(csv.reader(f, delimiter="\t"))[1:]
+    with open(args.out, "w", encoding="utf-8", newline="\n") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        out.write('<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">\n')
+        out.write('<file original="pairs.tsv" source-language="en" target-language="fa" datatype="plaintext"><body>\n')
+        unit = 0
+        for _ in range(args.repeat):
+            for origin, source, target in rows:
+                unit += 1
+                out.write('<trans-unit id="u%d" resname=%s xml:space="preserve"><source>%s</source>'
+                          '<target state="translated">%s</target></trans-unit>\n'
+                          % (unit, quoteattr(origin), escape(source), escape(target)))
+        out.write("</body></file></xliff>\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,50 @@
+// TMX import of a large memory: one transaction, streamed from the file.
+// Reports units per second; the imported database is kept for tm_search_bench.
+//
+//   tm_import_bench [--benchmark_filter=...]      (LUMO_BENCH_DIR keeps the files)
+
+#include "tm_corpus.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+using namespace lumo;
+using namespace lumo::bench;
+
+namespace {
+
+void removeDatabase(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+void importInto(benchmark::State& state, size_t count) {
+    const QString tmx = ensureMemoryTmx(count);
+    const QString target = memoryDatabasePath(count);
+    const QString path = target + ".import";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeDatabase(path);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        SqliteTranslationMemory memory(path);
+        QFile file(tmx);
+        file.open(QIODevice::ReadOnly);
+        const TmxImportResult result = memory.importTmx(file);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["units"] = result.imported;
+        state.counters["units_per_s"] = double(result.imported) / seconds;
+        state.counters["entries"] = double(memory.count());
+    }
+    removeDatabase(target);
+    QFile::rename(path, target);
+}
+
+void BM_TmxImport100k(benchmark::State& state) { importInto(state, 100'000); }
+void BM_TmxImport1M(benchmark::State& state) { importInto(state, 1'000'000); }
+
+}  // namespace
+
+BENCHMARK(BM_TmxImport100k)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TmxImport1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_MAIN();

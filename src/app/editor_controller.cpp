@@ -1,0 +1,101 @@
+// The controller's state, derived values and the frame every long command runs in.
+
+#include "app/editor_controller.h"
+
+#include "domain/errors.h"
+#include "domain/messages.h"
+#include "filters/document_import.h"
+
+#include <QFileInfo>
+
+namespace lumo {
+
+EditorController::EditorController(TranslationMemory& memory, ProjectStore& projects, TerminologyStore& terminology,
+                                   std::unique_ptr<FileGateway> gateway, Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_memory(memory),
+      m_projects(projects),
+      m_terminology(terminology),
+      m_gateway(std::move(gateway)),
+      m_clock(clock) {
+    try {
+        m_tmEntryCount = m_memory.count();
+    } catch (const std::exception&) {
+        // The count is only shown; a memory that cannot count yet still works.
+    }
+}
+
+EditorController::~EditorController() {
+    if (!m_disposed) dispose();
+}
+
+void EditorController::_notify() {
+    if (!m_disposed) Q_EMIT changed();
+}
+
+QString EditorController::_friendly(const std::exception& failure) const {
+    if (const auto* e = dynamic_cast<const LumoError*>(&failure)) return e->message();
+    return QString::fromLocal8Bit(failure.what());
+}
+
+void EditorController::_fail(const std::exception& failure) {
+    m_error = _friendly(failure);
+    _notify();
+}
+
+bool EditorController::_inBusyFrame(const std::function<void()>& command) {
+    BusyFrame frame(*this);
+    try {
+        command();
+        return true;
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+        return false;
+    }
+}
+
+void EditorController::clearError() {
+    m_error.reset();
+    _notify();
+}
+
+Segment* EditorController::_segment(const SegmentRef& ref) const {
+    return m_document ? m_document->findSegment(ref) : nullptr;
+}
+
+const Segment* EditorController::activeSegment() const { return m_activeRef ? _segment(*m_activeRef) : nullptr; }
+
+QString EditorController::displayName() const {
+    for (const QString* name : {&m_docxName, &m_pptxName, &m_xlsxName, &m_pdfName})
+        if (!name->isEmpty()) return *name;
+    if (m_project && !m_project->name.isEmpty()) return m_project->name;
+    if (m_gateway->currentPath()) return QFileInfo(*m_gateway->currentPath()).fileName();
+    if (m_document && !m_document->fileName().isEmpty()) return m_document->fileName();
+    return messages::noFile();
+}
+
+QString EditorController::sourceLanguage() const {
+    if (!m_document || m_document->files().empty()) return QStringLiteral("EN");
+    return m_document->files().front().sourceLanguage.toUpper();
+}
+
+QString EditorController::targetLanguage() const {
+    if (!m_document || m_document->files().empty()) return QStringLiteral("FA");
+    return m_document->files().front().targetLanguage.value_or(QStringLiteral("fa")).toUpper();
+}
+
+std::optional<std::pair<QString, QString>> EditorController::languagePair() const {
+    if (!m_document || m_document->files().empty()) return std::nullopt;
+    const XliffFileInfo& file = m_document->files().front();
+    return std::make_pair(file.sourceLanguage, file.targetLanguage.value_or(QStringLiteral("fa")));
+}
+
+int EditorController::totalCount() const { return m_document ? int(m_document->segments().size()) : 0; }
+
+int EditorController::translatedCount() const { return m_document ? m_document->translatedCount() : 0; }
+
+double EditorController::progress() const { return m_document ? m_document->progress() : 0.0; }
+
+bool EditorController::isPending() const { return m_project && m_project->sourceFormat == u"pending"; }
+
+}  // namespace lumo

@@ -1,0 +1,280 @@
+#pragma once
+// The editor controller: the one object that holds the open project and carries
+// out every command of the editor. Screens read its state and call its
+// operations; it emits changed() after every change so they redraw.
+//
+// Failures of a command end as the one-line error() (the failure's own message)
+// and leave the state attached before the failure as it was. Commands with an
+// expected refusal return a Persian message instead. Edits reach the project
+// database 2 seconds after the last one (autosave), and before any save or close.
+//
+// Long work (pre-translation, alignment, OCR, sync) runs as a coroutine that
+// hands the event loop back between steps and reports progress(); the busy()
+// flag is set meanwhile and most commands do nothing while it is.
+
+#include "app/clock.h"
+#include "app/file_gateway.h"
+#include "domain/segment.h"
+#include "memory/translation_memory.h"
+#include "projects/project_store.h"
+#include "quality/qa_models.h"
+#include "terminology/tbx.h"
+#include "terminology/term_matcher.h"
+#include "terminology/terminology_store.h"
+#include "xliff/xliff_document.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumo {
+
+class DocxDocument;
+class PptxDocument;
+class XlsxDocument;
+class PdfDocument;
+struct ImportedDocument;
+
+// The outcome of TM pre-translation.
+struct PretranslateReport {
+    int filled = 0;
+    int alreadyTranslated = 0;
+    int noMatch = 0;
+    int tagged = 0;
+    int locked = 0;  // skipped, shown in the report file
+    double averageScore = 0;
+    bool operator==(const PretranslateReport&) const = default;
+};
+
+// What importing an aligned pair of texts into the memory gave.
+struct AlignmentImportResult {
+    int confidence = 0;  // the aligner's average percentage
+    int imported = 0;    // pairs added to the memory
+    int skipped = 0;     // sentences left unaligned on both sides together
+};
+
+class EditorController : public QObject {
+    Q_OBJECT
+public:
+    EditorController(TranslationMemory& memory, ProjectStore& projects, TerminologyStore& terminology,
+                     std::unique_ptr<FileGateway> gateway, Clock& clock, QObject* parent = nullptr);
+    ~EditorController() override;
+
+    // ---- state -----------------------------------------------------------------
+    XliffDocument* document() const { return m_document.get(); }
+    const std::optional<ProjectSummary>& project() const { return m_project; }
+    const std::vector<ProjectSummary>& recentProjects() const { return m_recentProjects; }
+    const Segment* activeSegment() const;
+    int cursorOrdinal() const { return m_cursorOrdinal; }
+    const std::optional<QDateTime>& lastAutosaveAt() const { return m_lastAutosaveAt; }
+    const std::vector<TmMatch>& tmMatches() const { return m_tmMatches; }
+    bool tmSearching() const { return m_tmSearching; }
+    const std::optional<QString>& tmError() const { return m_tmError; }
+    qint64 tmEntryCount() const { return m_tmEntryCount; }
+    const std::vector<Term>& glossaryTerms() const { return m_glossaryTerms; }
+    qint64 glossaryCount() const { return m_glossaryCount; }
+    const std::optional<PretranslateReport>& pretranslateReport() const { return m_pretranslateReport; }
+    const std::optional<QaReport>& qaReport() const { return m_qaReport; }
+    bool exportPending() const { return m_exportPending; }
+    bool busy() const { return m_busy; }
+    bool disposed() const { return m_disposed; }
+    const std::optional<QString>& error() const { return m_error; }
+    const QByteArray& pendingOcrBytes() const { return m_pendingOcrBytes; }
+    FileGateway& gateway() { return *m_gateway; }
+    const std::shared_ptr<DocxDocument>& docxDocument() const { return m_docx; }
+    const std::shared_ptr<PptxDocument>& pptxDocument() const { return m_pptx; }
+    const std::shared_ptr<XlsxDocument>& xlsxDocument() const { return m_xlsx; }
+    const std::shared_ptr<PdfDocument>& pdfDocument() const { return m_pdf; }
+
+    // ---- derived values ----------------------------------------------------------
+    QString displayName() const;
+    QString sourceLanguage() const;  // upper case; "EN" without a document
+    QString targetLanguage() const;  // upper case; "FA" without a document
+    // The first file's source language and its target language (or "fa"); absent without a file.
+    std::optional<std::pair<QString, QString>> languagePair() const;
+    int totalCount() const;
+    int translatedCount() const;
+    double progress() const;
+    bool isPending() const;
+
+    // ---- projects and import -----------------------------------------------------
+    void loadRecent();
+    void openProject(const QString& id);
+    // Reads the file as XLIFF and makes it a project; the gateway keeps its path.
+    void openPath(const QString& path);
+    void importFile();
+    std::optional<OpenedBinary> pickSourceFile();
+    bool importPickedSource(const OpenedBinary& file);
+    void createProjectFrom(const OpenedXliff& opened);
+    void createEmptyProject(const QString& name, const QString& sourceLanguage,
+                            const std::optional<QString>& targetLanguage);
+    void openDocxBytes(const QByteArray& bytes, const QString& fileName);
+    void openPptxBytes(const QByteArray& bytes, const QString& fileName);
+    void openXlsxBytes(const QByteArray& bytes, const QString& fileName);
+    void openPdfBytes(const QByteArray& bytes, const QString& fileName);
+    void openTxtBytes(const QByteArray& bytes, const QString& fileName);
+    bool openLumoProject();
+    void openDemo();
+    void closeProject();
+    void deleteProject(const QString& id);
+    void clearError();
+
+    // ---- editing, navigation, autosave -------------------------------------------
+    void setActiveSegment(const Segment* segment);
+    void nextSegment();
+    void previousSegment();
+    // Decodes the edited text against the segment's tags and replaces its
+    // target; returns the decoder's message (segment unchanged) on a fault.
+    std::optional<QString> updateTarget(const Segment& segment, const QString& text);
+    void scheduleAutosave();
+    // Writes every segment changed since it was last written, and the cursor.
+    void flushAutosave(bool notify = true);
+    // Cancels the timers, writes what is pending, and lets go of the listeners.
+    void dispose();
+
+    // ---- translation memory ------------------------------------------------------
+    std::optional<QString> applyTmMatch(const TmMatch& match);
+    std::optional<QString> addActiveToTm();
+    QCoro::Task<PretranslateReport> pretranslateFromTm();
+
+    std::optional<TmxImportResult> importTmx();
+    std::optional<TmxImportResult> importTmxFrom(const OpenedBinary& file);
+    std::optional<OpenedBinary> pickTmFile();
+    // Aligns two parallel texts the translator picks and adds the pairs to the memory.
+    QCoro::Task<std::optional<AlignmentImportResult>> importAlignedText();
+
+    // ---- glossary ----------------------------------------------------------------
+    void loadGlossary();
+    std::vector<TermHit> termHitsFor(const QString& text) const;
+    std::vector<TermIssue> termIssuesFor(const Segment& segment) const;
+    // A term of the document's language pair: the open project's, or global.
+    std::optional<QString> addTerm(const QString& definition, const QString& source, const QString& target,
+                                   bool forbidden = false, bool global = false);
+    std::optional<QString> insertTerm(const Term& term);
+    void deleteTerm(const QString& id);
+    // The glossary dialog's imports (CSV terms become global); absent when
+    // cancelled or the document has no language pair. Failures reach the caller.
+    std::optional<TbxImportResult> importGlossaryTbx();
+    std::optional<CsvImportResult> importGlossaryCsv();
+    // The new-project wizard's imports (terms belong to the open project).
+    std::optional<TbxImportResult> importGlossaryFromTbx(const OpenedBinary& file);
+    std::optional<CsvImportResult> importGlossaryFromCsv(const OpenedBinary& file);
+    std::optional<OpenedBinary> pickGlossaryFile();
+
+    // ---- quality -------------------------------------------------------------------
+    void runQa();
+    // Applies the automatic fixes the last QA run offered; returns the number
+    // of segments changed, then checks again.
+    int applyAllQaFixes();
+
+    // ---- saving ------------------------------------------------------------------
+    // Into the project's source format (a PDF project as a translated DOCX),
+    // or XLIFF in its own encoding; true when written, false when cancelled or
+    // failed (error() says why). A successful save ends exportPending().
+    bool save();
+    bool saveAs();  // XLIFF: always asks where
+    bool saveAsLumo();
+    bool exportBilingualDocx();
+    // Side products: failures of these reach the caller.
+    bool exportTmx();
+    bool exportGlossaryTbx();
+    bool exportGlossaryCsv();
+    bool exportQaReport();
+    bool exportPretranslateReport();
+
+Q_SIGNALS:
+    // Emitted after every change of the state above.
+    void changed();
+    // Long work: `done` of `total` steps (total 0 when unknown).
+    void progress(const QString& what, qint64 done, qint64 total);
+
+private:
+    class BusyFrame;
+    friend class BusyFrame;
+
+    void _notify();
+    QString _friendly(const std::exception& failure) const;
+    void _fail(const std::exception& failure);
+    // Runs a command in the busy frame; failures become error().
+    bool _inBusyFrame(const std::function<void()>& command);
+    // Makes a session the open project; models are the import's format models
+    // (rebuilt from the stored source when not given).
+    void _attach(ProjectSession session, const ImportedDocument* models = nullptr);
+    void _setFormatModels(const ImportedDocument* imported);
+    void _openSourceBytes(const QByteArray& bytes, const QString& fileName, const QString& path);
+    void _openImported(ImportedDocument imported, const QString& fileName, const std::optional<QString>& path);
+    void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
+                         const QString& sourceFormat, const std::optional<QString>& displayName,
+                         const std::optional<QString>& sourcePath, const ImportedDocument* models);
+    void _createProjectFromOpened(const OpenedXliff& opened, const std::optional<QString>& sourcePath);
+    void _clearOpenState();
+    void _refreshProjectSummary();
+    void _scheduleTmSearch();
+    void _searchTm();
+    void _move(int step);
+    bool _save(bool forceDialog);
+    void _finishSave();
+    bool _saveBytes(const QByteArray& bytes, const QString& proposedName);
+    Segment* _segment(const SegmentRef& ref) const;
+    std::optional<QString> _projectId() const;
+
+    TranslationMemory& m_memory;
+    ProjectStore& m_projects;
+    TerminologyStore& m_terminology;
+    std::unique_ptr<FileGateway> m_gateway;
+    Clock& m_clock;
+
+    std::unique_ptr<XliffDocument> m_document;
+    std::optional<ProjectSummary> m_project;
+    std::vector<ProjectSummary> m_recentProjects;
+    std::optional<SegmentRef> m_activeRef;
+    int m_cursorOrdinal = 0;
+    QHash<SegmentRef, int> m_savedChangeCounts;
+    std::optional<QDateTime> m_lastAutosaveAt;
+    std::optional<Clock::TimerId> m_autosaveTimer;
+    std::optional<Clock::TimerId> m_tmSearchTimer;
+    std::vector<TmMatch> m_tmMatches;
+    bool m_tmSearching = false;
+    std::optional<QString> m_tmError;
+    qint64 m_tmEntryCount = 0;
+    std::vector<Term> m_glossaryTerms;
+    qint64 m_glossaryCount = 0;
+    std::shared_ptr<DocxDocument> m_docx;
+    std::shared_ptr<PptxDocument> m_pptx;
+    std::shared_ptr<XlsxDocument> m_xlsx;
+    std::shared_ptr<PdfDocument> m_pdf;
+    QString m_docxName, m_pptxName, m_xlsxName, m_pdfName;
+    std::optional<PretranslateReport> m_pretranslateReport;
+    std::optional<QaReport> m_qaReport;
+    QByteArray m_pendingOcrBytes;
+    QString m_pendingOcrName;
+    bool m_exportPending = false;
+    bool m_busy = false;
+    bool m_disposed = false;
+    std::optional<QString> m_error;
+};
+
+// Sets busy and clears the error for the life of a long command, telling
+// listeners when it starts and when it ends.
+class EditorController::BusyFrame {
+public:
+    explicit BusyFrame(EditorController& c) : m_c(c) {
+        m_c.m_busy = true;
+        m_c.m_error.reset();
+        m_c._notify();
+    }
+    ~BusyFrame() {
+        m_c.m_busy = false;
+        m_c._notify();
+    }
+    BusyFrame(const BusyFrame&) = delete;
+    BusyFrame& operator=(const BusyFrame&) = delete;
+
+private:
+    EditorController& m_c;
+};
+
+}  // namespace lumo

@@ -1,0 +1,90 @@
+// Following the translator through the document: the active segment, edits
+// checked against their tags, and the debounced autosave to the project store.
+
+#include "app/editor_controller.h"
+
+#include "domain/inline_codec.h"
+
+namespace lumo {
+
+namespace {
+constexpr int kAutosaveMs = 2000;
+}
+
+void EditorController::setActiveSegment(const Segment* segment) {
+    const std::optional<SegmentRef> ref = segment ? std::optional<SegmentRef>(segment->ref()) : std::nullopt;
+    if (ref == m_activeRef) return;
+    m_activeRef = ref;
+    m_tmMatches.clear();
+    m_tmError.reset();
+    _notify();
+    _scheduleTmSearch();
+}
+
+void EditorController::_move(int step) {
+    if (!m_document || m_document->segments().empty()) return;
+    const Segment* active = activeSegment();
+    const int current = active ? active->ordinal() : -1;
+    const int last = int(m_document->segments().size()) - 1;
+    const int next = std::clamp(current + step, 0, last);
+    setActiveSegment(&m_document->segments()[size_t(next)]);
+}
+
+void EditorController::nextSegment() { _move(+1); }
+void EditorController::previousSegment() { _move(-1); }
+
+std::optional<QString> EditorController::updateTarget(const Segment& segment, const QString& text) {
+    Segment* own = _segment(segment.ref());
+    if (!own) return std::nullopt;
+    InlineDecodeResult decoded = placeholderCodec(*own).decode(text);
+    if (!decoded.ok()) return decoded.error;
+    own->replaceTarget(std::move(*decoded.runs));
+    m_exportPending = true;
+    m_cursorOrdinal = own->ordinal();
+    scheduleAutosave();
+    return std::nullopt;
+}
+
+void EditorController::scheduleAutosave() {
+    if (!m_project || !m_document) return;  // nothing open, or the demo
+    if (m_autosaveTimer) m_clock.cancelTimer(*m_autosaveTimer);
+    m_autosaveTimer = m_clock.startTimer(kAutosaveMs, [this] {
+        m_autosaveTimer.reset();
+        flushAutosave(true);
+    });
+}
+
+void EditorController::flushAutosave(bool notify) {
+    if (m_disposed || !m_document || !m_project) return;
+    std::vector<const Segment*> changed;
+    for (const Segment& s : m_document->segments()) {
+        const auto saved = m_savedChangeCounts.constFind(s.ref());
+        if (saved == m_savedChangeCounts.cend() || *saved != s.changeCount()) changed.push_back(&s);
+    }
+    if (changed.empty()) return;
+    try {
+        m_projects.saveSegments(m_project->id, changed);
+        m_projects.saveCursor(m_project->id, m_cursorOrdinal);
+        // Only now are the edits safe; a failure above keeps them pending.
+        for (const Segment* s : changed) m_savedChangeCounts.insert(s->ref(), s->changeCount());
+        m_lastAutosaveAt = m_clock.now();
+        _refreshProjectSummary();
+        if (notify) _notify();
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+        if (notify) _notify();
+    }
+}
+
+void EditorController::dispose() {
+    if (m_disposed) return;
+    if (m_autosaveTimer) m_clock.cancelTimer(*m_autosaveTimer);
+    if (m_tmSearchTimer) m_clock.cancelTimer(*m_tmSearchTimer);
+    m_autosaveTimer.reset();
+    m_tmSearchTimer.reset();
+    flushAutosave(false);
+    m_disposed = true;
+    disconnect(this, nullptr, nullptr, nullptr);
+}
+
+}  // namespace lumo

@@ -1,0 +1,204 @@
+// Glossary, QA and alignment commands of the editor.
+
+#include "app/editor_controller.h"
+
+#include "alignment/alignment_engine.h"
+#include "app/event_loop_yield.h"
+#include "domain/messages.h"
+#include "quality/qa_engine.h"
+#include "quality/qa_fix_all.h"
+#include "terminology/tbx.h"
+#include "terminology/term_matcher.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+namespace lumo {
+
+namespace {
+
+bool hasTopLevelTag(const RunList& runs) {
+    return std::any_of(runs.begin(), runs.end(), [](const RunPtr& r) { return r->isInline(); });
+}
+
+QString decodeText(const QByteArray& bytes) { return QString::fromUtf8(bytes); }  // malformed bytes become U+FFFD
+
+}  // namespace
+
+std::optional<QString> EditorController::_projectId() const {
+    return m_project ? std::optional<QString>(m_project->id) : std::nullopt;
+}
+
+std::vector<TermHit> EditorController::termHitsFor(const QString& text) const {
+    return findTermHits(text, m_glossaryTerms);
+}
+
+std::vector<TermIssue> EditorController::termIssuesFor(const Segment& segment) const {
+    return checkTermConsistency(segment.sourceText(), segment.targetText(), m_glossaryTerms);
+}
+
+std::optional<QString> EditorController::addTerm(const QString& definition, const QString& source,
+                                                 const QString& target, bool forbidden, bool global) {
+    const auto pair = languagePair();
+    if (!pair) return messages::fileLanguagesUnknown();
+    if (source.trimmed().isEmpty() || target.trimmed().isEmpty()) return messages::termFieldsRequired();
+    try {
+        TermInput input;
+        input.sourceTerm = source.trimmed();
+        input.targetTerm = target.trimmed();
+        input.sourceLang = pair->first;
+        input.targetLang = pair->second;
+        if (!definition.trimmed().isEmpty()) input.definition = definition.trimmed();
+        input.forbidden = forbidden;
+        input.projectId = global ? std::nullopt : _projectId();
+        m_terminology.add(input);
+    } catch (const std::exception& e) {
+        return _friendly(e);
+    }
+    loadGlossary();
+    _notify();
+    return std::nullopt;
+}
+
+std::optional<QString> EditorController::insertTerm(const Term& term) {
+    Segment* active = m_activeRef ? _segment(*m_activeRef) : nullptr;
+    if (!active) return messages::selectSegmentFirst();
+    if (hasTopLevelTag(active->target())) return messages::segmentHasTags();
+    const QString current = active->targetText().trimmed();
+    active->replaceTarget({makeText(current.isEmpty() ? term.targetTerm : current + u' ' + term.targetTerm)});
+    m_exportPending = true;
+    m_cursorOrdinal = active->ordinal();
+    scheduleAutosave();
+    _notify();
+    return std::nullopt;
+}
+
+void EditorController::deleteTerm(const QString& id) {
+    try {
+        m_terminology.deleteTerm(id);
+    } catch (const std::exception& e) {
+        _fail(e);
+    }
+    loadGlossary();
+}
+
+std::optional<TbxImportResult> EditorController::importGlossaryFromTbx(const OpenedBinary& file) {
+    const auto pair = languagePair();
+    if (!pair) return std::nullopt;
+    TbxImportResult result = parseTbx(decodeText(file.bytes), pair->first, pair->second);
+    std::vector<TermInput> inputs;
+    for (const TbxEntry& entry : result.entries) {
+        TermInput input;
+        input.sourceTerm = entry.sourceTerm;
+        input.targetTerm = entry.targetTerm;
+        input.sourceLang = entry.sourceLang;
+        input.targetLang = entry.targetLang;
+        input.definition = entry.definition;
+        input.forbidden = entry.deprecated;
+        input.caseSensitive = entry.caseSensitive;
+        input.projectId = _projectId();
+        inputs.push_back(std::move(input));
+    }
+    m_terminology.addMany(inputs);
+    loadGlossary();
+    return result;
+}
+
+std::optional<CsvImportResult> EditorController::importGlossaryFromCsv(const OpenedBinary& file) {
+    const auto pair = languagePair();
+    if (!pair) return std::nullopt;
+    const CsvImportResult result = m_terminology.importCsv(file.bytes, pair->first, pair->second, _projectId());
+    loadGlossary();
+    return result;
+}
+
+std::optional<TbxImportResult> EditorController::importGlossaryTbx() {
+    if (!languagePair()) return std::nullopt;
+    const auto file = m_gateway->openBinary({QStringLiteral("tbx"), QStringLiteral("xml")}, QStringLiteral("Glossary TBX"));
+    if (!file) return std::nullopt;
+    return importGlossaryFromTbx(*file);
+}
+
+std::optional<CsvImportResult> EditorController::importGlossaryCsv() {
+    const auto pair = languagePair();
+    if (!pair) return std::nullopt;
+    const auto file = m_gateway->openBinary({QStringLiteral("csv")}, QStringLiteral("Glossary CSV"));
+    if (!file) return std::nullopt;
+    // Terms imported from the glossary dialog serve every project.
+    const CsvImportResult result = m_terminology.importCsv(file->bytes, pair->first, pair->second, std::nullopt);
+    loadGlossary();
+    return result;
+}
+
+std::optional<OpenedBinary> EditorController::pickGlossaryFile() {
+    return m_gateway->openBinary({QStringLiteral("csv"), QStringLiteral("tbx")}, QStringLiteral("Glossary File"));
+}
+
+void EditorController::runQa() {
+    if (!m_document) {
+        m_qaReport.reset();
+        _notify();
+        return;
+    }
+    _notify();
+    const QaEngine engine(glossaryRecords(m_glossaryTerms));
+    m_qaReport = engine.checkAll(m_document->segments());
+    _notify();
+}
+
+int EditorController::applyAllQaFixes() {
+    if (!m_document || !m_qaReport) return 0;
+    const int changed = applyQaFixes(m_document->segments(), *m_qaReport);
+    if (changed > 0) {
+        m_exportPending = true;
+        if (const Segment* active = activeSegment()) m_cursorOrdinal = active->ordinal();
+        flushAutosave(true);
+    }
+    runQa();
+    return changed;
+}
+
+QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAlignedText() {
+    const auto source = m_gateway->openBinary({QStringLiteral("txt")}, messages::alignSourceLabel());
+    if (!source) co_return std::nullopt;
+    const auto target = m_gateway->openBinary({QStringLiteral("txt")}, messages::alignTargetLabel());
+    if (!target) co_return std::nullopt;
+    if (m_busy) co_return std::nullopt;
+    BusyFrame frame(*this);
+    try {
+        const auto pair = languagePair().value_or(std::make_pair(QStringLiteral("en"), QStringLiteral("fa")));
+        const QString sourceText = decodeText(source->bytes);
+        const QString targetText = decodeText(target->bytes);
+        // The search is pure computation: it runs on a worker thread while the
+        // window stays live; only the memory is written from here.
+        QPointer<EditorController> self(this);
+        const AlignmentResult aligned = co_await QtConcurrent::run([sourceText, targetText, self] {
+            return AlignmentEngine().alignTexts(sourceText, targetText, [self](qint64 done, qint64 total) {
+                if (self)
+                    QMetaObject::invokeMethod(self, [self, done, total] {
+                        if (self) Q_EMIT self->progress(messages::aligning(), done, total);
+                    });
+            });
+        });
+        std::vector<TmEntry> entries;
+        for (const AlignmentPair& p : aligned.pairs) {
+            TmEntry e;
+            e.sourceText = p.source;
+            e.targetText = p.target;
+            e.sourceLang = pair.first;
+            e.targetLang = pair.second;
+            e.projectId = _projectId();
+            entries.push_back(std::move(e));
+        }
+        m_memory.addMany(entries);
+        m_tmEntryCount = m_memory.count();
+        _searchTm();
+        co_return AlignmentImportResult{aligned.averagePercent(), int(entries.size()),
+                                        int(aligned.unmatchedSource.size() + aligned.unmatchedTarget.size())};
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace lumo

@@ -1,0 +1,283 @@
+// Opening, importing, creating, closing and deleting projects.
+
+#include "app/editor_controller.h"
+
+#include "domain/errors.h"
+#include "domain/file_io.h"
+#include "domain/messages.h"
+#include "domain/inline_codec.h"
+#include "filters/document_import.h"
+#include "projects/project_package.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumo {
+
+namespace {
+
+QString withoutExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+// A reopened project's edits live in the project database, not in its source
+// file, and are loaded with no change counted; saving writes only changed
+// segments, so without this an XLIFF saved after reopening would lose them.
+// Segments whose target or state differs from the stored source count as changed.
+void markStoredEdits(XliffDocument& document, const QByteArray& sourceBytes) {
+    const auto pristine = XliffCodec::import(sourceBytes, document.fileName());
+    for (Segment& s : document.segments()) {
+        if (s.isChanged()) continue;
+        const Segment* original = pristine->findSegment(s.ref());
+        if (!original || original->state() != s.state() || editorText(*original) != editorText(s))
+            s.setChangeCount(1);
+    }
+}
+
+}  // namespace
+
+void EditorController::loadRecent() {
+    try {
+        m_recentProjects = m_projects.recent();
+        _notify();
+    } catch (const std::exception& e) {
+        _fail(e);
+    }
+}
+
+void EditorController::_refreshProjectSummary() {
+    m_recentProjects = m_projects.recent();
+    if (!m_project) return;
+    for (const auto& summary : m_recentProjects)
+        if (summary.id == m_project->id) m_project = summary;
+}
+
+void EditorController::_attach(ProjectSession session, const ImportedDocument* models) {
+    m_document = std::move(session.document);
+    m_project = session.summary;
+    m_pretranslateReport.reset();
+    m_qaReport.reset();
+    m_gateway->forgetCurrentPath();
+    const QString& format = session.summary.sourceFormat;
+    if (models) {
+        _setFormatModels(models);
+    } else if (format == u"docx" || format == u"pptx" || format == u"xlsx" || format == u"pdf") {
+        // The format model is what saving writes the translation back into.
+        const ImportedDocument rebuilt = rebuildDocument(session.sourceBytes, format, session.summary.fileName);
+        _setFormatModels(&rebuilt);
+    } else {
+        _setFormatModels(nullptr);
+        if (!session.sourceBytes.isEmpty()) markStoredEdits(*m_document, session.sourceBytes);
+    }
+    m_cursorOrdinal = session.cursor;
+    m_savedChangeCounts.clear();
+    for (const Segment& s : m_document->segments()) m_savedChangeCounts.insert(s.ref(), s.changeCount());
+    m_exportPending = false;
+    m_tmMatches.clear();
+    if (!m_document->segments().empty()) {
+        m_activeRef = m_document->segments().front().ref();
+        _scheduleTmSearch();
+    }
+    loadGlossary();
+}
+
+void EditorController::_setFormatModels(const ImportedDocument* imported) {
+    const QString name = m_project ? m_project->fileName : QString();
+    m_docx = imported ? imported->docx : nullptr;
+    m_pptx = imported ? imported->pptx : nullptr;
+    m_xlsx = imported ? imported->xlsx : nullptr;
+    m_pdf = imported ? imported->pdf : nullptr;
+    m_docxName = m_docx ? name : QString();
+    m_pptxName = m_pptx ? name : QString();
+    m_xlsxName = m_xlsx ? name : QString();
+    m_pdfName = m_pdf ? name : QString();
+}
+
+void EditorController::openProject(const QString& id) {
+    if (m_busy) return;
+    _inBusyFrame([&] {
+        _attach(m_projects.open(id));
+        m_recentProjects = m_projects.recent();
+    });
+}
+
+void EditorController::openPath(const QString& path) {
+    if (m_busy) return;
+    const OpenedXliff opened = m_gateway->open(path);  // a read failure reaches the caller
+    _createProjectFromOpened(opened, opened.path);
+    if (m_project && !m_error) m_gateway->setCurrentPath(path);
+}
+
+void EditorController::_createProjectFromOpened(const OpenedXliff& opened, const std::optional<QString>& sourcePath) {
+    _inBusyFrame([&] {
+        auto document = XliffCodec::import(opened.bytes, opened.name);
+        _finalizeImport(std::move(document), opened.name, opened.bytes, QStringLiteral("xliff"), std::nullopt,
+                        sourcePath, nullptr);
+    });
+}
+
+void EditorController::createProjectFrom(const OpenedXliff& opened) {
+    _createProjectFromOpened(opened, std::nullopt);
+}
+
+void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName,
+                                       const QByteArray& sourceBytes, const QString& sourceFormat,
+                                       const std::optional<QString>& displayName,
+                                       const std::optional<QString>& sourcePath, const ImportedDocument* models) {
+    ProjectSession session =
+        isPending() ? m_projects.attachSource(std::move(document), fileName, m_project->id, sourceBytes, sourceFormat)
+                    : m_projects.create(std::move(document), displayName.value_or(withoutExtension(fileName)),
+                                        sourceBytes, sourcePath.value_or(fileName), sourceFormat);
+    _attach(std::move(session), models);
+    m_recentProjects = m_projects.recent();
+}
+
+void EditorController::_openImported(ImportedDocument imported, const QString& fileName,
+                                     const std::optional<QString>& path) {
+    auto document = std::move(imported.document);
+    _finalizeImport(std::move(document), fileName, imported.sourceBytes, imported.sourceFormat, std::nullopt, path,
+                    &imported);
+}
+
+void EditorController::_openSourceBytes(const QByteArray& bytes, const QString& fileName, const QString& path) {
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(u".pdf")) {
+        openPdfBytes(bytes, fileName);
+        return;
+    }
+    if (!lower.endsWith(u".docx") && !lower.endsWith(u".pptx") && !lower.endsWith(u".xlsx") &&
+        !lower.endsWith(u".txt") && !lower.endsWith(u".md")) {
+        _createProjectFromOpened(OpenedXliff{fileName, bytes, path}, std::nullopt);
+        return;
+    }
+    _inBusyFrame([&] { _openImported(importDocumentBytes(bytes, fileName), fileName, std::nullopt); });
+}
+
+void EditorController::openDocxBytes(const QByteArray& bytes, const QString& fileName) {
+    _inBusyFrame([&] { _openImported(importDocumentBytes(bytes, fileName), fileName, std::nullopt); });
+}
+
+void EditorController::openPptxBytes(const QByteArray& bytes, const QString& fileName) { openDocxBytes(bytes, fileName); }
+void EditorController::openXlsxBytes(const QByteArray& bytes, const QString& fileName) { openDocxBytes(bytes, fileName); }
+void EditorController::openTxtBytes(const QByteArray& bytes, const QString& fileName) { openDocxBytes(bytes, fileName); }
+
+void EditorController::openPdfBytes(const QByteArray& bytes, const QString& fileName) {
+    BusyFrame frame(*this);
+    try {
+        _openImported(importDocumentBytes(bytes, fileName), fileName, std::nullopt);
+    } catch (const FormatError& e) {
+        // A PDF without a readable text layer may still be a scan: keep it for OCR.
+        m_pendingOcrBytes = bytes;
+        m_pendingOcrName = fileName;
+        m_error = e.message() + messages::ocrOffer();
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+    }
+}
+
+void EditorController::importFile() {
+    if (m_busy) return;
+    try {
+        const auto file = m_gateway->openBinary(
+            {QStringLiteral("docx"), QStringLiteral("pptx"), QStringLiteral("xlsx"), QStringLiteral("pdf"),
+             QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("xlf"), QStringLiteral("xliff")},
+            messages::importFileLabel());
+        if (file) _openSourceBytes(file->bytes, file->name, file->path);
+    } catch (const std::exception& e) {
+        _fail(e);
+    }
+}
+
+std::optional<OpenedBinary> EditorController::pickSourceFile() {
+    if (m_busy) return std::nullopt;
+    return m_gateway->openBinary({QStringLiteral("docx"), QStringLiteral("pptx"), QStringLiteral("xlsx"),
+                                  QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("md"),
+                                  QStringLiteral("xlf"), QStringLiteral("xliff")},
+                                 messages::sourceFileLabel());
+}
+
+bool EditorController::importPickedSource(const OpenedBinary& file) {
+    _openSourceBytes(file.bytes, file.name, file.path);
+    return !m_error && m_document;
+}
+
+void EditorController::createEmptyProject(const QString& name, const QString& sourceLanguage,
+                                          const std::optional<QString>& targetLanguage) {
+    if (m_busy) return;
+    _inBusyFrame([&] {
+        _attach(m_projects.createEmpty(name.trimmed(), sourceLanguage, targetLanguage.value_or(QStringLiteral("fa"))));
+        m_recentProjects = m_projects.recent();
+    });
+}
+
+bool EditorController::openLumoProject() {
+    if (m_busy) return false;
+    std::optional<OpenedBinary> file;
+    try {
+        file = m_gateway->openBinary({QStringLiteral("lumo")}, messages::lumoPackageLabel());
+    } catch (const std::exception& e) {
+        _fail(e);
+        return false;
+    }
+    if (!file) return false;
+    return _inBusyFrame([&] {
+        _attach(openLumoPackage(m_projects, file->bytes, file->name));
+        m_recentProjects = m_projects.recent();
+    });
+}
+
+void EditorController::openDemo() {
+    if (m_busy) return;
+    _inBusyFrame([&] {
+        QFile demo(QStringLiteral(":/assets/demo.xlf"));
+        if (!demo.open(QIODevice::ReadOnly)) throw IoError(demo.errorString());
+        m_document = XliffCodec::import(demo.readAll(), QStringLiteral("demo.xlf"));
+        m_project.reset();
+        _setFormatModels(nullptr);
+        m_qaReport.reset();
+        m_cursorOrdinal = 0;
+        m_savedChangeCounts.clear();
+        m_exportPending = false;
+        m_activeRef.reset();
+        if (!m_document->segments().empty()) m_activeRef = m_document->segments().front().ref();
+        m_tmMatches.clear();
+        _scheduleTmSearch();
+        loadGlossary();
+    });
+}
+
+void EditorController::_clearOpenState() {
+    m_document.reset();
+    m_project.reset();
+    m_activeRef.reset();
+    m_savedChangeCounts.clear();
+    m_tmMatches.clear();
+    m_exportPending = false;
+    _setFormatModels(nullptr);
+    m_cursorOrdinal = 0;
+    m_gateway->forgetCurrentPath();
+}
+
+void EditorController::closeProject() {
+    flushAutosave(false);
+    try {
+        if (m_project) m_projects.markClosed(m_project->id);
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+    }
+    _clearOpenState();
+    loadRecent();
+}
+
+void EditorController::deleteProject(const QString& id) {
+    try {
+        m_projects.deleteProject(id);
+        if (m_project && m_project->id == id) _clearOpenState();
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+    }
+    loadRecent();
+}
+
+}  // namespace lumo

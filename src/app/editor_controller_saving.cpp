@@ -1,0 +1,158 @@
+// Writing the translation out of the project: back into the source format,
+// as XLIFF, as a project package, and the side products.
+
+#include "app/editor_controller.h"
+
+#include "domain/messages.h"
+#include "filters/docx_filter.h"
+#include "filters/docx_writer.h"
+#include "filters/pdf_filter.h"
+#include "filters/pptx_filter.h"
+#include "filters/xlsx_filter.h"
+#include "projects/project_package.h"
+#include "quality/qa_report_file.h"
+#include "terminology/tbx.h"
+
+#include <QFileInfo>
+#include <chrono>
+
+namespace lumo {
+
+namespace {
+
+QString withoutExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+// Unit id -> target text of every segment, in document order.
+TargetTexts targetTexts(const XliffDocument& document) {
+    TargetTexts texts;
+    for (const Segment& s : document.segments()) texts.emplace_back(s.ref().unitId, s.targetText());
+    return texts;
+}
+
+}  // namespace
+
+bool EditorController::save() { return _save(false); }
+bool EditorController::saveAs() { return _save(true); }
+
+void EditorController::_finishSave() {
+    flushAutosave(true);
+    m_document->markSaved();
+    m_exportPending = false;
+}
+
+bool EditorController::_saveBytes(const QByteArray& bytes, const QString& proposedName) {
+    if (!m_gateway->saveBinary(bytes, proposedName)) return false;
+    _finishSave();
+    return true;
+}
+
+bool EditorController::_save(bool forceDialog) {
+    if (!m_document || m_busy) return false;
+    bool written = false;
+    _inBusyFrame([&] {
+        if (m_docx) {
+            TargetRuns runs;
+            for (const Segment& s : m_document->segments()) runs.emplace_back(s.ref().unitId, s.target());
+            written = _saveBytes(m_docx->exportRuns(runs),
+                                 m_docxName.isEmpty() ? QStringLiteral("translated.docx") : m_docxName);
+        } else if (m_pptx) {
+            written = _saveBytes(m_pptx->exportTexts(targetTexts(*m_document)),
+                                 m_pptxName.isEmpty() ? QStringLiteral("translated.pptx") : m_pptxName);
+        } else if (m_xlsx) {
+            written = _saveBytes(m_xlsx->exportTexts(targetTexts(*m_document)),
+                                 m_xlsxName.isEmpty() ? QStringLiteral("translated.xlsx") : m_xlsxName);
+        } else if (m_pdf) {
+            std::vector<QString> lines;
+            for (const Segment& s : m_document->segments())
+                lines.push_back(s.targetText().trimmed().isEmpty() ? s.sourceText() : s.targetText());
+            const QString title = m_pdfName.isEmpty() ? QStringLiteral("translated") : withoutExtension(m_pdfName);
+            written = _saveBytes(buildTranslatedDocx(lines, title), title + QStringLiteral(".docx"));
+        } else {
+            const QString proposed = QFileInfo(m_gateway->currentPath().value_or(m_document->fileName())).fileName();
+            if (!m_gateway->save(*m_document, m_document->changedSegments(), forceDialog, proposed)) return;
+            _finishSave();
+            written = true;
+        }
+    });
+    return written;
+}
+
+bool EditorController::saveAsLumo() {
+    if (!m_project || m_busy) return false;
+    QString folder;
+    try {
+        folder = m_projects.projectDirectory(m_project->id);
+    } catch (const std::exception&) {
+        m_error = messages::storeCannotPack();
+        _notify();
+        return false;
+    }
+    bool written = false;
+    _inBusyFrame([&] {
+        flushAutosave(false);
+        const QByteArray package = packProject(folder, manifestOf(*m_project));
+        written = m_gateway->saveBinary(package, withoutExtension(displayName()) + QStringLiteral(".lumo")).has_value();
+    });
+    return written;
+}
+
+bool EditorController::exportBilingualDocx() {
+    if (!m_document || m_document->segments().empty() || m_busy) return false;
+    bool written = false;
+    _inBusyFrame([&] {
+        std::vector<ReviewRow> rows;
+        for (const Segment& s : m_document->segments()) rows.push_back({s.sourceText(), s.targetText()});
+        const QString language =
+            m_document->files().empty() ? QStringLiteral("en") : m_document->files().front().sourceLanguage;
+        const QByteArray bytes = buildBilingualDocx(rows, language, messages::bilingualTitlePrefix() + displayName());
+        written = m_gateway->saveBinary(bytes, withoutExtension(displayName()) + QStringLiteral("-bilingual.docx"))
+                      .has_value();
+    });
+    return written;
+}
+
+bool EditorController::exportTmx() {
+    const auto pair = languagePair();
+    const QByteArray tmx = pair ? m_memory.exportTmx(pair->first, pair->second) : m_memory.exportTmx();
+    return m_gateway->saveBinary(tmx, QStringLiteral("velmora-memory.tmx")).has_value();
+}
+
+bool EditorController::exportGlossaryTbx() {
+    const auto pair = languagePair();
+    if (!pair) return false;
+    const QString tbx = buildTbx(m_terminology.list(pair->first, pair->second));
+    return m_gateway->saveBinary(tbx.toUtf8(), QStringLiteral("glossary.tbx")).has_value();
+}
+
+bool EditorController::exportGlossaryCsv() {
+    const auto pair = languagePair();
+    if (!pair) return false;
+    return m_gateway->saveBinary(m_terminology.exportCsv(pair->first, pair->second), QStringLiteral("glossary.csv"))
+        .has_value();
+}
+
+bool EditorController::exportQaReport() {
+    if (!m_qaReport) return false;
+    const QByteArray text = qaReportMarkdown(*m_qaReport, std::chrono::system_clock::now());
+    return m_gateway->saveBinary(text, qaReportFileName(displayName())).has_value();
+}
+
+bool EditorController::exportPretranslateReport() {
+    if (!m_pretranslateReport) return false;
+    const PretranslateReport& r = *m_pretranslateReport;
+    const QString csv = QStringLiteral("metric,value\nfilled,%1\nno_match,%2\nalready_translated,%3\ntagged,%4\n"
+                                       "locked,%5\naverage_score,%6\nthreshold,0.85\n")
+                            .arg(r.filled)
+                            .arg(r.noMatch)
+                            .arg(r.alreadyTranslated)
+                            .arg(r.tagged)
+                            .arg(r.locked)
+                            .arg(r.averageScore, 0, 'f', 4);
+    return m_gateway->saveBinary(csv.toUtf8(), withoutExtension(displayName()) + QStringLiteral("-pretranslate.csv"))
+        .has_value();
+}
+
+}  // namespace lumo

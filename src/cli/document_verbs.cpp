@@ -1,0 +1,100 @@
+// extract | merge | bilingual
+
+#include "cli/cli_common.h"
+#include "cli/verbs.h"
+#include "domain/file_io.h"
+#include "domain/messages.h"
+#include "filters/docx_filter.h"
+#include "filters/docx_writer.h"
+#include "filters/document_import.h"
+#include "filters/pdf_filter.h"
+#include "xliff/xliff_document.h"
+
+#include <QFileInfo>
+
+namespace lumo::cli {
+
+namespace {
+
+QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+ImportedDocument importFile(const QString& path) {
+    printProgress(QStringLiteral("importing"), 0, 1);
+    ImportedDocument imported = importDocumentBytes(readWholeFile(path), fileNameOf(path));
+    printProgress(QStringLiteral("importing"), 1, 1);
+    return imported;
+}
+
+// The filters' remarks (tagging notes, PDF notes) go to stderr for the user;
+// a long document's tagging notes are cut short.
+void printNotes(const ImportedDocument& imported) {
+    constexpr qsizetype kShown = 20;
+    QStringList notes;
+    if (imported.docx) notes = imported.docx->notes();
+    if (imported.pdf) notes = imported.pdf->notes();
+    for (const QString& note : notes.mid(0, kShown)) printError(QStringLiteral("note: ") + note);
+    if (notes.size() > kShown) printError(QStringLiteral("note: … and %1 more").arg(notes.size() - kShown));
+}
+
+void extract(const std::string& file, const std::string& out) {
+    const ImportedDocument imported = importFile(fromStd(file));
+    printNotes(imported);
+    writeFileAtomically(fromStd(out), XliffCodec::exportDocument(*imported.document, {}));
+    printLine(QStringLiteral("%1 segments (%2) written to %3")
+                  .arg(imported.document->segments().size())
+                  .arg(imported.sourceFormat, fromStd(out)));
+}
+
+void merge(const std::string& original, const std::string& translated, const std::string& out) {
+    ImportedDocument imported = importFile(fromStd(original));
+    const QString translatedPath = fromStd(translated);
+    const auto xliff = XliffCodec::import(readWholeFile(translatedPath), fileNameOf(translatedPath));
+    const QByteArray bytes = mergeTranslation(imported, *xliff, fileNameOf(fromStd(original)));
+    writeFileAtomically(fromStd(out), bytes);
+    printLine(QStringLiteral("%1 of %2 segments translated; written to %3")
+                  .arg(xliff->translatedCount())
+                  .arg(xliff->segments().size())
+                  .arg(fromStd(out)));
+}
+
+void bilingual(const std::string& translated, const std::string& out) {
+    const QString path = fromStd(translated);
+    const auto xliff = XliffCodec::import(readWholeFile(path), fileNameOf(path));
+    std::vector<ReviewRow> rows;
+    rows.reserve(xliff->segments().size());
+    for (const Segment& s : xliff->segments()) rows.push_back({s.sourceText(), s.targetText()});
+    const QString language = xliff->files().empty() ? QStringLiteral("en") : xliff->files().front().sourceLanguage;
+    writeFileAtomically(fromStd(out), buildBilingualDocx(rows, language, messages::bilingualTitle(fileNameOf(path))));
+    printLine(QStringLiteral("%1 rows written to %2").arg(rows.size()).arg(fromStd(out)));
+}
+
+void addDocumentVerbs(CLI::App& app, CliContext&) {
+    struct Args {
+        std::string file, translated, out;
+    };
+    auto args = std::make_shared<Args>();
+
+    CLI::App* extractCmd = app.add_subcommand(
+        "extract", "Import a source (xlf, xliff, docx, pptx, xlsx, pdf, txt, md) as the editor does; write its XLIFF");
+    extractCmd->add_option("FILE", args->file)->required()->check(CLI::ExistingFile);
+    extractCmd->add_option("-o,--output", args->out, "The XLIFF file to write")->required();
+    extractCmd->callback([args] { extract(args->file, args->out); });
+
+    CLI::App* mergeCmd = app.add_subcommand(
+        "merge", "Write the targets of a translated XLIFF back into the original (a PDF becomes a translated DOCX)");
+    mergeCmd->add_option("ORIGINAL", args->file)->required()->check(CLI::ExistingFile);
+    mergeCmd->add_option("TRANSLATED", args->translated)->required()->check(CLI::ExistingFile);
+    mergeCmd->add_option("-o,--output", args->out, "The file to write")->required();
+    mergeCmd->callback([args] { merge(args->file, args->translated, args->out); });
+
+    CLI::App* bilingualCmd = app.add_subcommand("bilingual", "Write the bilingual review document of a translated XLIFF");
+    bilingualCmd->add_option("TRANSLATED", args->translated)->required()->check(CLI::ExistingFile);
+    bilingualCmd->add_option("-o,--output", args->out, "The DOCX file to write")->required();
+    bilingualCmd->callback([args] { bilingual(args->translated, args->out); });
+}
+
+}  // namespace
+
+static const VerbRegistration kRegistration{20, addDocumentVerbs};
+
+}  // namespace lumo::cli

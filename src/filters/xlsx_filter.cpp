@@ -1,0 +1,164 @@
+#include "filters/xlsx_filter.h"
+
+#include "filters/xml_part.h"
+#include "xliff/xml_text.h"
+
+#include <QRegularExpression>
+#include <cstring>
+#include <optional>
+
+namespace lumo {
+
+namespace {
+
+struct SheetTarget {
+    QString name;
+    QString path;
+};
+
+std::vector<QString> readSharedStrings(const ZipPackage& archive) {
+    std::vector<QString> strings;
+    const QString path = QStringLiteral("xl/sharedStrings.xml");
+    if (!archive.contains(path)) return strings;
+    const XmlPart part = readXmlPart(archive, path);
+    for (const pugi::xml_node& si : elementsNamed(*part.xml, "si")) {
+        QString text;
+        for (const pugi::xml_node& t : elementsNamed(si, "t")) text += textOf(t);
+        strings.push_back(std::move(text));
+    }
+    return strings;
+}
+
+// Relationship id -> package path of its target.
+QHash<QString, QString> readWorkbookRelationships(const ZipPackage& archive) {
+    QHash<QString, QString> targets;
+    const QString path = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (!archive.contains(path)) return targets;
+    const XmlPart part = readXmlPart(archive, path);
+    for (const pugi::xml_node& rel : elementsNamed(*part.xml, "Relationship")) {
+        const pugi::xml_attribute id = rel.attribute("Id");
+        const pugi::xml_attribute target = rel.attribute("Target");
+        if (!id || !target) continue;
+        QString p = QString::fromUtf8(target.value());
+        if (p.startsWith(u'/'))
+            p.remove(0, 1);
+        else if (!p.startsWith(QStringLiteral("xl/")))
+            p.prepend(QStringLiteral("xl/"));
+        targets.insert(QString::fromUtf8(id.value()), p);
+    }
+    return targets;
+}
+
+std::vector<SheetTarget> sheetTargets(const ZipPackage& archive) {
+    std::vector<SheetTarget> sheets;
+    const QHash<QString, QString> relationships = readWorkbookRelationships(archive);
+    const QString workbook = QStringLiteral("xl/workbook.xml");
+    if (archive.contains(workbook)) {
+        const XmlPart part = readXmlPart(archive, workbook);
+        for (const pugi::xml_node& sheet : elementsNamed(*part.xml, "sheet")) {
+            std::optional<QString> relId;
+            for (pugi::xml_attribute a = sheet.first_attribute(); a && !relId; a = a.next_attribute())
+                if (std::strcmp(xml::localName(a.name()), "id") == 0) relId = QString::fromUtf8(a.value());
+            if (!relId || !relationships.contains(*relId)) continue;
+            const pugi::xml_attribute name = sheet.attribute("name");
+            sheets.push_back({name ? QString::fromUtf8(name.value()) : QStringLiteral("Sheet"), relationships.value(*relId)});
+        }
+    }
+    if (!sheets.empty()) return sheets;
+    for (const auto& [path, number] : numberedEntries(archive, QStringLiteral("xl/worksheets/sheet"), QStringLiteral("sheet")))
+        sheets.push_back({QStringLiteral("Sheet") + QString::number(number), path});
+    return sheets;
+}
+
+std::optional<QString> cellText(const pugi::xml_node& cell, const std::vector<QString>& shared) {
+    if (childNamed(cell, "f")) return std::nullopt;
+    const char* type = cell.attribute("t").value();
+    if (std::strcmp(type, "s") == 0) {
+        const pugi::xml_node v = childNamed(cell, "v");
+        if (!v) return std::nullopt;
+        bool ok = false;
+        const qlonglong index = textOf(v).trimmed().toLongLong(&ok);
+        if (!ok || index < 0 || quint64(index) >= shared.size()) return std::nullopt;
+        return shared[size_t(index)];
+    }
+    if (std::strcmp(type, "inlineStr") == 0) {
+        const pugi::xml_node is = childNamed(cell, "is");
+        if (!is) return std::nullopt;
+        return textOf(is);
+    }
+    if (std::strcmp(type, "str") == 0) {
+        const pugi::xml_node v = childNamed(cell, "v");
+        if (!v) return std::nullopt;
+        return textOf(v);
+    }
+    return std::nullopt;
+}
+
+// The new elements take the cell's own prefix (none in the usual sheet), so
+// a sheet that spells its namespace with a prefix keeps them in it.
+void writeInlineString(pugi::xml_node cell, const QString& text) {
+    pugi::xml_attribute type = cell.attribute("t");
+    if (!type) type = cell.append_attribute("t");
+    type.set_value("inlineStr");
+    clearElement(cell);
+    const QByteArray name(cell.name());
+    const QByteArray prefix = name.left(name.indexOf(':') + 1);
+    const QByteArray isName = prefix + "is", tName = prefix + "t";
+    pugi::xml_node t = cell.append_child(isName.constData()).append_child(tName.constData());
+    t.append_attribute("xml:space").set_value("preserve");
+    setTextOf(t, text);
+}
+
+}  // namespace
+
+XlsxDocument::XlsxDocument(std::unique_ptr<ZipPackage> archive, std::vector<XlsxSheet> sheets)
+    : m_archive(std::move(archive)), m_sheets(std::move(sheets)) {}
+
+QByteArray XlsxDocument::exportTexts(const TargetTexts& targets) {
+    static const QRegularExpression idPattern(QStringLiteral("\\Ax([0-9]+)_(.+)\\z"));
+    for (const auto& [id, text] : targets) {
+        if (isBlank(text)) continue;
+        const QRegularExpressionMatch m = idPattern.match(id);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qulonglong index = m.captured(1).toULongLong(&ok);
+        if (!ok || index >= m_sheets.size()) continue;
+        XlsxSheet& sheet = m_sheets[index];
+        const pugi::xml_node cell = sheet.cells.value(m.captured(2));
+        if (!cell) continue;
+        writeInlineString(cell, text);
+        sheet.part.changed = true;
+    }
+    std::vector<XmlPart*> parts;
+    for (XlsxSheet& sheet : m_sheets) parts.push_back(&sheet.part);
+    return writeChangedParts(*m_archive, parts);
+}
+
+XlsxImportResult XlsxFilter::import(const QByteArray& bytes) {
+    auto archive = std::make_unique<ZipPackage>(bytes);
+    const std::vector<QString> shared = readSharedStrings(*archive);
+    const std::vector<SheetTarget> targets = sheetTargets(*archive);
+    if (targets.empty()) throw FormatError(QStringLiteral("XLSX has no worksheets"));
+
+    std::vector<XlsxSheet> sheets;
+    std::vector<XlsxSegment> segments;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        XlsxSheet sheet{targets[i].name, {targets[i].path, nullptr, 0, false}, {}};
+        if (archive->contains(sheet.part.path)) {
+            sheet.part = readXmlPart(*archive, sheet.part.path);
+            for (const pugi::xml_node& cell : elementsNamed(*sheet.part.xml, "c")) {
+                const QString ref = QString::fromUtf8(cell.attribute("r").value());
+                if (ref.isEmpty()) continue;
+                sheet.cells.insert(ref, cell);
+                const std::optional<QString> text = cellText(cell, shared);
+                if (!text || isBlank(*text)) continue;
+                segments.push_back({QStringLiteral("x") + QString::number(i) + u'_' + ref, int(segments.size()), int(i),
+                                    sheet.name, ref, *text});
+            }
+        }
+        sheets.push_back(std::move(sheet));
+    }
+    return {std::make_shared<XlsxDocument>(std::move(archive), std::move(sheets)), std::move(segments)};
+}
+
+}  // namespace lumo

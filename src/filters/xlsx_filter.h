@@ -1,0 +1,67 @@
+#pragma once
+// Excel workbooks, cell by cell. Every worksheet cell holding text (a shared
+// string, an inline string or a formula-free string result) is one segment;
+// numbers, booleans, dates, errors and formula cells are left alone. A
+// translated cell becomes an inline-string cell, so the shared-string table
+// and the workbook are never rewritten and two cells that shared one source
+// string can be translated differently.
+
+#include "filters/package_part.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace lumo {
+
+struct XlsxSegment {
+    QString id;  // "x" + sheet index + "_" + cell reference, e.g. "x0_B3"
+    int position = 0;  // in the segment list
+    int sheetIndex = 0;
+    QString sheetName;
+    QString cellRef;  // the cell's r attribute as written
+    QString text;     // untrimmed
+};
+
+struct XlsxSheet {
+    QString name;
+    XmlPart part;  // part.xml is null when the listed part is missing from the package
+    QHash<QString, pugi::xml_node> cells;  // by reference; a later cell with the same reference wins
+};
+
+// An open workbook, kept by the editor; export changes the sheet trees in
+// place and a later export starts from that state.
+class XlsxDocument {
+public:
+    XlsxDocument(std::unique_ptr<ZipPackage> archive, std::vector<XlsxSheet> sheets);
+
+    ZipPackage& archive() { return *m_archive; }
+    // By index in the workbook's sheet list (chart sheets and missing parts included).
+    const std::vector<XlsxSheet>& sheets() const { return m_sheets; }
+
+    // Turns each target's cell into an inline string holding the text (ids
+    // naming no cell and blank texts are skipped) and returns the bytes of the
+    // whole package; only the sheets an export changed are rewritten.
+    QByteArray exportTexts(const TargetTexts& targets);
+
+private:
+    std::unique_ptr<ZipPackage> m_archive;
+    std::vector<XlsxSheet> m_sheets;
+};
+
+struct XlsxImportResult {
+    std::shared_ptr<XlsxDocument> document;
+    std::vector<XlsxSegment> segments;  // in sheet order, then document order of cells
+};
+
+class XlsxFilter {
+public:
+    // Raises FormatError for a package that is not a ZIP, lists no worksheet
+    // ("XLSX has no worksheets") or has a workbook, relationship,
+    // shared-string or sheet part that is not well-formed XML; SizeLimitError
+    // for an oversized part.
+    static XlsxImportResult import(const QByteArray& bytes);
+};
+
+}  // namespace lumo

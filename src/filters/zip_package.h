@@ -1,0 +1,75 @@
+#pragma once
+// Office packages (DOCX, PPTX, XLSX) as the filters see them: the entries of
+// a ZIP archive in package order, read on demand, with the few parts a filter
+// rewrites replaced in place. Writing copies every other entry's stored
+// (compressed) bytes unchanged, so an entry the filter did not touch keeps its
+// name, position and content exactly.
+
+#include "domain/errors.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct zip;
+
+namespace lumo {
+
+// Input so large that reading it would exhaust memory: a ZIP entry that
+// inflates beyond kMaxZipEntryBytes, a PDF stream beyond kMaxPdfStreamBytes.
+// Not a FormatError on purpose: such a file is refused outright, never offered
+// to OCR or another reader.
+LUMO_DECLARE_ERROR(SizeLimitError, LumoError)
+
+constexpr qint64 kMaxZipEntryBytes = qint64(512) << 20;
+
+class ZipPackage {
+public:
+    // Reads the archive's directory; entry contents are inflated on demand,
+    // each up to maxEntryBytes. Raises FormatError when the bytes are not a
+    // readable ZIP archive.
+    explicit ZipPackage(QByteArray bytes, qint64 maxEntryBytes = kMaxZipEntryBytes);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    // Entry names (UTF-8 decoded) in package order.
+    std::vector<QString> entryNames() const;
+    bool contains(const QString& name) const;
+
+    // The content of the first entry with this name: its replacement when one
+    // was set, else the inflated stored bytes. Raises FormatError when there
+    // is no such entry or its data is corrupt, SizeLimitError when it inflates
+    // beyond the package's limit.
+    QByteArray read(const QString& name) const;
+
+    // Gives an existing entry new content; it keeps its name and position.
+    // Raises StateError when there is no such entry.
+    void replace(const QString& name, QByteArray content);
+
+    // The whole archive with the replacements applied. Raises FormatError when
+    // the archive cannot be written.
+    QByteArray write() const;
+
+    // A new archive holding exactly these entries, in this order (names in UTF-8).
+    static QByteArray create(const std::vector<std::pair<QString, QByteArray>>& entries);
+
+private:
+    struct Entry {
+        QString name;
+        QByteArray rawName;  // as stored, so a rewritten package keeps it byte for byte
+        qint64 index;
+        std::optional<QByteArray> replacement;
+    };
+    const Entry* find(const QString& name) const;
+
+    QByteArray m_bytes;  // the archive as read; libzip reads from it in place
+    qint64 m_maxEntryBytes;
+    zip* m_archive = nullptr;
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace lumo

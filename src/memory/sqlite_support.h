@@ -1,0 +1,235 @@
+#pragma once
+// SQLite plumbing shared by the memory and the glossary stores: opening a store
+// file, the stored timestamp text, entry ids and the translation of SQLite
+// failures into the product's errors. Header-only, so the glossary library
+// builds without linking the memory library.
+
+#include "domain/errors.h"
+#include "domain/messages.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <QUuid>
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+#include <optional>
+#include <sqlite3.h>
+
+namespace lumo::db {
+
+// UTC ISO 8601 with milliseconds, three more microsecond digits only when they
+// are not zero, and a trailing "Z": "2024-05-01T09:30:00.125Z",
+// "2024-05-01T09:30:00.125250Z".
+inline QString timestampText(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const sys_time<microseconds> at = floor<microseconds>(time);
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss<microseconds> clock{at - day};
+    const long long micros = clock.subseconds().count();
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03lld", int(date.year()),
+                          unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                          int(clock.minutes().count()), int(clock.seconds().count()), micros / 1000);
+    if (micros % 1000 != 0) n += std::snprintf(text + n, sizeof text - size_t(n), "%03lld", micros % 1000);
+    text[n++] = 'Z';
+    return QString::fromLatin1(text, n);
+}
+
+inline QString currentTimestampText() { return timestampText(std::chrono::system_clock::now()); }
+
+// Reads timestamp text back (to millisecond precision). Raises FormatError for
+// anything else, naming the value.
+inline QDateTime parseTimestampText(const QString& text) {
+    const auto fail = [&]() -> QDateTime {
+        throw FormatError(QStringLiteral("Malformed timestamp \"%1\"").arg(text));
+    };
+    const qsizetype n = text.size();
+    if ((n != 24 && n != 27) || !text.endsWith(u'Z')) return fail();
+    static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd.ddd";
+    for (qsizetype i = 0; i < n - 1; ++i) {
+        const char want = i < 23 ? kShape[i] : 'd';
+        const QChar c = text[i];
+        if (want == 'd' ? !(c >= u'0' && c <= u'9') : c != QLatin1Char(want)) return fail();
+    }
+    const auto num = [&](int from, int len) { return QStringView(text).mid(from, len).toInt(); };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2), num(20, 3));
+    if (!date.isValid() || !time.isValid()) return fail();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// A random version-4 UUID in its canonical 36-character lower-case form.
+inline QString newEntryId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The product's error for a failed database call: a busy or locked file gets
+// the Persian explanation, anything else the file name and SQLite's reason.
+inline IoError databaseError(const QString& path, const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xff;
+    const QString name = QFileInfo(path).fileName();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return IoError(messages::databaseLocked(name));
+    return IoError(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(e.what())));
+}
+
+// Runs work, turning SQLite failures into databaseError(path, ...).
+template <typename Work>
+auto guarded(const QString& path, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const SQLite::Exception& e) {
+        throw databaseError(path, e);
+    }
+}
+
+// Creates the parent folder (with any missing ancestors), opens or creates the
+// database and switches it to write-ahead logging. Raises IoError.
+inline std::unique_ptr<SQLite::Database> openStoreDatabase(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    return guarded(path, [&] {
+        auto database = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database->exec("PRAGMA journal_mode=WAL");
+        return database;
+    });
+}
+
+// Text of a column that may hold NULL: absent for NULL.
+inline std::optional<QString> optionalText(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return QString::fromUtf8(column.getText());
+}
+inline QString requiredText(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+
+// Binds values to the parameters 1, 2, ... of a statement: texts as UTF-8,
+// absent optional texts as NULL, integers as integers.
+inline void bindValue(SQLite::Statement& s, int index, const QString& v) { s.bind(index, v.toStdString()); }
+inline void bindValue(SQLite::Statement& s, int index, const std::optional<QString>& v) {
+    if (v) bindValue(s, index, *v);
+    else s.bind(index);
+}
+inline void bindValue(SQLite::Statement& s, int index, qint64 v) { s.bind(index, static_cast<int64_t>(v)); }
+inline void bindValue(SQLite::Statement& s, int index, int v) { s.bind(index, v); }
+template <typename... Values>
+void bindAll(SQLite::Statement& s, const Values&... values) {
+    int index = 0;
+    (bindValue(s, ++index, values), ...);
+}
+
+// Prepared statements kept for the life of a connection, so hot paths do not
+// compile their SQL again. The cache must not outlive the database.
+class StatementCache {
+public:
+    explicit StatementCache(SQLite::Database& db) : m_db(db) {}
+
+    // The statement for sql, reset and with its bindings cleared.
+    SQLite::Statement& operator()(const std::string& sql) {
+        auto& slot = m_statements[sql];
+        if (!slot) {
+            slot = std::make_unique<SQLite::Statement>(m_db, sql);
+        } else {
+            slot->tryReset();  // a failed last run reports its error again here; that error is old news
+            slot->clearBindings();
+        }
+        return *slot;
+    }
+    // Ends every statement's current run (after a failure, so none keeps a read open).
+    void resetAll() {
+        for (auto& [sql, statement] : m_statements) statement->tryReset();
+    }
+    SQLite::Database& database() { return m_db; }
+
+private:
+    SQLite::Database& m_db;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+};
+
+// Rows for one INSERT statement, collected and written many rows per statement,
+// so a batch of a million rows costs thousands of statements instead of
+// millions. Rows can be written in key order, which keeps B-tree inserts close
+// together. Use inside a transaction; flush() before COMMIT, clear() after ROLLBACK.
+class BatchInsert {
+public:
+    using Value = std::variant<qint64, std::string>;
+
+    // head is the statement up to "VALUES", e.g. "INSERT INTO t (a, b) VALUES".
+    BatchInsert(StatementCache& cache, std::string head, int columns, bool sorted)
+        : m_cache(cache), m_head(std::move(head)), m_columns(columns), m_sorted(sorted) {}
+
+    template <typename... Values>
+    void add(const Values&... values) {
+        static_assert(sizeof...(Values) > 0);
+        (m_values.push_back(toValue(values)), ...);
+        if (m_values.size() >= kAutoFlushRows * size_t(m_columns)) flush();
+    }
+
+    void flush() {
+        const size_t rows = m_values.size() / size_t(m_columns);
+        std::vector<size_t> order(rows);
+        std::iota(order.begin(), order.end(), size_t(0));
+        if (m_sorted) {
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                return std::lexicographical_compare(m_values.begin() + qsizetype(a * m_columns),
+                                                    m_values.begin() + qsizetype((a + 1) * m_columns),
+                                                    m_values.begin() + qsizetype(b * m_columns),
+                                                    m_values.begin() + qsizetype((b + 1) * m_columns));
+            });
+        }
+        for (size_t first = 0; first < rows; first += kRowsPerStatement) {
+            const size_t count = std::min(kRowsPerStatement, rows - first);
+            SQLite::Statement& statement = m_cache(sql(count));
+            int index = 0;
+            for (size_t r = first; r < first + count; ++r)
+                for (int c = 0; c < m_columns; ++c) {
+                    const Value& v = m_values[order[r] * size_t(m_columns) + size_t(c)];
+                    if (const auto* n = std::get_if<qint64>(&v)) statement.bind(++index, static_cast<int64_t>(*n));
+                    else statement.bindNoCopy(++index, std::get<std::string>(v));
+                }
+            statement.exec();
+        }
+        clear();
+    }
+
+    void clear() { m_values.clear(); }
+
+private:
+    static constexpr size_t kRowsPerStatement = 100;
+    static constexpr size_t kAutoFlushRows = 50000;
+
+    static Value toValue(qint64 v) { return v; }
+    static Value toValue(int v) { return qint64(v); }
+    static Value toValue(const QString& v) { return v.toStdString(); }
+
+    std::string sql(size_t rows) const {
+        std::string row = "(";
+        for (int c = 0; c < m_columns; ++c) row += c ? ", ?" : "?";
+        row += ")";
+        std::string out = m_head;
+        for (size_t r = 0; r < rows; ++r) out += (r ? ", " : " ") + row;
+        return out;
+    }
+
+    StatementCache& m_cache;
+    std::string m_head;
+    int m_columns;
+    bool m_sorted;
+    std::vector<Value> m_values;
+};
+
+}  // namespace lumo::db

@@ -1,0 +1,58 @@
+#pragma once
+// Translation memory exchange as TMX 1.4.
+
+#include "memory/tm_entry.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lumo {
+
+struct TmxImportResult {
+    int imported = 0;  // pairs read from the file and written to the store
+    int skipped = 0;   // units rejected with a warning
+
+    bool operator==(const TmxImportResult&) const = default;
+};
+
+// One language pair read from a translation unit; codes and texts exactly as
+// written in the file.
+struct TmxPair {
+    QString sourceLang;
+    QString targetLang;
+    QString sourceText;
+    QString targetText;
+};
+
+// Bounds that keep a hostile or broken file from exhausting memory: the reader
+// never holds more than about maxPieceBytes of unparsed input, nor a segment
+// text longer than maxSegmentLength UTF-16 code units.
+struct TmxLimits {
+    qint64 maxPieceBytes = 16 * 1024 * 1024;
+    qint64 maxSegmentLength = 1'000'000;
+};
+
+// The TMX document of the entries whose languages equal the given ones (a
+// language not given matches every entry), in list order: UTF-8, on one line,
+// without an XML declaration; "srclang" in the header only when sourceLang is given.
+QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QString>& sourceLang,
+                    const std::optional<QString>& targetLang);
+
+// Reads the file as a stream, decoding it as UTF-8 with malformed sequences
+// replaced, and hands each usable pair to onPair in document order. Units
+// without two usable languages add a warning; units with a blank side are
+// dropped silently. Raises FormatError when the XML is not well-formed or a
+// limit is exceeded; pairs handed over before that must then be discarded.
+void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmxPair&&)>& onPair,
+             const TmxLimits& limits = {});
+
+// readTmx over bytes, as entries with new ids, normalised sources, created now,
+// without project and use count 0.
+std::vector<TmEntry> parseTmx(const QByteArray& bytes, QStringList& warnings);
+
+}  // namespace lumo

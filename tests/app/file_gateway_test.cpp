@@ -1,0 +1,57 @@
+#include "domain/file_io.h"
+#include "scripted_file_gateway.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using lumo::testing::ScriptedFileGateway;
+
+namespace {
+const QByteArray kDoc =
+    "<xliff version=\"1.2\"><file source-language=\"en\"><body><trans-unit id=\"a\"><source>A</source></trans-unit>"
+    "</body></file></xliff>";
+}
+
+TEST(FileGatewayTest, XliffSaveAsksOnlyWithoutAPathOrWhenForced) {
+    QTemporaryDir dir;
+    const QString opened = dir.filePath("in.xlf");
+    writeFileFlushed(opened, kDoc);
+    ScriptedFileGateway gateway;
+    const OpenedXliff file = gateway.open(opened);
+    EXPECT_EQ(file.name, "in.xlf");
+    EXPECT_EQ(gateway.currentPath(), opened);
+
+    auto doc = XliffCodec::import(file.bytes, file.name);
+    doc->segments()[0].replaceTarget({makeText(QStringLiteral("الف"))});
+    EXPECT_EQ(gateway.save(*doc, doc->changedSegments(), false, "x.xlf"), opened);
+    EXPECT_TRUE(gateway.asked.empty());
+    EXPECT_TRUE(QFile::exists(opened + ".bak"));
+
+    const QString other = dir.filePath("other.xlf");
+    gateway.answers = {QString(), other};
+    EXPECT_EQ(gateway.save(*doc, doc->changedSegments(), true, "in.xlf"), std::nullopt);  // cancelled
+    EXPECT_EQ(gateway.currentPath(), opened);
+    EXPECT_EQ(gateway.save(*doc, doc->changedSegments(), true, "in.xlf"), other);
+    EXPECT_EQ(gateway.currentPath(), other);
+    EXPECT_EQ(gateway.asked.back().extensions, QStringList({"xliff", "xlf", "sdlxliff"}));
+    EXPECT_EQ(gateway.asked.back().label, "XLIFF");
+}
+
+TEST(FileGatewayTest, BinarySaveFiltersByTheSuggestedExtensionAndLeavesThePathAlone) {
+    QTemporaryDir dir;
+    ScriptedFileGateway gateway;
+    gateway.answers = {dir.filePath("r.md")};
+    EXPECT_EQ(gateway.saveBinary("# report", "report-qa.md"), dir.filePath("r.md"));
+    EXPECT_EQ(gateway.asked.back().label, "MD");
+    EXPECT_EQ(gateway.asked.back().extensions, QStringList({"md"}));
+    EXPECT_EQ(readWholeFile(dir.filePath("r.md")), "# report");
+    EXPECT_FALSE(gateway.currentPath().has_value());
+
+    gateway.answers = {dir.filePath("r.md")};
+    const auto opened = gateway.openBinary({"md", "txt"}, "Text");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->name, "r.md");
+    EXPECT_EQ(opened->bytes, "# report");
+    EXPECT_FALSE(gateway.openBinary({"md"}, "Text").has_value());  // no answer: cancelled
+}

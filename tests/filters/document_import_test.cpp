@@ -1,0 +1,141 @@
+#include "domain/inline_codec.h"
+#include "domain/messages.h"
+#include "filter_test_support.h"
+#include "filters/document_import.h"
+#include "filters/docx_filter.h"
+#include "filters/text_import.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+std::vector<QString> unitIds(const XliffDocument& document) {
+    std::vector<QString> ids;
+    for (const Segment& s : document.segments()) ids.push_back(s.ref().unitId);
+    return ids;
+}
+
+std::unique_ptr<XliffDocument> xliff(const QString& units) {
+    return XliffCodec::import(
+        (QStringLiteral(R"(<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="x" )"
+                        R"(source-language="en" target-language="fa" datatype="plaintext"><body>)") +
+         units + QStringLiteral("</body></file></xliff>"))
+            .toUtf8(),
+        QStringLiteral("translated.xlf"));
+}
+
+}  // namespace
+
+TEST(TextImport, LinesAreTrimmedAndBlankOnesDropped) {
+    const std::vector<std::pair<QByteArray, std::vector<QString>>> cases{
+        {"one\r\ntwo\n\n  three  \n", {"one", "two", "three"}},
+        {"caf\xE9 au lait\n\xFF", {"caf\uFFFD au lait", "\uFFFD"}},
+        {"\xEF\xBB\xBF" "first\nsecond", {"first", "second"}},
+        {"a\rb", {"a\rb"}},
+    };
+    for (const auto& [bytes, lines] : cases) EXPECT_EQ(plainTextLines(bytes), lines) << bytes.toStdString();
+    for (const QByteArray empty : {QByteArray(), QByteArray(" \n\r\n\t\n")}) {
+        try {
+            plainTextLines(empty);
+            FAIL();
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), messages::textFileEmpty());
+        }
+    }
+}
+
+struct ImportCase {
+    QString fileName;
+    QByteArray bytes;
+    QString format;
+    QString readAs;  // the file name the XLIFF document carries
+    std::vector<QString> firstIds;
+};
+
+TEST(DocumentImport, TheFileEndingChoosesTheImporter) {
+    const std::vector<ImportCase> cases{
+        {"Report.DOCX", fixtureBytes("report.docx"), "docx", "Report.xlf", {"p0", "p1", "p2"}},
+        {"deck.pptx", fixtureBytes("deck.pptx"), "pptx", "deck.xlf", {"s0_p0", "s0_p1"}},
+        {"book.Xlsx", fixtureBytes("workbook.xlsx"), "xlsx", "book.xlf", {"x0_A1", "x0_B1"}},
+        {"scan.pdf", fixtureBytes("report.pdf"), "pdf", "scan.xlf", {"l0", "l1"}},
+        {"notes.TXT", "Hello\n\nWorld\n", "xliff", "notes.xlf", {"t0", "t1"}},
+        {"readme.md", "# Title\nBody", "xliff", "readme.md", {"t0", "t1"}},
+    };
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.fileName.toStdString());
+        const ImportedDocument imported = importDocumentBytes(c.bytes, c.fileName);
+        EXPECT_EQ(imported.sourceFormat, c.format);
+        EXPECT_EQ(imported.document->fileName(), c.readAs);
+        const std::vector<QString> ids = unitIds(*imported.document);
+        ASSERT_GE(ids.size(), c.firstIds.size());
+        EXPECT_EQ(std::vector<QString>(ids.begin(), ids.begin() + qsizetype(c.firstIds.size())), c.firstIds);
+        EXPECT_EQ(int(bool(imported.docx)) + int(bool(imported.pptx)) + int(bool(imported.xlsx)) + int(bool(imported.pdf)),
+                  c.format == u"xliff" ? 0 : 1);
+
+        // A stored project rebuilds the same units from what the import kept.
+        const ImportedDocument rebuilt = rebuildDocument(imported.sourceBytes, imported.sourceFormat, c.fileName);
+        EXPECT_EQ(unitIds(*rebuilt.document), ids);
+        EXPECT_EQ(rebuilt.document->fileName(), c.readAs);
+    }
+}
+
+TEST(DocumentImport, SourcesKeepTheirBytesExceptPlainTextWhichKeepsItsXliff) {
+    const QByteArray docx = fixtureBytes("report.docx");
+    const ImportedDocument d = importDocumentBytes(docx, "report.docx");
+    EXPECT_EQ(d.sourceBytes, docx);
+    EXPECT_EQ(sourceDisplay(d.document->segments().at(2)),
+              QStringLiteral("[[1]]Please read the [[/1]][[2]]important[[/2]][[3]] notes [[/3]][[4]]carefully[[/4]][[5]].[[/5]]"));
+    EXPECT_EQ(d.document->files().at(0).sourceLanguage, QStringLiteral("en"));
+    EXPECT_EQ(d.document->files().at(0).targetLanguage, QStringLiteral("fa"));
+    EXPECT_EQ(d.document->files().at(0).original, QStringLiteral("report.docx"));
+
+    const ImportedDocument t = importDocumentBytes("  Hello  \r\n", "notes.txt");
+    EXPECT_TRUE(t.sourceBytes.startsWith("<xliff")) << t.sourceBytes.constData();
+    EXPECT_EQ(t.document->segments().at(0).sourceText(), QStringLiteral("Hello"));
+
+    const QByteArray own = XliffCodec::exportDocument(*t.document, {});
+    EXPECT_EQ(importDocumentBytes(own, "project.xlf").sourceBytes, own) << "XLIFF is stored as it came";
+    EXPECT_THROW(importDocumentBytes("not xml", "x.xliff"), XliffParseException);
+    EXPECT_THROW(rebuildDocument(own, "odt", "x.odt"), FormatError);
+    EXPECT_THROW(importDocumentBytes("", "empty.txt"), FormatError);
+}
+
+TEST(DocumentImport, MergeMatchesUnitsAndJoinsTheSegmentsOfOne) {
+    const QByteArray body = QByteArrayLiteral(
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
+        R"(<w:p><w:r><w:t>Hello world</w:t></w:r></w:p><w:p><w:r><w:t>Keep</w:t></w:r></w:p></w:body></w:document>)");
+    ImportedDocument original = importDocumentBytes(makePackage({{"word/document.xml", body}}), "a.docx");
+    const auto translated = xliff(QStringLiteral(
+        R"(<trans-unit id="p0"><source>Hello world</source><seg-source><mrk mtype="seg" mid="1">Hello </mrk>)"
+        R"(<mrk mtype="seg" mid="2">world</mrk></seg-source><target><mrk mtype="seg" mid="1">سلام </mrk>)"
+        R"(<mrk mtype="seg" mid="2">دنیا</mrk></target></trans-unit>)"
+        R"(<trans-unit id="p1"><source>Keep</source><target></target></trans-unit>)"));
+    const QByteArray merged = mergeTranslation(original, *translated, "a.docx");
+    EXPECT_EQ(partTexts(merged, "word/document.xml", "t"), (std::vector<QString>{"سلام دنیا", "Keep"}));
+}
+
+TEST(DocumentImport, APdfMergesIntoATranslatedDocxWithTheSourceWhereNoTarget) {
+    ImportedDocument original = importDocumentBytes(fixtureBytes("report.pdf"), "report.pdf");
+    const auto translated = xliff(QStringLiteral(
+        R"(<trans-unit id="l1"><source>Annual Results</source><target>نتایج سالانه</target></trans-unit>)"
+        R"(<trans-unit id="l2"><source>x</source><target>  </target></trans-unit>)"));
+    const std::vector<QString> texts = partTexts(mergeTranslation(original, *translated, "report.pdf"), "word/document.xml", "t");
+    ASSERT_EQ(texts.size(), 11u);
+    EXPECT_EQ(texts[0], QStringLiteral("report")) << "the title";
+    EXPECT_EQ(texts[1], QStringLiteral("Quarterly Report Header"));
+    EXPECT_EQ(texts[2], QStringLiteral("نتایج سالانه"));
+    EXPECT_EQ(texts[3], QStringLiteral("Sales grew in every region this year."));
+}
+
+TEST(DocumentImport, AnXliffOriginalTakesTheTargetsAndStates) {
+    ImportedDocument original = importDocumentBytes("First\nSecond\n", "notes.txt");
+    const auto translated = xliff(QStringLiteral(
+        R"(<trans-unit id="t1"><source>Second</source><target state="final">دوم</target></trans-unit>)"
+        R"(<trans-unit id="t9"><source>Other</source><target>دیگر</target></trans-unit>)"));
+    const auto merged = XliffCodec::import(mergeTranslation(original, *translated, "notes.txt"), "merged.xlf");
+    ASSERT_EQ(merged->segments().size(), 2u);
+    EXPECT_EQ(merged->segments()[0].targetText(), QString());
+    EXPECT_EQ(merged->segments()[1].targetText(), QStringLiteral("دوم"));
+    EXPECT_EQ(merged->segments()[1].state(), SegmentState::Approved);
+}

@@ -1,0 +1,180 @@
+#include "filter_test_support.h"
+#include "filters/docx_filter.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString kDocumentPart = QStringLiteral("word/document.xml");
+
+QByteArray docxWithBody(const QString& body) {
+    const QString xml =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                       R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                       R"(xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"><w:body>)") +
+        body + QStringLiteral("</w:body></w:document>");
+    return makePackage({{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                        {kDocumentPart, xml.toUtf8()},
+                        {QStringLiteral("word/header1.xml"), "<hdr>Header</hdr>"}});
+}
+
+QString run(const QString& text) { return QStringLiteral(R"(<w:r><w:t xml:space="preserve">%1</w:t></w:r>)").arg(text); }
+QString para(const QString& runs) { return QStringLiteral("<w:p>") + runs + QStringLiteral("</w:p>"); }
+
+// "text" for a text run, "<g r0>…</g>" for a tag, so runs compare as one string.
+QString describe(const RunList& runs) {
+    QString out;
+    for (const RunPtr& r : runs) {
+        if (r->isText()) {
+            out += static_cast<const TextRun&>(*r).text();
+            continue;
+        }
+        const auto& tag = static_cast<const InlineRun&>(*r);
+        out += u'<' + tag.tag() + u' ' + tag.attribute(QStringLiteral("id")) + u'>' + describe(tag.children()) +
+               QStringLiteral("</") + tag.tag() + u'>';
+    }
+    return out;
+}
+
+std::vector<std::pair<QString, QString>> describe(const std::vector<DocxSegment>& segments) {
+    std::vector<std::pair<QString, QString>> out;
+    for (const DocxSegment& s : segments) out.emplace_back(s.id, describe(s.runs));
+    return out;
+}
+
+RunPtr g(const QString& id, const QString& text) {
+    return makeInline(QStringLiteral("g"), {{QStringLiteral("id"), id}}, {makeText(text)});
+}
+
+}  // namespace
+
+TEST(DocxFilter, ReadsADocumentWrittenByLibreOffice) {
+    const DocxImportResult r = DocxFilter::import(fixtureBytes(QStringLiteral("report.docx")));
+    const std::vector<std::pair<QString, QString>> expected{
+        {"p0", "Annual Results"},
+        {"p1", "Sales grew in every region this year."},
+        {"p2", "<g r0>Please read the </g><g r1>important</g><g r2> notes </g><g r3>carefully</g><g r4>.</g>"},
+        // p3 is the empty paragraph; the table's cells follow row by row
+        {"p4", "Region"},
+        {"p5", "Revenue"},
+        {"p6", "North"},
+        {"p7", "1200"},
+        {"p8", "Thank you for reading."}};
+    EXPECT_EQ(describe(r.segments), expected);
+    EXPECT_EQ(r.document->notes(),
+              QStringList{QStringLiteral("Paragraph 2 has 5 text runs; each run is tagged as g id=\"rN\" so formatting "
+                                         "stays attached to its words.")});
+}
+
+TEST(DocxFilter, EveryParagraphCountsTowardsTheIndexWithOrWithoutText) {
+    const QString body = para(run(QStringLiteral("   "))) + para(run(QStringLiteral("Hi"))) + QStringLiteral("<w:p/>") +
+                         para(run(QString()) + run(QStringLiteral("Bye")));
+    const DocxImportResult r = DocxFilter::import(docxWithBody(body));
+    const std::vector<std::pair<QString, QString>> expected{{"p1", "Hi"}, {"p3", "<g r1>Bye</g>"}};
+    EXPECT_EQ(describe(r.segments), expected) << "an empty run gives no tag, so the numbers have a gap";
+}
+
+TEST(DocxFilter, TextBoxAndMathRunsBelongToTheEnclosingParagraphToo) {
+    const QString body = QStringLiteral(
+        "<w:p><w:r><w:t>Outer</w:t></w:r><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>Inner</w:t></w:r></w:p>"
+        "</w:txbxContent></w:pict></w:r><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></w:p>");
+    const DocxImportResult r = DocxFilter::import(docxWithBody(body));
+    const std::vector<std::pair<QString, QString>> expected{{"p0", "<g r0>Outer</g><g r1>Inner</g><g r2>x</g>"},
+                                                            {"p1", "Inner"}};
+    EXPECT_EQ(describe(r.segments), expected);
+}
+
+TEST(DocxFilter, MalformedUtf8IsReplacedNotRefused) {
+    QByteArray xml = QByteArrayLiteral(
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+        "<w:t>caf\xE9</w:t></w:r></w:p></w:body></w:document>");
+    const DocxImportResult r = DocxFilter::import(makePackage({{kDocumentPart, xml}}));
+    ASSERT_EQ(r.segments.size(), 1u);
+    EXPECT_EQ(describe(r.segments[0].runs), QStringLiteral("caf\uFFFD"));
+}
+
+TEST(DocxFilter, BadPackagesEndWithTheirErrors) {
+    const auto messageOf = [](const QByteArray& bytes) {
+        try {
+            DocxFilter::import(bytes);
+        } catch (const FormatError& e) {
+            return e.message();
+        }
+        return QStringLiteral("(imported)");
+    };
+    EXPECT_TRUE(messageOf("not a zip").startsWith(QStringLiteral("Cannot read the ZIP package")));
+    EXPECT_EQ(messageOf(makePackage({{QStringLiteral("word/other.xml"), "<x/>"}})),
+              QStringLiteral("DOCX has no word/document.xml"));
+    EXPECT_TRUE(messageOf(makePackage({{kDocumentPart, "<w:document><w:body></w:document>"}}))
+                    .startsWith(QStringLiteral("XML error in word/document.xml at offset")));
+    QByteArray bomb = docxWithBody(para(run(QStringLiteral("x"))));
+    declareUncompressedSize(bomb, 0x30000000);
+    EXPECT_THROW(DocxFilter::import(bomb), SizeLimitError);
+}
+
+// A greeting in two runs ("Hello " and "world") receiving different targets.
+struct GreetingCase {
+    const char* name;
+    RunList target;
+    std::vector<QString> runTexts;
+    bool noteAdded;
+};
+
+TEST(DocxFilter, TargetsAreWrittenIntoTheRunsByTagId) {
+    const std::vector<GreetingCase> cases{
+        {"both tags", {g("r0", "سلام "), g("r1", "دنیا")}, {"سلام ", "دنیا"}, false},
+        {"tags moved", {g("r1", "دنیا"), g("r0", "سلام ")}, {"سلام ", "دنیا"}, false},
+        {"no tag left", {makeText("سلام دنیا")}, {"سلام دنیا", ""}, true},
+        {"text outside the tags", {makeText("«"), g("r0", "سلام "), g("r1", "دنیا»")}, {"«سلام ", "دنیا»"}, false},
+        {"tag twice, unknown tag", {g("r0", "a"), g("r9", "lost"), g("r0", "b")}, {"ab", ""}, false},
+        {"tag inside an anonymous tag",
+         {makeInline("x", {}, {g("r1", "b"), makeText("c")})},
+         {"c", "b"},
+         false},
+    };
+    const QByteArray source = docxWithBody(para(run(QStringLiteral("Hello ")) + run(QStringLiteral("world"))));
+    for (const GreetingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocxImportResult r = DocxFilter::import(source);
+        const qsizetype notesBefore = r.document->notes().size();
+        const QByteArray out = r.document->exportRuns({{QStringLiteral("p0"), c.target}});
+        EXPECT_EQ(partTexts(out, kDocumentPart, "t"), c.runTexts);
+        const QStringList notes = r.document->notes().mid(notesBefore);
+        EXPECT_EQ(notes.size(), c.noteAdded ? 1 : 0);
+        if (c.noteAdded)
+            EXPECT_EQ(notes.value(0),
+                      QStringLiteral("Paragraph 0 has no inline tag left; the whole translation was placed in the first run."));
+    }
+}
+
+TEST(DocxFilter, WrittenTextsKeepTheirSpacesAndTheXmlReadable) {
+    const DocxImportResult r = DocxFilter::import(docxWithBody(QStringLiteral("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")));
+    const QByteArray out = r.document->exportRuns({{QStringLiteral("p0"), {makeText("سلام\x01 \r")}}});
+    const QByteArray xml = ZipPackage(out).read(kDocumentPart);
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<w:t xml:space="preserve">سلام &#13;</w:t>)").toUtf8())) << xml.constData();
+    // Read back, the carriage return is still there and the control character is gone.
+    ASSERT_EQ(DocxFilter::import(out).segments.size(), 1u);
+    EXPECT_EQ(describe(DocxFilter::import(out).segments[0].runs), QStringLiteral("سلام \r"));
+}
+
+TEST(DocxFilter, TargetsThatNameNoParagraphOrAreBlankChangeNothing) {
+    const QByteArray source = docxWithBody(para(run(QStringLiteral("Hello"))));
+    const DocxImportResult r = DocxFilter::import(source);
+    const TargetRuns targets{{"p0", {makeText("   ")}}, {"p0", {}},  {"p7", {makeText("x")}}, {"x0", {makeText("x")}},
+                             {"p-1", {makeText("x")}},  {"p", {makeText("x")}}, {"pp0", {makeText("x")}}};
+    EXPECT_EQ(r.document->exportRuns(targets), source) << "the package is not rewritten when nothing changed";
+}
+
+TEST(DocxFilter, ExportRewritesOnlyTheMainPartAndRepeatsFromTheChangedTree) {
+    const QByteArray source = fixtureBytes(QStringLiteral("report.docx"));
+    const DocxImportResult once = DocxFilter::import(source);
+    const QByteArray first = once.document->exportRuns({{"p1", {makeText("اول")}}, {"p4", {makeText("منطقه")}}});
+    EXPECT_EQ(changedEntries(source, first), std::vector<QString>{kDocumentPart});
+    const QByteArray second = once.document->exportRuns({{"p1", {makeText("فروش در همه‌ی مناطق رشد کرد.")}}});
+
+    const DocxImportResult fresh = DocxFilter::import(source);
+    fresh.document->exportRuns({{"p4", {makeText("منطقه")}}});
+    EXPECT_EQ(second, fresh.document->exportRuns({{"p1", {makeText("فروش در همه‌ی مناطق رشد کرد.")}}}));
+    EXPECT_EQ(partTexts(second, kDocumentPart, "t").at(1), QStringLiteral("فروش در همه‌ی مناطق رشد کرد."));
+}

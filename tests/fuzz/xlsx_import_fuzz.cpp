@@ -1,0 +1,33 @@
+// Feeds arbitrary bytes to the XLSX filter: input that starts like a ZIP
+// archive ("PK") is the whole package; otherwise the input is cut at NUL
+// bytes into a worksheet, the shared strings, the workbook and its
+// relationships. Every segment of an accepted workbook is written back and
+// the result read again: nothing may crash.
+//   build-fuzz/tests/fuzz/xlsx_import_fuzz -max_total_time=120 CORPUS
+
+#include "domain/errors.h"
+#include "filters/xlsx_filter.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    try {
+        QByteArray package = input;
+        if (!input.startsWith("PK")) {
+            const QList<QByteArray> parts = input.split('\0');
+            const QStringList names{"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml",
+                                    "xl/_rels/workbook.xml.rels"};
+            std::vector<std::pair<QString, QByteArray>> entries;
+            for (qsizetype i = 0; i < parts.size() && i < names.size(); ++i) entries.emplace_back(names[i], parts[i]);
+            package = lumo::ZipPackage::create(entries);
+        }
+        const lumo::XlsxImportResult r = lumo::XlsxFilter::import(package);
+        lumo::TargetTexts targets;
+        for (const lumo::XlsxSegment& s : r.segments) targets.emplace_back(s.id, s.text + QStringLiteral(" ترجمه "));
+        lumo::XlsxFilter::import(r.document->exportTexts(targets));
+    } catch (const lumo::LumoError&) {
+    }
+    return 0;
+}

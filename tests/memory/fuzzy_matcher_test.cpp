@@ -1,0 +1,69 @@
+#include "memory/fuzzy_matcher.h"
+
+#include "domain/text_normalization.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumo;
+
+TEST(SimilarityTest, ScoresTrigramAndWordOverlap) {
+    struct Case {
+        QString a, b;
+        double expected;
+    } cases[] = {
+        {"abc", "abd", 0.28},                                              // trigrams 2 of 5 and 5, no shared word
+        {"a b c", "a b d", 2.0 * 4 / (7 + 7)},                             // one-letter words only: dice alone
+        {"", "", 0.0},
+        {"", "abc", 0.0},
+        {"...", "...", 0.0},                                               // normalises to nothing
+        {"Save the FILE!", "save the file", 1.0},
+        {QStringLiteral("كتاب ۱۲"), QStringLiteral("کتاب 12"), 1.0},      // letter forms and digits
+        {QStringLiteral("می\u200cشود"), QStringLiteral("میشود"), 1.0},     // zero-width non-joiner
+        {"open file", "open files", 0.7 * 2.0 * 9 / (11 + 12) + 0.3 * 1.0 / 3.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(similarity(c.a, c.b), c.expected, 1e-12) << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_DOUBLE_EQ(similarity(c.a, c.b), similarity(c.b, c.a));
+        EXPECT_DOUBLE_EQ(similarity(normalizeForMatch(c.a), c.b), similarity(c.a, c.b));
+    }
+}
+
+TEST(TmMatchTest, PercentRoundsHalfAwayFromZero) {
+    TmMatch m;
+    m.entry.sourceText = "abc";
+    m.score = 0.28;
+    EXPECT_EQ(m.percent(), 28);
+    EXPECT_EQ(m.toString(), "TmMatch(28%, abc)");
+    m.score = 0.875;
+    EXPECT_EQ(m.percent(), 88);
+}
+
+namespace {
+TmEntry entry(const QString& id, const QString& source, qint64 useCount = 0) {
+    TmEntry e;
+    e.id = id;
+    e.sourceText = source;
+    e.sourceNorm = normalizeForMatch(source);
+    e.useCount = useCount;
+    return e;
+}
+QStringList ids(const std::vector<TmMatch>& matches) {
+    QStringList out;
+    for (const TmMatch& m : matches) out << m.entry.id;
+    return out;
+}
+}  // namespace
+
+TEST(RankMatchesTest, OrdersByScoreThenUseAndCuts) {
+    const std::vector<TmEntry> candidates{entry("far", "something else entirely"), entry("near", "open the file now"),
+                                          entry("same1", "Open the file.", 1), entry("same2", "open the FILE", 5),
+                                          entry("close", "open the files")};
+    EXPECT_EQ(ids(rankMatches("open the file", candidates, 10, 0.5)), (QStringList{"same2", "same1", "near", "close"}));
+    EXPECT_EQ(ids(rankMatches("open the file", candidates, 1, 0.5)), QStringList{"same2"});
+    // Exact matches pass any threshold; nothing else does above 1.0.
+    EXPECT_EQ(ids(rankMatches("open the file", candidates, 10, 1.5)), (QStringList{"same2", "same1"}));
+    EXPECT_TRUE(rankMatches("zzz", candidates, 10, 0.5).empty());
+    const auto matches = rankMatches("open the file", candidates, 10, 0.5);
+    EXPECT_EQ(matches[0].score, 1.0);
+    EXPECT_DOUBLE_EQ(matches[2].score, similarity("open the file", "open the file now"));
+}
