@@ -1,4 +1,5 @@
-// ai suggest TEXT [--base-url U] [--model M] [--json]
+// ai suggest TEXT [--base-url U] [--model M] [--tm-db PATH] [--terms-db PATH]
+//            [--source L] [--target L] [--json]
 
 #include "ai/ai_key_store.h"
 #include "ai/ai_transport.h"
@@ -6,7 +7,10 @@
 #include "cli/await_task.h"
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
+#include "memory/translation_memory.h"
 #include "settings/settings_store.h"
+#include "terminology/term_matcher.h"
+#include "terminology/terminology_store.h"
 
 namespace lumo::cli {
 
@@ -16,8 +20,31 @@ struct Args {
     std::string text;
     std::optional<std::string> baseUrl;  // replaces the settings' address
     std::optional<std::string> model;
+    std::optional<std::string> tmDb;     // memory matches to give as references
+    std::optional<std::string> termsDb;  // glossary terms found in the text
+    std::string sourceLang = "en", targetLang = "fa";
     bool json = false;
 };
+
+// The editor's context for a segment: its best memory matches and the
+// glossary terms found in it, from the databases given.
+QList<AiReference> references(const Args& args, const QString& text) {
+    QList<AiReference> out;
+    if (!args.tmDb) return out;
+    SqliteTranslationMemory memory(fromStd(*args.tmDb));
+    for (const TmMatch& match : memory.search(text, fromStd(args.sourceLang), fromStd(args.targetLang)))
+        out << AiReference{match.score, match.entry.sourceText, match.entry.targetText};
+    return out;
+}
+
+QList<AiGlossaryTerm> glossary(const Args& args, const QString& text) {
+    QList<AiGlossaryTerm> out;
+    if (!args.termsDb) return out;
+    SqliteTerminologyStore terms(fromStd(*args.termsDb));
+    for (const TermHit& hit : findTermHits(text, terms.list(fromStd(args.sourceLang), fromStd(args.targetLang))))
+        out << AiGlossaryTerm{hit.term.forbidden, hit.term.sourceTerm, hit.term.targetTerm};
+    return out;
+}
 
 void suggest(const CliContext& context, const Args& args) {
     const QString dataFolder = context.dataFolder();
@@ -29,7 +56,8 @@ void suggest(const CliContext& context, const Args& args) {
     OpenAiCompatibleProvider provider(ai, *transport);
     SuggestionService service(provider);
     const QString text = fromStd(args.text);
-    const Suggestion suggestion = awaitTask(service.suggest({}, {makeText(text)}, text, {}));
+    const Suggestion suggestion =
+        awaitTask(service.suggest(references(args, text), {makeText(text)}, text, glossary(args, text)));
     if (args.json)
         printJson({{"text", toStd(suggestion.text)}});
     else
@@ -45,6 +73,10 @@ void addAiVerbs(CLI::App& app, CliContext& context) {
     cmd->add_option("TEXT", args->text, "The source text")->required();
     cmd->add_option("--base-url", args->baseUrl, "The provider's API root (default: the settings')");
     cmd->add_option("--model", args->model, "Model name (default: the settings')");
+    cmd->add_option("--tm-db", args->tmDb, "Translation memory whose best matches go into the prompt");
+    cmd->add_option("--terms-db", args->termsDb, "Terminology base whose terms found in TEXT go into the prompt");
+    cmd->add_option("--source", args->sourceLang, "Source language of the lookups (default en)");
+    cmd->add_option("--target", args->targetLang, "Target language of the lookups (default fa)");
     cmd->add_flag("--json", args->json, "Print {\"text\"}");
     cmd->callback([ctx, args] { suggest(*ctx, *args); });
 }

@@ -50,6 +50,20 @@ TEST_F(AiVerbTest, SuggestsThroughTheConfiguredProviderWithTheEnvironmentKey) {
     EXPECT_FALSE(m_server.requests[1].hasHeader("authorization"));
 }
 
+TEST_F(AiVerbTest, MemoryMatchesAndGlossaryTermsGoIntoThePrompt) {
+    const QString tm = m_data.filePath("tm.db"), terms = m_data.filePath("terms.db");
+    ASSERT_EQ(runCli({"tm", "--db", tm, "add", "--source", "en", "--target", "fa", "Open the file", "فایل را باز کنید"}).exitCode, 0);
+    ASSERT_EQ(runCli({"terms", "--db", terms, "add", "file", "پرونده", "--source", "en", "--target", "fa", "--forbidden"}).exitCode, 0);
+    const CliResult r = runCliServing({"ai", "suggest", "Open the file now", "--base-url", m_server.baseUrl(), "--model",
+                                       "m", "--tm-db", tm, "--terms-db", terms},
+                                      m_data.path());
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    const QString prompt = userPrompt(0);
+    EXPECT_TRUE(prompt.startsWith("Glossary (source => required target):\n- file => پرونده  [FORBIDDEN]\n\n"
+                                  "Reference translations:\n- Open the file => فایل را باز کنید  (")) << prompt.toStdString();
+    EXPECT_TRUE(prompt.endsWith("\n\nSegment to translate:\nOpen the file now"));
+}
+
 TEST_F(AiVerbTest, FailuresExitWithThePersianMessageAndNeverShowTheKey) {
     m_server.setHandler([](const SeenRequest& r) {
         return CannedReply{401, "bad key " + r.header("authorization"), "text/plain"};
