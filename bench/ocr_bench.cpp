@@ -2,7 +2,8 @@
 // image, written as PDF pages without a text layer) with the real Poppler and
 // Tesseract, page by page with one engine per run.
 //
-//   build/bench/ocr_bench                        seconds per page, 1- and 10-page runs
+//   build/bench/ocr_bench                        seconds per page, 1- and 10-page runs; the
+//                                                cost of starting an engine (model load)
 //   build/bench/ocr_bench --memory               resident memory per page and peak, 1 and 10 pages
 //   build/bench/ocr_bench --write-fixtures DIR   scan1.pdf, scan10.pdf, the 10 pages as the
 //                                                engine sees them (page-NN.png, 300 dpi) and
@@ -114,7 +115,17 @@ void BM_OcrPipeline(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["characters"] = double(characters);
 }
+
 BENCHMARK(BM_OcrPipeline)->Arg(1)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Starting an engine for "eng" and ending it: what a fresh engine for every
+// page would add to each page.
+void BM_TesseractStart(benchmark::State& state) {
+    const lumo::OcrModules modules = lumo::locateOcrModules(QString());
+    const lumo::TesseractEngine engine(modules.tesseractLibrary, modules.tessdataFolder);
+    for (auto _ : state) benchmark::DoNotOptimize(engine.start(QStringLiteral("eng")));
+}
+BENCHMARK(BM_TesseractStart)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // A memory figure of this process in kB ("VmRSS:", "VmHWM:").
 long statusKb(const QByteArray& field) {
