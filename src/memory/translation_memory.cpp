@@ -105,16 +105,35 @@ private:
     };
 
     void _writeQueued() {
-        std::stable_sort(m_queued.begin(), m_queued.end(), [](const Pair& a, const Pair& b) {
-            if (a.norm != b.norm) return a.norm < b.norm;
-            return a.sourceLang != b.sourceLang ? a.sourceLang < b.sourceLang : a.targetLang < b.targetLang;
+        // Sorted by the unique key, equal keys in queue order. The first eight
+        // code units, packed, settle most comparisons without touching the texts.
+        struct Key {
+            quint64 head[2] = {0, 0};
+            size_t index;
+        };
+        std::vector<Key> keys(m_queued.size());
+        for (size_t i = 0; i < m_queued.size(); ++i) {
+            const QString& norm = m_queued[i].norm;
+            keys[i].index = i;
+            for (qsizetype u = 0; u < std::min<qsizetype>(norm.size(), 8); ++u)
+                keys[i].head[u / 4] |= quint64(norm[u].unicode()) << (16 * (3 - u % 4));
+        }
+        std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+            if (x.head[0] != y.head[0]) return x.head[0] < y.head[0];
+            if (x.head[1] != y.head[1]) return x.head[1] < y.head[1];
+            const Pair& a = m_queued[x.index];
+            const Pair& b = m_queued[y.index];
+            if (const int c = QStringView(a.norm).compare(b.norm); c != 0) return c < 0;
+            if (a.sourceLang != b.sourceLang) return a.sourceLang < b.sourceLang;
+            if (a.targetLang != b.targetLang) return a.targetLang < b.targetLang;
+            return x.index < y.index;
         });
         // Fresh random ids, handed out in their own order: each is as random as
         // ever, and the primary-key index is swept in order too.
         std::vector<QString> ids(m_queued.size());
         for (QString& id : ids) id = db::newEntryId();
         std::sort(ids.begin(), ids.end());
-        for (size_t i = 0; i < m_queued.size(); ++i) _upsert(m_queued[i], ids[i]);
+        for (size_t i = 0; i < keys.size(); ++i) _upsert(m_queued[keys[i].index], ids[i]);
         m_queued.clear();
     }
 
@@ -187,7 +206,9 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
         // Not part of the described schema: lets the recency fallback read the
         // newest entries of a pair instead of sorting the whole table.
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_recent ON tm_entries(source_lang, target_lang, last_used_at)");
-        m_db->exec("PRAGMA user_version = 1");
+        // Written only when it differs, so opening a memory another program is
+        // writing to does not wait for its write lock.
+        if (m_db->execAndGet("PRAGMA user_version").getInt() != 1) m_db->exec("PRAGMA user_version = 1");
         m_cache = std::make_unique<db::StatementCache>(*m_db);
         m_index = std::make_unique<TmCandidateIndex>(*m_cache);
         m_writer = std::make_unique<TmWriter>(*m_cache, *m_index);
