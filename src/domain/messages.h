@@ -79,12 +79,51 @@ QString qaReportSegment(int number);
 // ---- alignment ----------------------------------------------------------------
 
 // ---- ocr ----------------------------------------------------------------------
+QString ocrIncomplete();                          // Poppler or Tesseract not found
+QString ocrEngineNotInstalled();                  // no language data at all
+QString ocrNoPageOpened();
+QString ocrPdfEmpty();
+QString ocrPdfNotOpened();
+QString ocrPageSizeInvalid();
+QString ocrBitmapFailed();
+QString ocrLanguageDataMissing();
+QString ocrEngineCreateFailed();
+QString ocrLanguageInitFailed(const QString& language);
 
 // ---- ai -----------------------------------------------------------------------
 QString aiKeySet();     // تنظیم شده (رمزگذاری‌شده)
 QString aiKeyNotSet();  // تنظیم نشده
 
+QString aiSegmentEmpty();
+QString aiTagsBroken(const QString& codecError);
+QString aiNotConfigured();
+QString aiConnectionFailed(const QString& failure);
+QString aiUnsuccessful(int status, const QString& shortenedBody);
+QString aiInvalidJson();
+QString aiUnknownStructure();
+QString aiNoChoices();
+QString aiNoText();
+QString aiTimedOut();
+// Shared by the AI and sync transports.
+QString networkUnavailable(const QString& socketMessage);
+
 // ---- sync ---------------------------------------------------------------------
+QString syncSignInFirst();
+QString syncNoProjectId();
+QString syncHttpsRequired();
+QString syncTimedOut();
+// Account commands: local checks and the server's words in Persian.
+QString accountEmailInvalid();
+QString accountPasswordTooShort();
+QString accountPasswordNeedsLetter();
+QString accountPasswordNeedsDigit();
+QString accountAlreadyRegistered();
+QString accountEmailNotVerified();
+QString accountInputInvalid();
+QString accountServerUnavailable();
+QString accountSyncUnavailable();
+QString accountCodeMissing();
+QString accountCodeRejected();
 
 // ---- app ----------------------------------------------------------------------
 QString noFile();

@@ -1,0 +1,206 @@
+// account [--server URL] register | login | verify | logout | status
+// sync PROJECT_ID [--server URL] [--json]
+//
+// The editor's account and sync commands: the same checks before anything is
+// sent, the same Persian words for the server's refusals, the session kept
+// sealed in the data folder's account file.
+
+#include "cli/await_task.h"
+#include "cli/cli_common.h"
+#include "cli/verbs.h"
+#include "domain/errors.h"
+#include "domain/messages.h"
+#include "sync/account_checks.h"
+#include "sync/sync_apply.h"
+#include "sync/sync_service.h"
+
+namespace lumo::cli {
+
+namespace {
+
+struct Args {
+    std::optional<std::string> server;  // replaces the settings' server address
+    std::string email, password;
+    std::optional<std::string> code;
+    std::string projectId;
+    bool json = false;
+};
+
+std::optional<QString> serverOption(const Args& args) {
+    return args.server ? std::optional(fromStd(*args.server)) : std::nullopt;
+}
+
+// The project store and the service over it, as the editor holds them.
+struct Account {
+    std::unique_ptr<ProjectStore> store;
+    std::unique_ptr<SyncService> service;
+};
+
+Account openAccount(const CliContext& context, const Args& args) {
+    const QString dataFolder = context.dataFolder();
+    Account account{createProjectStore(dataFolder), nullptr};
+    try {
+        account.service = createSyncService(*account.store, dataFolder, serverOption(args));
+    } catch (const LumoError&) {
+        throw SyncException(messages::accountServerUnavailable());
+    }
+    return account;
+}
+
+// Runs a server call; a refusal is shown in the editor's words.
+template <typename T>
+T withAuthMessages(QCoro::Task<T> task) {
+    try {
+        return awaitTask(std::move(task));
+    } catch (const LumoError& e) {
+        throw SyncException(isEmailNotVerified(e.message()) ? messages::accountEmailNotVerified() : authMessage(e.message()));
+    }
+}
+
+void signIn(const CliContext& context, const Args& args, bool registering) {
+    const QString email = fromStd(args.email), password = fromStd(args.password);
+    if (const std::optional<QString> problem = credentialProblem(email, password, registering))
+        throw SyncException(*problem);
+    Account account = openAccount(context, args);
+    if (!registering) {
+        const SyncSession session = withAuthMessages(account.service->signIn(email, password));
+        printLine(QStringLiteral("signed in as ") + session.account.email);
+        return;
+    }
+    const RegisterOutcome outcome = withAuthMessages(account.service->registerAccount(email, password));
+    if (outcome.verificationRequired)
+        printLine(QStringLiteral("verification code sent to ") + outcome.email);
+    else
+        printLine(QStringLiteral("registered and signed in as ") + email);
+}
+
+void verify(const CliContext& context, const Args& args) {
+    const QString email = fromStd(args.email).trimmed();
+    if (!args.code) {
+        if (email.isEmpty()) throw SyncException(messages::accountEmailInvalid());
+        Account account = openAccount(context, args);
+        const qint64 seconds = withAuthMessages(account.service->requestVerification(email));
+        printLine(QStringLiteral("verification code sent to %1; valid for %2 seconds").arg(email).arg(seconds));
+        return;
+    }
+    const QString code = fromStd(*args.code).trimmed();
+    if (code.isEmpty()) throw SyncException(messages::accountCodeMissing());
+    Account account = openAccount(context, args);
+    if (!withAuthMessages(account.service->confirmVerification(code, email)))
+        throw SyncException(messages::accountCodeRejected());
+    printLine(QStringLiteral("email verified"));
+}
+
+void status(const CliContext& context, const Args& args) {
+    const std::optional<SyncSession> session = createSessionStore(context.dataFolder())->load();
+    if (args.json) {
+        printJson({{"signed_in", session.has_value()},
+                   {"email", session ? Json(toStd(session->account.email)) : Json(nullptr)},
+                   {"email_verified", session ? Json(session->account.emailVerified) : Json(nullptr)}});
+        return;
+    }
+    if (!session) {
+        printLine(QStringLiteral("signed out"));
+        return;
+    }
+    printLine(QStringLiteral("signed in as ") + session->account.email +
+              (session->account.emailVerified ? QStringLiteral(" (verified)") : QStringLiteral(" (not verified)")));
+}
+
+// Marks a project closed when it goes out of scope.
+struct ClosesProject {
+    ProjectStore& store;
+    QString id;
+    ~ClosesProject() {
+        try {
+            store.markClosed(id);
+        } catch (const LumoError&) {
+            // The run's own outcome matters more than the closed flag.
+        }
+    }
+};
+
+// One run of the editor's sync command on a stored project: push, pull, lay
+// the pulled changes over the document, autosave; the project is closed again
+// however the run ends.
+void syncProject(const CliContext& context, const Args& args) {
+    const QString dataFolder = context.dataFolder();
+    const auto store = createProjectStore(dataFolder);
+    const QString id = fromStd(args.projectId);
+    const std::optional<ProjectSummary> summary = store->find(id);
+    if (!summary) throw StateError(QStringLiteral("Project %1 not found").arg(id));
+    const auto service = createSyncService(*store, dataFolder, serverOption(args));
+    ProjectSession session = store->open(id);
+    const ClosesProject closeAfter{*store, id};
+    const SyncReport report = awaitTask(
+        service->sync(id, summary->name, summary->sourceLang, summary->targetLang.value_or(QStringLiteral("fa"))));
+    const AppliedSync applied = applySyncReport(*session.document, report);
+    storeAppliedSync(*store, id, applied, report);
+
+    if (args.json) {
+        Json conflicts = Json::array();
+        for (const SyncConflict& c : applied.conflicts)
+            conflicts.push_back({{"unit_id", toStd(c.unitId)},
+                                 {"server_text", toStd(c.serverTarget)},
+                                 {"server_revision", c.serverRevision ? Json(*c.serverRevision) : Json(nullptr)}});
+        printJson({{"pushed", report.pushed}, {"applied", applied.applied.size()}, {"conflicts", conflicts}});
+        return;
+    }
+    printLine(QStringLiteral("pushed %1, applied %2, conflicts %3")
+                  .arg(report.pushed)
+                  .arg(applied.applied.size())
+                  .arg(applied.conflictingUnits));
+    for (const SyncConflict& c : applied.conflicts)
+        printLine(QStringLiteral("conflict\t%1\t%2\t%3")
+                      .arg(c.unitId, c.serverRevision ? QString::number(*c.serverRevision) : QString(),
+                           escapeTsv(c.serverTarget)));
+}
+
+void addSyncVerb(CLI::App& app, CliContext& context) {
+    auto args = std::make_shared<Args>();
+    const CliContext* ctx = &context;
+    CLI::App* cmd = app.add_subcommand("sync", "Synchronise a stored project with the sync server");
+    cmd->add_option("PROJECT_ID", args->projectId)->required();
+    cmd->add_option("--server", args->server, "Sync server address for this call (https)");
+    cmd->add_flag("--json", args->json, "Print {\"pushed\",\"applied\",\"conflicts\":[...]}");
+    cmd->callback([ctx, args] { syncProject(*ctx, *args); });
+}
+
+void addAccountVerbs(CLI::App& app, CliContext& context) {
+    auto args = std::make_shared<Args>();
+    const CliContext* ctx = &context;
+    CLI::App* account = app.add_subcommand("account", "The sync account: register, sign in, verify, sign out");
+    account->require_subcommand(1);
+    account->add_option("--server", args->server, "Sync server address for this call (https)");
+
+    const auto credentials = [&](CLI::App* cmd) {
+        cmd->add_option("--email", args->email)->required();
+        cmd->add_option("--password", args->password)->required();
+    };
+    CLI::App* registerCmd = account->add_subcommand("register", "Create an account (and sign in unless it needs confirming)");
+    credentials(registerCmd);
+    registerCmd->callback([ctx, args] { signIn(*ctx, *args, true); });
+
+    CLI::App* loginCmd = account->add_subcommand("login", "Sign in");
+    credentials(loginCmd);
+    loginCmd->callback([ctx, args] { signIn(*ctx, *args, false); });
+
+    CLI::App* verifyCmd = account->add_subcommand("verify", "Confirm the e-mail address; without --code, ask for a new code");
+    verifyCmd->add_option("--email", args->email)->required();
+    verifyCmd->add_option("--code", args->code);
+    verifyCmd->callback([ctx, args] { verify(*ctx, *args); });
+
+    CLI::App* logoutCmd = account->add_subcommand("logout", "Sign out (the tokens are dropped on this device)");
+    logoutCmd->callback([ctx] { createSessionStore(ctx->dataFolder())->clear(); });
+
+    CLI::App* statusCmd = account->add_subcommand("status", "Who is signed in");
+    statusCmd->add_flag("--json", args->json, "Print {\"signed_in\",\"email\",\"email_verified\"}");
+    statusCmd->callback([ctx, args] { status(*ctx, *args); });
+}
+
+}  // namespace
+
+static const VerbRegistration kRegistration{100, addAccountVerbs};
+static const VerbRegistration kSyncRegistration{110, addSyncVerb};
+
+}  // namespace lumo::cli

@@ -1,0 +1,63 @@
+#include "sync/sync_apply.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace lumo {
+
+namespace {
+
+Segment* firstWithUnit(XliffDocument& document, const QString& unitId) {
+    for (Segment& segment : document.segments())
+        if (segment.ref().unitId == unitId) return &segment;
+    return nullptr;
+}
+
+bool hasTopLevelTag(const RunList& runs) {
+    return std::any_of(runs.begin(), runs.end(), [](const RunPtr& run) { return run->isInline(); });
+}
+
+SyncConflict conflictOf(const Segment& segment, const QString& unitId, const QString& serverText,
+                        std::optional<qint64> serverRevision) {
+    return {unitId, segment.ordinal(), segment.sourceText(), segment.targetText(), serverText, serverRevision};
+}
+
+}  // namespace
+
+AppliedSync applySyncReport(XliffDocument& document, const SyncReport& report) {
+    AppliedSync out;
+    QSet<QString> conflicting;
+    for (const ChangeOutcome& conflict : report.conflicts) {
+        conflicting.insert(conflict.unitId);
+        if (const Segment* segment = firstWithUnit(document, conflict.unitId))
+            out.conflicts << conflictOf(*segment, conflict.unitId, conflict.serverText.value_or(QString()),
+                                        conflict.serverRevision);
+    }
+    for (const RemoteChange& change : report.remote) {
+        Segment* segment = firstWithUnit(document, change.unitId);
+        if (!segment) continue;
+        if (hasTopLevelTag(segment->source())) {
+            conflicting.insert(change.unitId);
+            out.conflicts << conflictOf(*segment, change.unitId, change.targetText, change.revision);
+            continue;
+        }
+        if (change.deleted) continue;
+        segment->replaceTarget({makeText(change.targetText)}, stateFromStorageKey(change.state));
+        if (std::find(out.applied.begin(), out.applied.end(), segment) == out.applied.end())
+            out.applied.push_back(segment);
+        out.revisions[change.unitId] = change.revision;
+    }
+    out.conflictingUnits = int(conflicting.size());
+    return out;
+}
+
+void storeAppliedSync(ProjectStore& store, const QString& projectId, const AppliedSync& applied,
+                      const SyncReport& report) {
+    if (!applied.applied.empty()) {
+        store.saveSegments(projectId, applied.applied);
+        store.markSynced(projectId, applied.revisions);
+    }
+    if (report.revision > 0) store.setRemoteRevision(projectId, report.revision);
+}
+
+}  // namespace lumo

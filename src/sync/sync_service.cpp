@@ -1,0 +1,105 @@
+#include "sync/sync_service.h"
+
+#include "domain/messages.h"
+#include "settings/settings_store.h"
+#include "sync/io_sync_transport.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace lumo {
+
+SyncService::SyncService(ProjectStore& store, std::unique_ptr<SyncTransport> transport, QString baseUrl,
+                         std::unique_ptr<SessionStore> sessions)
+    : m_store(store),
+      m_sessions(std::move(sessions)),
+      m_transport(std::move(transport)),
+      m_client(std::move(baseUrl), *m_transport,
+               [store = m_sessions.get()](const std::optional<SyncSession>& session) {
+                   // Keeping the session is a convenience: the run itself
+                   // succeeded, so a file that cannot be written is not an error.
+                   try {
+                       if (session)
+                           store->save(*session);
+                       else
+                           store->clear();
+                   } catch (const LumoError&) {
+                   }
+               },
+               m_sessions->load()) {}
+
+QCoro::Task<SyncSession> SyncService::signIn(QString email, QString passphrase) {
+    co_return co_await m_client.signIn(email, passphrase);
+}
+
+QCoro::Task<RegisterOutcome> SyncService::registerAccount(QString email, QString passphrase) {
+    co_return co_await m_client.registerAccount(email, passphrase);
+}
+
+QCoro::Task<qint64> SyncService::requestVerification(QString email) {
+    co_return co_await m_client.requestVerification(email);
+}
+
+QCoro::Task<bool> SyncService::confirmVerification(QString code, QString email) {
+    co_return co_await m_client.confirmVerification(code, email);
+}
+
+void SyncService::signOut() { m_client.signOut(); }
+
+QCoro::Task<QString> SyncService::_ensureRemoteProject(QString projectId, QString name, QString sourceLang,
+                                                       QString targetLang) {
+    const RemoteInfo info = m_store.remoteInfo(projectId);
+    if (info.remoteId) co_return *info.remoteId;
+    const SyncJson created = co_await m_client.createProject(name, sourceLang, targetLang);
+    const auto id = created.find("id");
+    if (id == created.end() || !id->is_string()) throw SyncException(messages::syncNoProjectId());
+    const QString remoteId = QString::fromStdString(id->get<std::string>());
+    m_store.linkRemote(projectId, remoteId);
+    co_return remoteId;
+}
+
+QCoro::Task<SyncReport> SyncService::sync(QString projectId, QString name, QString sourceLang, QString targetLang) {
+    if (!isSignedIn()) throw SyncException(messages::syncSignInFirst());
+    const QString remoteId = co_await _ensureRemoteProject(projectId, name, sourceLang, targetLang);
+    const std::vector<PendingChange> pending = m_store.pendingSync(projectId);
+    QSet<QString> pendingUnits;
+    for (const PendingChange& change : pending) pendingUnits.insert(change.unitId);
+    // The pull starts where the last one ended, not at the revision the push
+    // reaches: changes other devices made in between would be skipped for
+    // good. Our own accepted changes come back too and are left out below
+    // with every pending unit.
+    const qint64 startRevision = m_store.remoteInfo(projectId).remoteRevision;
+
+    SyncReport report;
+    if (!pending.empty()) {
+        QList<SyncChange> changes;
+        for (const PendingChange& change : pending)
+            changes << SyncChange{change.unitId, change.targetText, change.state, change.syncedRevision, false};
+        const PushResult pushed = co_await m_client.push(changes, remoteId);
+        report.conflicts = pushed.conflicts();
+        RevisionMap revisions;
+        for (const ChangeOutcome& outcome : pushed.accepted())
+            if (outcome.revision) revisions[outcome.unitId] = *outcome.revision;
+        if (!revisions.empty()) m_store.markSynced(projectId, revisions);
+        report.pushed = int(revisions.size());
+    }
+
+    const QList<RemoteChange> pulled = co_await m_client.pull(remoteId, startRevision);
+    report.revision = startRevision;
+    for (const RemoteChange& change : pulled) {
+        report.revision = std::max(report.revision, change.revision);
+        if (!pendingUnits.contains(change.unitId)) report.remote << change;
+    }
+    co_return report;
+}
+
+std::unique_ptr<SyncService> createSyncService(ProjectStore& store, const QString& dataFolder,
+                                               const std::optional<QString>& serverUrl) {
+    const QString url = serverUrl.value_or(SettingsStore(dataFolder).load().serverUrl).trimmed();
+    if (!url.startsWith(QStringLiteral("https://"))) throw SyncException(messages::syncHttpsRequired());
+    return std::make_unique<SyncService>(
+        store, std::make_unique<IoSyncTransport>(IoSyncTransport::kStepLimit, caCertificatesFromEnvironment()), url,
+        createSessionStore(dataFolder));
+}
+
+}  // namespace lumo
