@@ -356,9 +356,11 @@ QByteArray SqliteTranslationMemory::exportTmx(const std::optional<QString>& sour
         int index = 0;
         if (sourceLang) db::bindValue(query, ++index, *sourceLang);
         if (targetLang) db::bindValue(query, ++index, *targetLang);
-        std::vector<TmEntry> entries;
-        readAll(query, entries);
-        return buildTmx(entries, sourceLang, targetLang);
+        // The query already keeps only the requested languages; rows go to the
+        // document one by one.
+        TmxWriter writer(sourceLang);
+        while (query.executeStep()) writer.add(readEntry(query));
+        return writer.finish();
     });
 }
 
