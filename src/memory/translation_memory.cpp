@@ -75,7 +75,12 @@ public:
             m_queued.clear();
             m_index.abandonBatch();
             m_cache.resetAll();
-            db.exec("ROLLBACK");
+            try {
+                db.exec("ROLLBACK");
+            } catch (const SQLite::Exception&) {
+                // SQLite rolls back by itself after some failures (a full disk);
+                // the original failure is the one to report.
+            }
             throw;
         }
     }
@@ -212,8 +217,8 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
         // Not part of the described schema: lets the recency fallback read the
         // newest entries of a pair instead of sorting the whole table.
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_recent ON tm_entries(source_lang, target_lang, last_used_at)");
-        // Written only when it differs, so opening a memory another program is
-        // writing to does not wait for its write lock.
+        // Written only when it differs, so opening a memory while another
+        // program writes to it does not need the write lock.
         if (m_db->execAndGet("PRAGMA user_version").getInt() != 1) m_db->exec("PRAGMA user_version = 1");
         m_cache = std::make_unique<db::StatementCache>(*m_db);
         m_index = std::make_unique<TmCandidateIndex>(*m_cache);
@@ -356,9 +361,11 @@ QByteArray SqliteTranslationMemory::exportTmx(const std::optional<QString>& sour
         int index = 0;
         if (sourceLang) db::bindValue(query, ++index, *sourceLang);
         if (targetLang) db::bindValue(query, ++index, *targetLang);
-        std::vector<TmEntry> entries;
-        readAll(query, entries);
-        return buildTmx(entries, sourceLang, targetLang);
+        // The query already keeps only the requested languages; rows go to the
+        // document one by one.
+        TmxWriter writer(sourceLang);
+        while (query.executeStep()) writer.add(readEntry(query));
+        return writer.finish();
     });
 }
 
