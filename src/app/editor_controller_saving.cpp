@@ -107,7 +107,7 @@ bool EditorController::exportBilingualDocx() {
         for (const Segment& s : m_document->segments()) rows.push_back({s.sourceText(), s.targetText()});
         const QString language =
             m_document->files().empty() ? QStringLiteral("en") : m_document->files().front().sourceLanguage;
-        const QByteArray bytes = buildBilingualDocx(rows, language, messages::bilingualTitlePrefix() + displayName());
+        const QByteArray bytes = buildBilingualDocx(rows, language, messages::bilingualTitle(displayName()));
         written = m_gateway->saveBinary(bytes, withoutExtension(displayName()) + QStringLiteral("-bilingual.docx"))
                       .has_value();
     });

@@ -84,7 +84,7 @@ void reportRowFailure(int line, const QString& message, int& failures) {
     ++failures;
 }
 
-std::vector<ChangeRow> readChangeRows(const QString& path, int& failures) {
+std::vector<ChangeRow> readChangeRows(const QString& path) {
     const QStringList lines = QString::fromUtf8(readWholeFile(path)).split(u'\n');
     std::vector<ChangeRow> rows;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -93,20 +93,26 @@ std::vector<ChangeRow> readChangeRows(const QString& path, int& failures) {
         if (line.isEmpty()) continue;
         const QStringList fields = line.split(u'\t');
         if (fields.size() != 3) {
-            reportRowFailure(int(i + 1),
-                             QStringLiteral("expected 3 tab-separated fields (unit_id, mid, text), found %1")
-                                 .arg(fields.size()),
-                             failures);
+            ChangeRow bad;
+            bad.line = int(i + 1);
+            bad.problem =
+                QStringLiteral("expected 3 tab-separated fields (unit_id, mid, text), found %1").arg(fields.size());
+            rows.push_back(std::move(bad));
             continue;
         }
         const QString mid = unescapeTsv(fields[1]);
         rows.push_back({int(i + 1), unescapeTsv(fields[0]),
-                        mid.isEmpty() ? std::nullopt : std::optional<QString>(mid), unescapeTsv(fields[2])});
+                        mid.isEmpty() ? std::nullopt : std::optional<QString>(mid), unescapeTsv(fields[2]),
+                        std::nullopt});
     }
     return rows;
 }
 
 const Segment* findRowSegment(const std::vector<Segment>& segments, const ChangeRow& row, int& failures) {
+    if (row.problem) {
+        reportRowFailure(row.line, *row.problem, failures);
+        return nullptr;
+    }
     for (const Segment& s : segments)
         if (s.ref().unitId == row.unitId && s.ref().mid == row.mid) return &s;
     reportRowFailure(row.line,

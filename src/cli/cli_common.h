@@ -54,17 +54,17 @@ struct ChangeRow {
     QString unitId;
     std::optional<QString> mid;
     QString text;
+    std::optional<QString> problem;  // set for a malformed line, which has no fields
 };
 
 // Reports a row that could not be applied, as "line N: message" on stderr.
 void reportRowFailure(int line, const QString& message, int& failures);
 
-// The rows of a CHANGES.tsv file; blank lines are skipped and malformed ones
-// reported (and counted in failures).
-std::vector<ChangeRow> readChangeRows(const QString& path, int& failures);
+// The rows of a CHANGES.tsv file in file order; blank lines are skipped.
+std::vector<ChangeRow> readChangeRows(const QString& path);
 
-// The first segment with the row's unit id and mid; when none, the failure is
-// reported and null returned.
+// The first segment with the row's unit id and mid. When the row is malformed
+// or names no segment, the failure is reported and null returned.
 const Segment* findRowSegment(const std::vector<Segment>& segments, const ChangeRow& row, int& failures);
 
 // A verb group adds its subcommands to the app; the callbacks run the verb.

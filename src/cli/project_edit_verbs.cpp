@@ -56,7 +56,7 @@ void apply(const CliContext& context, const QString& id, const QString& changesP
     editor.open(id);
     EditorController& c = *editor.controller;
     int failed = 0;
-    for (const ChangeRow& row : readChangeRows(changesPath, failed)) {
+    for (const ChangeRow& row : readChangeRows(changesPath)) {
         const Segment* segment = findRowSegment(c.document()->segments(), row, failed);
         if (!segment) continue;
         if (const auto problem = c.updateTarget(*segment, row.text)) reportRowFailure(row.line, *problem, failed);

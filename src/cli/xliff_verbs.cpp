@@ -99,7 +99,7 @@ void roundtrip(const std::string& in, const std::string& out) {
 void apply(const std::string& in, const std::string& changes, const std::string& out) {
     auto doc = readXliff(in);
     int failed = 0;
-    for (const ChangeRow& row : readChangeRows(fromStd(changes), failed)) {
+    for (const ChangeRow& row : readChangeRows(fromStd(changes))) {
         const Segment* found = findRowSegment(doc->segments(), row, failed);
         if (!found) continue;
         Segment* segment = doc->findSegment(found->ref());

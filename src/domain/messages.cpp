@@ -170,7 +170,6 @@ QString ocrOffer() { return QStringLiteral(" می\u200cتوانید OCR را ا�
 QString importFileLabel() { return QStringLiteral("ورود فایل"); }
 QString sourceFileLabel() { return QStringLiteral("فایل مبدأ"); }
 QString lumoPackageLabel() { return QStringLiteral("پروژه\u200cی Lumo (*.lumo)"); }
-QString ocrFoundNothing() { return QStringLiteral("OCR متنی پیدا نکرد."); }
 QString selectSegmentFirst() { return QStringLiteral("اول یک سگمنت را انتخاب کن."); }
 QString segmentHasTags() { return QStringLiteral("این سگمنت تگ درون\u200cمتنی دارد؛ درج خودکار انجام نمی\u200cشود."); }
 QString fileLanguagesUnknown() { return QStringLiteral("زبان\u200cهای فایل مشخص نیست."); }
@@ -178,25 +177,9 @@ QString targetEmptyTranslateFirst() { return QStringLiteral("مقصد خالی �
 QString alignSourceLabel() { return QStringLiteral("متن مبدأ"); }
 QString alignTargetLabel() { return QStringLiteral("متن مقصد"); }
 QString termFieldsRequired() { return QStringLiteral("اصطلاح مبدأ و معادل مقصد الزامی است."); }
-QString aiNotConfigured() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است."); }
-QString chooseSegmentFirst() { return QStringLiteral("ابتدا یک سگمنت را انتخاب کنید."); }
-QString segmentEmpty() { return QStringLiteral("سگمنت خالی است."); }
 QString storeCannotPack() { return QStringLiteral("این ذخیره\u200cگاه، بسته\u200cی .lumo را پشتیبانی نمی\u200cکند."); }
-QString bilingualTitlePrefix() { return QStringLiteral("بازبینی دوزبانه — "); }
 QString pretranslating() { return QStringLiteral("پیش\u200cترجمه از حافظه"); }
 QString aligning() { return QStringLiteral("هم\u200cترازی متن\u200cها"); }
-QString emailInvalid() { return QStringLiteral("ایمیل معتبر نیست."); }
-QString passwordTooShort() { return QStringLiteral("رمز عبور باید حداقل ۱۰ نویسه باشد."); }
-QString passwordNeedsLetter() { return QStringLiteral("رمز عبور باید حداقل یک حرف داشته باشد."); }
-QString passwordNeedsDigit() { return QStringLiteral("رمز عبور باید حداقل یک رقم داشته باشد."); }
-QString emailAlreadyRegistered() { return QStringLiteral("این ایمیل قبلاً ثبت شده است؛ از تب «ورود» وارد شوید."); }
-QString emailNotVerified() { return QStringLiteral("ایمیل تأیید نشده است."); }
-QString credentialsInvalid() { return QStringLiteral("اطلاعات ورودی معتبر نیست؛ ایمیل و رمز را بررسی کنید."); }
-QString syncServerUnreachable() { return QStringLiteral("سرور همگام\u200cسازی در دسترس نیست."); }
-QString syncUnavailable() { return QStringLiteral("همگام\u200cسازی در دسترس نیست."); }
-QString enterCode() { return QStringLiteral("کد را وارد کنید."); }
-QString codeWrongOrExpired() { return QStringLiteral("کد درست نیست یا منقضی شده است."); }
-QString serverTextBreaksTags() { return QStringLiteral("این سگمنت تگ دارد؛ متن سرور بدون تگ آن را خراب می\u200cکند."); }
 
 // ---- ui -----------------------------------------------------------------------
 

@@ -118,7 +118,6 @@ QString ocrOffer();
 QString importFileLabel();
 QString sourceFileLabel();
 QString lumoPackageLabel();
-QString ocrFoundNothing();
 QString selectSegmentFirst();
 QString segmentHasTags();
 QString fileLanguagesUnknown();
@@ -126,25 +125,9 @@ QString targetEmptyTranslateFirst();
 QString alignSourceLabel();
 QString alignTargetLabel();
 QString termFieldsRequired();
-QString aiNotConfigured();
-QString chooseSegmentFirst();
-QString segmentEmpty();
 QString storeCannotPack();
-QString bilingualTitlePrefix();
 QString pretranslating();
 QString aligning();
-QString emailInvalid();
-QString passwordTooShort();
-QString passwordNeedsLetter();
-QString passwordNeedsDigit();
-QString emailAlreadyRegistered();
-QString emailNotVerified();
-QString credentialsInvalid();
-QString syncServerUnreachable();
-QString syncUnavailable();
-QString enterCode();
-QString codeWrongOrExpired();
-QString serverTextBreaksTags();
 
 // ---- ui -----------------------------------------------------------------------
 

@@ -122,7 +122,7 @@ void TmCandidateIndex::rebuild() {
     SQLite::Statement all(db, "SELECT id, source_lang, target_lang, source_norm FROM tm_entries");
     while (all.executeStep()) {
         addEntry(db::requiredText(all.getColumn(0)), db::requiredText(all.getColumn(1)),
-                 db::requiredText(all.getColumn(2)), db::requiredText(all.getColumn(3)));
+                 db::requiredText(all.getColumn(2)), IndexedSource::of(db::requiredText(all.getColumn(3))));
     }
     finishBatch();
 }
@@ -145,26 +145,32 @@ qint64 TmCandidateIndex::_termId(QHash<QString, qint64>& pairTerms, const QStrin
     return term;
 }
 
-void TmCandidateIndex::addEntry(const QString& entryId, const QString& sourceLang, const QString& targetLang,
-                                const QString& norm) {
+TmCandidateIndex::IndexedSource TmCandidateIndex::IndexedSource::of(const QString& norm) {
+    IndexedSource s;
+    s.norm = norm;
     const QStringList all = matchTokens(norm);
-    QStringList tokens = all.mid(0, kIndexedTokens);
-    tokens.removeDuplicates();
-    qint64 words = tokens.size();
+    s.tokens = all.mid(0, kIndexedTokens);
+    s.tokens.removeDuplicates();
+    s.words = s.tokens.size();
     if (all.size() > kIndexedTokens) {
         QStringList distinct = all;
         distinct.removeDuplicates();
-        words = distinct.size();
+        s.words = distinct.size();
     }
-    const qint64 grams = qint64(trigramSet(norm).size());
+    s.grams = qint64(trigramSet(norm).size());
+    return s;
+}
+
+void TmCandidateIndex::addEntry(const QString& entryId, const QString& sourceLang, const QString& targetLang,
+                                const IndexedSource& source) {
     if (m_nextRef == 0)
         m_nextRef = m_cache.database().execAndGet("SELECT COALESCE(MAX(ref), 0) + 1 FROM tm_match_entries").getInt64();
     const qint64 ref = m_nextRef++;
-    m_entries.add(ref, entryId, norm);
+    m_entries.add(ref, entryId, source.norm);
     QHash<QString, qint64>& pairTerms = m_batchTerms[sourceLang + u'\t' + targetLang];
-    for (const QString& token : tokens) {
+    for (const QString& token : source.tokens) {
         const qint64 term = _termId(pairTerms, sourceLang, targetLang, token);
-        m_batchPostings.push_back({term, grams, ref, words});
+        m_batchPostings.push_back({term, source.grams, ref, source.words});
         ++m_batchDf[term];
     }
 }

@@ -48,10 +48,20 @@ public:
     // Indexes every entry again; runs inside the caller's transaction.
     void rebuild();
 
-    // Indexes a new entry with normalised source norm under its first 60
-    // words (each once), inside the caller's transaction. Rows are written by
-    // finishBatch().
-    void addEntry(const QString& entryId, const QString& sourceLang, const QString& targetLang, const QString& norm);
+    // What the index keeps of a normalised source: the words it is indexed
+    // under (its first 60, each once), its distinct word count and its
+    // distinct trigram count. Pure; computed wherever convenient.
+    struct IndexedSource {
+        QString norm;
+        QStringList tokens;
+        qint64 words = 0;
+        qint64 grams = 0;
+        static IndexedSource of(const QString& norm);
+    };
+    // Indexes a new entry, inside the caller's transaction. Rows are written
+    // by finishBatch().
+    void addEntry(const QString& entryId, const QString& sourceLang, const QString& targetLang,
+                  const IndexedSource& source);
     // Writes the batch's rows and document frequencies; call before COMMIT.
     void finishBatch();
     // Forgets what the batch cached; call after ROLLBACK.

@@ -189,21 +189,31 @@ private:
 
 }  // namespace
 
+TmxWriter::TmxWriter(const std::optional<QString>& sourceLang)
+    : m_out("<tmx version=\"1.4\"><header creationtool=\"Velmora\" creationtoolversion=\"0.1\" "
+            "datatype=\"plaintext\" segtype=\"sentence\" adminlang=\"en\"") {
+    if (sourceLang) m_out += " srclang=\"" + escapeXml(*sourceLang).toUtf8() + '"';
+    m_out += "/><body>";
+}
+
+void TmxWriter::add(const TmEntry& e) {
+    m_out += (QStringLiteral("<tu><tuv xml:lang=\"") + escapeXml(e.sourceLang) + QStringLiteral("\"><seg>") +
+              escapeXml(e.sourceText) + QStringLiteral("</seg></tuv><tuv xml:lang=\"") + escapeXml(e.targetLang) +
+              QStringLiteral("\"><seg>") + escapeXml(e.targetText) + QStringLiteral("</seg></tuv></tu>"))
+                 .toUtf8();
+}
+
+QByteArray TmxWriter::finish() {
+    m_out += "</body></tmx>";
+    return std::move(m_out);
+}
+
 QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QString>& sourceLang,
                     const std::optional<QString>& targetLang) {
-    QString out = QStringLiteral(
-        "<tmx version=\"1.4\"><header creationtool=\"Velmora\" creationtoolversion=\"0.1\" datatype=\"plaintext\" "
-        "segtype=\"sentence\" adminlang=\"en\"");
-    if (sourceLang) out += QStringLiteral(" srclang=\"") + escapeXml(*sourceLang) + u'"';
-    out += QStringLiteral("/><body>");
-    for (const TmEntry& e : entries) {
-        if ((sourceLang && e.sourceLang != *sourceLang) || (targetLang && e.targetLang != *targetLang)) continue;
-        out += QStringLiteral("<tu><tuv xml:lang=\"") + escapeXml(e.sourceLang) + QStringLiteral("\"><seg>") +
-               escapeXml(e.sourceText) + QStringLiteral("</seg></tuv><tuv xml:lang=\"") + escapeXml(e.targetLang) +
-               QStringLiteral("\"><seg>") + escapeXml(e.targetText) + QStringLiteral("</seg></tuv></tu>");
-    }
-    out += QStringLiteral("</body></tmx>");
-    return out.toUtf8();
+    TmxWriter writer(sourceLang);
+    for (const TmEntry& e : entries)
+        if ((!sourceLang || e.sourceLang == *sourceLang) && (!targetLang || e.targetLang == *targetLang)) writer.add(e);
+    return writer.finish();
 }
 
 void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmxPair&&)>& onPair,

@@ -37,6 +37,19 @@ struct TmxLimits {
     qint64 maxSegmentLength = 1'000'000;
 };
 
+// Writes a TMX document unit by unit, as UTF-8, so a large memory is never
+// held twice: the header (with "srclang" only when a source language is
+// given), then one unit per add(), then the end on finish().
+class TmxWriter {
+public:
+    explicit TmxWriter(const std::optional<QString>& sourceLang);
+    void add(const TmEntry& entry);
+    QByteArray finish();
+
+private:
+    QByteArray m_out;
+};
+
 // The TMX document of the entries whose languages equal the given ones (a
 // language not given matches every entry), in list order: UTF-8, on one line,
 // without an XML declaration; "srclang" in the header only when sourceLang is given.

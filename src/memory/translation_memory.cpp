@@ -75,46 +75,73 @@ public:
             m_queued.clear();
             m_index.abandonBatch();
             m_cache.resetAll();
-            db.exec("ROLLBACK");
+            try {
+                db.exec("ROLLBACK");
+            } catch (const SQLite::Exception&) {
+                // SQLite rolls back by itself after some failures (a full disk);
+                // the original failure is the one to report.
+            }
             throw;
         }
+    }
+
+    // One pair to write, with what the store and its index derive from the
+    // source. prepare() is pure, so it may run on any thread.
+    struct Pair {
+        std::optional<QString> projectId;
+        QString sourceText, sourceLang, targetText, targetLang;
+        TmCandidateIndex::IndexedSource source;
+    };
+    static Pair prepare(const std::optional<QString>& projectId, const QString& sourceText, const QString& sourceLang,
+                        const QString& targetText, const QString& targetLang) {
+        return {projectId, sourceText, sourceLang, targetText, targetLang,
+                TmCandidateIndex::IndexedSource::of(normalizeForMatch(sourceText))};
     }
 
     // The same entry is the one with equal normalised source and exactly equal
     // language codes: it gets the new texts and project, keeping its id,
     // creation time and use count. Otherwise a new entry is stored.
-    TmEntry upsert(const std::optional<QString>& projectId, const QString& sourceText, const QString& sourceLang,
-                   const QString& targetText, const QString& targetLang) {
-        return _upsert({projectId, sourceText, sourceLang, targetText, targetLang, normalizeForMatch(sourceText)},
-                       db::newEntryId());
-    }
+    TmEntry upsert(const Pair& pair) { return _upsert(pair, db::newEntryId()); }
 
     // upsert() later in the same transaction, when the caller does not need the
     // stored entry. Pairs with the same key keep their order, so the later one
     // still wins; pairs with different keys do not affect each other.
-    void queue(const std::optional<QString>& projectId, const QString& sourceText, const QString& sourceLang,
-               const QString& targetText, const QString& targetLang) {
-        m_queued.push_back({projectId, sourceText, sourceLang, targetText, targetLang, normalizeForMatch(sourceText)});
+    void queue(Pair&& pair) {
+        m_queued.push_back(std::move(pair));
         if (m_queued.size() >= kSortedChunk) _writeQueued();
     }
 
 private:
-    struct Pair {
-        std::optional<QString> projectId;
-        QString sourceText, sourceLang, targetText, targetLang, norm;
-    };
-
     void _writeQueued() {
-        std::stable_sort(m_queued.begin(), m_queued.end(), [](const Pair& a, const Pair& b) {
-            if (a.norm != b.norm) return a.norm < b.norm;
-            return a.sourceLang != b.sourceLang ? a.sourceLang < b.sourceLang : a.targetLang < b.targetLang;
+        // Sorted by the unique key, equal keys in queue order. The first eight
+        // code units, packed, settle most comparisons without touching the texts.
+        struct Key {
+            quint64 head[2] = {0, 0};
+            size_t index;
+        };
+        std::vector<Key> keys(m_queued.size());
+        for (size_t i = 0; i < m_queued.size(); ++i) {
+            const QString& norm = m_queued[i].source.norm;
+            keys[i].index = i;
+            for (qsizetype u = 0; u < std::min<qsizetype>(norm.size(), 8); ++u)
+                keys[i].head[u / 4] |= quint64(norm[u].unicode()) << (16 * (3 - u % 4));
+        }
+        std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+            if (x.head[0] != y.head[0]) return x.head[0] < y.head[0];
+            if (x.head[1] != y.head[1]) return x.head[1] < y.head[1];
+            const Pair& a = m_queued[x.index];
+            const Pair& b = m_queued[y.index];
+            if (const int c = QStringView(a.source.norm).compare(b.source.norm); c != 0) return c < 0;
+            if (a.sourceLang != b.sourceLang) return a.sourceLang < b.sourceLang;
+            if (a.targetLang != b.targetLang) return a.targetLang < b.targetLang;
+            return x.index < y.index;
         });
         // Fresh random ids, handed out in their own order: each is as random as
         // ever, and the primary-key index is swept in order too.
         std::vector<QString> ids(m_queued.size());
         for (QString& id : ids) id = db::newEntryId();
         std::sort(ids.begin(), ids.end());
-        for (size_t i = 0; i < m_queued.size(); ++i) _upsert(m_queued[i], ids[i]);
+        for (size_t i = 0; i < keys.size(); ++i) _upsert(m_queued[keys[i].index], ids[i]);
         m_queued.clear();
     }
 
@@ -125,22 +152,24 @@ private:
         entry.targetLang = p.targetLang;
         entry.sourceText = p.sourceText;
         entry.targetText = p.targetText;
-        entry.sourceNorm = p.norm;
+        entry.sourceNorm = p.source.norm;
         entry.projectId = p.projectId;
         const QString now = db::currentTimestampText();
+        // OR IGNORE rather than an upsert clause: nothing can abort half-way, so
+        // SQLite keeps no statement journal for the insert. Only the unique key
+        // can conflict (the id is a fresh random UUID).
         auto& insert = m_cache(
-            "INSERT INTO tm_entries (id, source_lang, target_lang, source_text, target_text, source_norm, project_id, "
-            "created_at, last_used_at, use_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
-            "ON CONFLICT (source_norm, source_lang, target_lang) DO NOTHING");
-        db::bindAll(insert, entry.id, p.sourceLang, p.targetLang, p.sourceText, p.targetText, p.norm, p.projectId, now,
-                    now);
+            "INSERT OR IGNORE INTO tm_entries (id, source_lang, target_lang, source_text, target_text, source_norm, "
+            "project_id, created_at, last_used_at, use_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+        db::bindAll(insert, entry.id, p.sourceLang, p.targetLang, p.sourceText, p.targetText, p.source.norm, p.projectId,
+                    now, now);
         if (insert.exec() == 1) {
             entry.createdAt = db::parseTimestampText(now);
-            m_index.addEntry(entry.id, p.sourceLang, p.targetLang, p.norm);
+            m_index.addEntry(entry.id, p.sourceLang, p.targetLang, p.source);
             return entry;
         }
         auto& find = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
-        db::bindAll(find, p.norm, p.sourceLang, p.targetLang);
+        db::bindAll(find, p.source.norm, p.sourceLang, p.targetLang);
         if (!find.executeStep()) throw StateError(QStringLiteral("tm_entries lost a row inside a transaction"));
         TmEntry existing = readEntry(find);
         find.tryReset();
@@ -170,8 +199,9 @@ TmxImportResult TranslationMemory::importTmx(const QByteArray& bytes) {
 SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(path) {
     m_db = db::openStoreDatabase(path);
     db::guarded(m_path, [&] {
-        m_db->exec("PRAGMA cache_size = -65536");
-        m_db->exec("PRAGMA cache_spill = 0");
+        // Room for a large import's changed pages before they spill into the
+        // log, bounded so an import of any size keeps the same footprint.
+        m_db->exec("PRAGMA cache_size = -262144");
         // Lookups read a few hundred scattered rows each; mapped pages spare a
         // system call per page.
         m_db->exec("PRAGMA mmap_size = 4294967296");
@@ -187,7 +217,9 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
         // Not part of the described schema: lets the recency fallback read the
         // newest entries of a pair instead of sorting the whole table.
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_recent ON tm_entries(source_lang, target_lang, last_used_at)");
-        m_db->exec("PRAGMA user_version = 1");
+        // Written only when it differs, so opening a memory while another
+        // program writes to it does not need the write lock.
+        if (m_db->execAndGet("PRAGMA user_version").getInt() != 1) m_db->exec("PRAGMA user_version = 1");
         m_cache = std::make_unique<db::StatementCache>(*m_db);
         m_index = std::make_unique<TmCandidateIndex>(*m_cache);
         m_writer = std::make_unique<TmWriter>(*m_cache, *m_index);
@@ -201,7 +233,8 @@ TmEntry SqliteTranslationMemory::add(const QString& sourceText, const QString& s
                                      const QString& targetLang, const std::optional<QString>& projectId) {
     return db::guarded(m_path, [&] {
         TmEntry stored;
-        m_writer->inTransaction([&] { stored = m_writer->upsert(projectId, sourceText, sourceLang, targetText, targetLang); });
+        const TmWriter::Pair pair = TmWriter::prepare(projectId, sourceText, sourceLang, targetText, targetLang);
+        m_writer->inTransaction([&] { stored = m_writer->upsert(pair); });
         return stored;
     });
 }
@@ -210,7 +243,7 @@ void SqliteTranslationMemory::addMany(const std::vector<TmEntry>& entries) {
     db::guarded(m_path, [&] {
         m_writer->inTransaction([&] {
             for (const TmEntry& e : entries)
-                m_writer->queue(e.projectId, e.sourceText, e.sourceLang, e.targetText, e.targetLang);
+                m_writer->queue(TmWriter::prepare(e.projectId, e.sourceText, e.sourceLang, e.targetText, e.targetLang));
         });
     });
 }
@@ -224,7 +257,8 @@ TmxImportResult SqliteTranslationMemory::importTmx(QIODevice& device, const TmxL
         // failure rolls everything back.
         m_writer->inTransaction([&] {
             readTmx(device, warnings, [&](TmxPair&& p) {
-                m_writer->queue(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang);
+                m_writer->queue(
+                    TmWriter::prepare(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang));
                 ++result.imported;
             }, limits);
         });
@@ -327,9 +361,11 @@ QByteArray SqliteTranslationMemory::exportTmx(const std::optional<QString>& sour
         int index = 0;
         if (sourceLang) db::bindValue(query, ++index, *sourceLang);
         if (targetLang) db::bindValue(query, ++index, *targetLang);
-        std::vector<TmEntry> entries;
-        readAll(query, entries);
-        return buildTmx(entries, sourceLang, targetLang);
+        // The query already keeps only the requested languages; rows go to the
+        // document one by one.
+        TmxWriter writer(sourceLang);
+        while (query.executeStep()) writer.add(readEntry(query));
+        return writer.finish();
     });
 }
 
