@@ -75,7 +75,7 @@ QString OpenAiCompatibleProvider::endpoint() const {
 }
 
 QCoro::Task<AiCompletion> OpenAiCompatibleProvider::complete(AiRequest request) {
-    if (!m_settings.isConfigured()) throw AiException(messages::aiProviderNotConfigured());
+    if (!m_settings.isConfigured()) throw AiException(messages::aiNotConfigured());
     HttpHeaders headers{{"Content-Type", "application/json"}};
     if (!m_settings.apiKey.isEmpty()) headers.append({"authorization", "Bearer " + m_settings.apiKey.toUtf8()});
     const QString url = endpoint();

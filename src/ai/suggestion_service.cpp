@@ -71,7 +71,7 @@ QString stripDecorations(const QString& answer) {
 
 QCoro::Task<Suggestion> SuggestionService::suggest(QList<AiReference> references, RunList sourceRuns,
                                                    QString sourceText, QList<AiGlossaryTerm> glossary) {
-    if (sourceText.trimmed().isEmpty()) throw AiException(messages::segmentEmpty());
+    if (sourceText.trimmed().isEmpty()) throw AiException(messages::aiSegmentEmpty());
     const InlineCodec codec = InlineCodec::fromRuns(sourceRuns);
     const QString segmentText = codec.encode(sourceRuns);
     const AiRequest request{suggestionSystemPrompt(), buildUserPrompt(references, segmentText, glossary)};

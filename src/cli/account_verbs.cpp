@@ -42,7 +42,7 @@ Account openAccount(const CliContext& context, const Args& args) {
     try {
         account.service = createSyncService(*account.store, dataFolder, serverOption(args));
     } catch (const LumoError&) {
-        throw SyncException(messages::syncServerUnreachable());
+        throw SyncException(messages::accountServerUnavailable());
     }
     return account;
 }
@@ -53,7 +53,7 @@ T withAuthMessages(QCoro::Task<T> task) {
     try {
         return awaitTask(std::move(task));
     } catch (const LumoError& e) {
-        throw SyncException(isEmailNotVerified(e.message()) ? messages::emailNotVerified() : authMessage(e.message()));
+        throw SyncException(isEmailNotVerified(e.message()) ? messages::accountEmailNotVerified() : authMessage(e.message()));
     }
 }
 
@@ -77,17 +77,17 @@ void signIn(const CliContext& context, const Args& args, bool registering) {
 void verify(const CliContext& context, const Args& args) {
     const QString email = fromStd(args.email).trimmed();
     if (!args.code) {
-        if (email.isEmpty()) throw SyncException(messages::emailInvalid());
+        if (email.isEmpty()) throw SyncException(messages::accountEmailInvalid());
         Account account = openAccount(context, args);
         const qint64 seconds = withAuthMessages(account.service->requestVerification(email));
         printLine(QStringLiteral("verification code sent to %1; valid for %2 seconds").arg(email).arg(seconds));
         return;
     }
     const QString code = fromStd(*args.code).trimmed();
-    if (code.isEmpty()) throw SyncException(messages::enterCode());
+    if (code.isEmpty()) throw SyncException(messages::accountCodeMissing());
     Account account = openAccount(context, args);
     if (!withAuthMessages(account.service->confirmVerification(code, email)))
-        throw SyncException(messages::codeWrongOrExpired());
+        throw SyncException(messages::accountCodeRejected());
     printLine(QStringLiteral("email verified"));
 }
 

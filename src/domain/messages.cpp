@@ -139,10 +139,11 @@ QString ocrLanguageInitFailed(const QString& language) {
 QString aiKeySet() { return QStringLiteral("تنظیم شده (رمزگذاری\u200cشده)"); }
 QString aiKeyNotSet() { return QStringLiteral("تنظیم نشده"); }
 
+QString aiSegmentEmpty() { return QStringLiteral("سگمنت خالی است."); }
 QString aiTagsBroken(const QString& codecError) {
     return QStringLiteral("پیشنهاد تگ\u200cهای درون\u200cمتنی را سالم نگه نداشت و رد شد: ") + codecError;
 }
-QString aiProviderNotConfigured() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است (آدرس و مدل لازم است)."); }
+QString aiNotConfigured() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است (آدرس و مدل لازم است)."); }
 QString aiConnectionFailed(const QString& failure) {
     return QStringLiteral("اتصال به ارائه\u200cدهنده برقرار نشد: ") + failure;
 }
@@ -163,6 +164,19 @@ QString syncSignInFirst() { return QStringLiteral("برای همگام\u200cسا
 QString syncNoProjectId() { return QStringLiteral("سرور شناسه\u200cی پروژه را برنگرداند."); }
 QString syncHttpsRequired() { return QStringLiteral("آدرس سرور در نسخه\u200cی عرضه باید https باشد."); }
 QString syncTimedOut() { return QStringLiteral("درخواست به سرور زمان\u200cبندی شد."); }
+QString accountEmailInvalid() { return QStringLiteral("ایمیل معتبر نیست."); }
+QString accountPasswordTooShort() { return QStringLiteral("رمز عبور باید حداقل ۱۰ نویسه باشد."); }
+QString accountPasswordNeedsLetter() { return QStringLiteral("رمز عبور باید حداقل یک حرف داشته باشد."); }
+QString accountPasswordNeedsDigit() { return QStringLiteral("رمز عبور باید حداقل یک رقم داشته باشد."); }
+QString accountAlreadyRegistered() {
+    return QStringLiteral("این ایمیل قبلاً ثبت شده است؛ از تب «ورود» وارد شوید.");
+}
+QString accountEmailNotVerified() { return QStringLiteral("ایمیل تأیید نشده است."); }
+QString accountInputInvalid() { return QStringLiteral("اطلاعات ورودی معتبر نیست؛ ایمیل و رمز را بررسی کنید."); }
+QString accountServerUnavailable() { return QStringLiteral("سرور همگام\u200cسازی در دسترس نیست."); }
+QString accountSyncUnavailable() { return QStringLiteral("همگام\u200cسازی در دسترس نیست."); }
+QString accountCodeMissing() { return QStringLiteral("کد را وارد کنید."); }
+QString accountCodeRejected() { return QStringLiteral("کد درست نیست یا منقضی شده است."); }
 
 // ---- app ----------------------------------------------------------------------
 QString noFile() { return QStringLiteral("بدون فایل"); }

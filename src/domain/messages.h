@@ -94,8 +94,9 @@ QString ocrLanguageInitFailed(const QString& language);
 QString aiKeySet();     // تنظیم شده (رمزگذاری‌شده)
 QString aiKeyNotSet();  // تنظیم نشده
 
+QString aiSegmentEmpty();
 QString aiTagsBroken(const QString& codecError);
-QString aiProviderNotConfigured();
+QString aiNotConfigured();
 QString aiConnectionFailed(const QString& failure);
 QString aiUnsuccessful(int status, const QString& shortenedBody);
 QString aiInvalidJson();
@@ -111,6 +112,18 @@ QString syncSignInFirst();
 QString syncNoProjectId();
 QString syncHttpsRequired();
 QString syncTimedOut();
+// Account commands: local checks and the server's words in Persian.
+QString accountEmailInvalid();
+QString accountPasswordTooShort();
+QString accountPasswordNeedsLetter();
+QString accountPasswordNeedsDigit();
+QString accountAlreadyRegistered();
+QString accountEmailNotVerified();
+QString accountInputInvalid();
+QString accountServerUnavailable();
+QString accountSyncUnavailable();
+QString accountCodeMissing();
+QString accountCodeRejected();
 
 // ---- app ----------------------------------------------------------------------
 QString noFile();

@@ -9,13 +9,13 @@ namespace lumo {
 
 std::optional<QString> credentialProblem(const QString& email, const QString& password, bool registering) {
     static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
-    if (!address.match(email.trimmed()).hasMatch()) return messages::emailInvalid();
+    if (!address.match(email.trimmed()).hasMatch()) return messages::accountEmailInvalid();
     if (!registering) return std::nullopt;
-    if (password.size() < 10) return messages::passwordTooShort();
+    if (password.size() < 10) return messages::accountPasswordTooShort();
     if (std::none_of(password.begin(), password.end(), [](QChar c) { return c.isLetter(); }))
-        return messages::passwordNeedsLetter();
+        return messages::accountPasswordNeedsLetter();
     if (std::none_of(password.begin(), password.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return messages::passwordNeedsDigit();
+        return messages::accountPasswordNeedsDigit();
     return std::nullopt;
 }
 
@@ -23,13 +23,13 @@ bool isEmailNotVerified(const QString& failureText) { return failureText.contain
 
 QString authMessage(const QString& failureText) {
     const std::pair<const char*, QString (*)()> rules[] = {
-        {"already registered", messages::emailAlreadyRegistered},
-        {"at least 10", messages::passwordTooShort},
-        {"contain a letter", messages::passwordNeedsLetter},
-        {"contain a digit", messages::passwordNeedsDigit},
-        {"invalid email", messages::emailInvalid},
-        {"email_not_verified", messages::emailNotVerified},
-        {"422", messages::credentialsInvalid},  // also covers "request failed (422)"
+        {"already registered", messages::accountAlreadyRegistered},
+        {"at least 10", messages::accountPasswordTooShort},
+        {"contain a letter", messages::accountPasswordNeedsLetter},
+        {"contain a digit", messages::accountPasswordNeedsDigit},
+        {"invalid email", messages::accountEmailInvalid},
+        {"email_not_verified", messages::accountEmailNotVerified},
+        {"422", messages::accountInputInvalid},  // also covers "request failed (422)"
     };
     for (const auto& [phrase, message] : rules)
         if (failureText.contains(QLatin1String(phrase))) return message();

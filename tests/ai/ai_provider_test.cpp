@@ -108,7 +108,7 @@ TEST(AiProvider, UnconfiguredSettingsSendNothing) {
     IoSyncAiTransport transport = quickTransport();
     for (const AiSettings& settings : {AiSettings{server.baseUrl(), "  ", "k"}, AiSettings{" ", "m", "k"}}) {
         EXPECT_FALSE(settings.isConfigured());
-        EXPECT_EQ(completionFailure(settings, transport), messages::aiProviderNotConfigured());
+        EXPECT_EQ(completionFailure(settings, transport), messages::aiNotConfigured());
     }
     EXPECT_TRUE(server.requests.isEmpty());
 }

@@ -119,7 +119,7 @@ TEST_F(SuggestionServiceTest, ABlankSegmentIsRefusedWithoutARequest) {
         awaitTask(service.suggest({}, {makeText("  ")}, " \t", {}));
         FAIL();
     } catch (const AiException& e) {
-        EXPECT_EQ(e.message(), messages::segmentEmpty());
+        EXPECT_EQ(e.message(), messages::aiSegmentEmpty());
     }
     EXPECT_TRUE(m_server.requests.isEmpty());
 }

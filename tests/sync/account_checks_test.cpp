@@ -18,14 +18,14 @@ TEST(CredentialProblem, ChecksTheAddressAlwaysAndThePasswordOnlyWhenRegistering)
         std::optional<QString> problem;
     } cases[] = {
         {" a@example.com ", "x", false, std::nullopt},
-        {"a@example", "longenough1", true, messages::emailInvalid()},
-        {"a b@example.com", "longenough1", false, messages::emailInvalid()},
-        {"a@@example.com", "", false, messages::emailInvalid()},
-        {"a@example.c0m", "", false, messages::emailInvalid()},
-        {"a@example.com", "short1abc", true, messages::passwordTooShort()},
-        {"a@example.com", "1234567890", true, messages::passwordNeedsLetter()},
-        {"a@example.com", "رمزعبورطولانی", true, messages::passwordNeedsDigit()},
-        {"a@example.com", "رمزعبورطولانی۱۲", true, messages::passwordNeedsDigit()},  // ASCII digits only
+        {"a@example", "longenough1", true, messages::accountEmailInvalid()},
+        {"a b@example.com", "longenough1", false, messages::accountEmailInvalid()},
+        {"a@@example.com", "", false, messages::accountEmailInvalid()},
+        {"a@example.c0m", "", false, messages::accountEmailInvalid()},
+        {"a@example.com", "short1abc", true, messages::accountPasswordTooShort()},
+        {"a@example.com", "1234567890", true, messages::accountPasswordNeedsLetter()},
+        {"a@example.com", "رمزعبورطولانی", true, messages::accountPasswordNeedsDigit()},
+        {"a@example.com", "رمزعبورطولانی۱۲", true, messages::accountPasswordNeedsDigit()},  // ASCII digits only
         {"a@example.com", "رمزعبورطولانی12", true, std::nullopt},
     };
     for (const auto& c : cases)
@@ -35,13 +35,13 @@ TEST(CredentialProblem, ChecksTheAddressAlwaysAndThePasswordOnlyWhenRegistering)
 
 TEST(AuthMessage, FirstMatchingPhraseWins) {
     const std::pair<QString, QString> cases[] = {
-        {"/auth/register: email already registered", messages::emailAlreadyRegistered()},
-        {"/auth/register: passphrase must be at least 10 characters", messages::passwordTooShort()},
-        {"/auth/register: passphrase must contain a letter", messages::passwordNeedsLetter()},
-        {"/auth/register: passphrase must contain a digit", messages::passwordNeedsDigit()},
-        {"/auth/register: invalid email · at least 10", messages::passwordTooShort()},
-        {"/auth/login: email_not_verified", messages::emailNotVerified()},
-        {"/auth/login: request failed (422)", messages::credentialsInvalid()},
+        {"/auth/register: email already registered", messages::accountAlreadyRegistered()},
+        {"/auth/register: passphrase must be at least 10 characters", messages::accountPasswordTooShort()},
+        {"/auth/register: passphrase must contain a letter", messages::accountPasswordNeedsLetter()},
+        {"/auth/register: passphrase must contain a digit", messages::accountPasswordNeedsDigit()},
+        {"/auth/register: invalid email · at least 10", messages::accountPasswordTooShort()},
+        {"/auth/login: email_not_verified", messages::accountEmailNotVerified()},
+        {"/auth/login: request failed (422)", messages::accountInputInvalid()},
         {"/auth/login: invalid credentials", "/auth/login: invalid credentials"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(authMessage(text), shown) << text.toStdString();
