@@ -172,7 +172,9 @@ QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAligne
         // The search is pure computation: it runs on a worker thread while the
         // window stays live; only the memory is written from here.
         QPointer<EditorController> self(this);
-        const AlignmentResult aligned = co_await QtConcurrent::run([sourceText, targetText, self] {
+        // Started in its own statement: GCC 12 destroys temporaries of a
+        // co_await expression twice.
+        QFuture<AlignmentResult> work = QtConcurrent::run([sourceText, targetText, self] {
             return AlignmentEngine().alignTexts(sourceText, targetText, [self](qint64 done, qint64 total) {
                 if (self)
                     QMetaObject::invokeMethod(self, [self, done, total] {
@@ -180,6 +182,7 @@ QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAligne
                     });
             });
         });
+        const AlignmentResult aligned = co_await work;
         std::vector<TmEntry> entries;
         for (const AlignmentPair& p : aligned.pairs) {
             TmEntry e;

@@ -291,3 +291,18 @@ TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
     EXPECT_FALSE(f.controller->openLumoProject());
     EXPECT_EQ(f.controller->error(), QStringLiteral("این فایل یک بسته\u200cی .lumo نیست."));
 }
+
+TEST(EditorControllerTest, AlignedTextsFeedTheMemoryFromAWorkerThread) {
+    Fixture f;
+    f.controller->openPath(f.write("app.xlf", kXliff));
+    const qint64 before = f.memory.count();
+    f.gateway->answers = {f.write("en.txt", "Open the file. Save your work. Close the window."),
+                          f.write("fa.txt", QStringLiteral("پرونده را باز کنید. کارتان را ذخیره کنید. پنجره را ببندید.")
+                                                .toUtf8())};
+    const auto result = QCoro::waitFor(f.controller->importAlignedText());
+    ASSERT_TRUE(result.has_value()) << f.controller->error().value_or("").toStdString();
+    EXPECT_EQ(result->imported, 3);
+    EXPECT_EQ(result->skipped, 0);
+    EXPECT_EQ(f.memory.count(), before + 3);
+    EXPECT_FALSE(f.controller->busy());
+}
