@@ -17,10 +17,6 @@ namespace lumo {
 
 namespace {
 
-bool hasTopLevelTag(const RunList& runs) {
-    return std::any_of(runs.begin(), runs.end(), [](const RunPtr& r) { return r->isInline(); });
-}
-
 QString decodeText(const QByteArray& bytes) { return QString::fromUtf8(bytes); }  // malformed bytes become U+FFFD
 
 }  // namespace

@@ -15,10 +15,6 @@ namespace {
 constexpr int kTmSearchMs = 180;
 constexpr double kPretranslateThreshold = 0.85;
 
-bool hasTopLevelTag(const RunList& runs) {
-    return std::any_of(runs.begin(), runs.end(), [](const RunPtr& r) { return r->isInline(); });
-}
-
 }  // namespace
 
 void EditorController::_scheduleTmSearch() {

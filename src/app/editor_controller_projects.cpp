@@ -1,6 +1,7 @@
 // Opening, importing, creating, closing and deleting projects.
 
 #include "app/editor_controller.h"
+#include "app/file_names.h"
 
 #include "domain/errors.h"
 #include "domain/file_io.h"
@@ -15,11 +16,6 @@
 namespace lumo {
 
 namespace {
-
-QString withoutExtension(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot > 0 ? fileName.left(dot) : fileName;
-}
 
 // A reopened project's edits live in the project database, not in its source
 // file, and are loaded with no change counted; saving writes only changed

@@ -2,6 +2,7 @@
 // as XLIFF, as a project package, and the side products.
 
 #include "app/editor_controller.h"
+#include "app/file_names.h"
 
 #include "domain/messages.h"
 #include "filters/docx_filter.h"
@@ -19,11 +20,6 @@
 namespace lumo {
 
 namespace {
-
-QString withoutExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) : name;
-}
 
 // Unit id -> target text of every segment, in document order.
 TargetTexts targetTexts(const XliffDocument& document) {

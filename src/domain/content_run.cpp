@@ -1,5 +1,7 @@
 #include "domain/content_run.h"
 
+#include <algorithm>
+
 namespace lumo {
 
 QString TextRun::toString() const {
@@ -38,6 +40,10 @@ bool hasContent(const RunList& runs) {
         if (!static_cast<const TextRun&>(*r).text().trimmed().isEmpty()) return true;
     }
     return false;
+}
+
+bool hasTopLevelTag(const RunList& runs) {
+    return std::any_of(runs.begin(), runs.end(), [](const RunPtr& r) { return r->isInline(); });
 }
 
 }  // namespace lumo

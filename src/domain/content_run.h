@@ -78,5 +78,7 @@ RunPtr makeInline(QString tag, AttributeList attributes, RunList children = {}, 
 QString plainText(const RunList& runs);
 // True when the runs hold an inline tag or any text that is not white space.
 bool hasContent(const RunList& runs);
+// True when one of the runs itself (not a nested one) is an inline tag.
+bool hasTopLevelTag(const RunList& runs);
 
 }  // namespace lumo

@@ -13,10 +13,6 @@ Segment* firstWithUnit(XliffDocument& document, const QString& unitId) {
     return nullptr;
 }
 
-bool hasTopLevelTag(const RunList& runs) {
-    return std::any_of(runs.begin(), runs.end(), [](const RunPtr& run) { return run->isInline(); });
-}
-
 SyncConflict conflictOf(const Segment& segment, const QString& unitId, const QString& serverText,
                         std::optional<qint64> serverRevision) {
     return {unitId, segment.ordinal(), segment.sourceText(), segment.targetText(), serverText, serverRevision};

@@ -35,7 +35,7 @@ TEST(TextImport, LinesAreTrimmedAndBlankOnesDropped) {
         {"a\rb", {"a\rb"}},
     };
     for (const auto& [bytes, lines] : cases) EXPECT_EQ(plainTextLines(bytes), lines) << bytes.toStdString();
-    for (const QByteArray empty : {QByteArray(), QByteArray(" \n\r\n\t\n")}) {
+    for (const QByteArray& empty : {QByteArray(), QByteArray(" \n\r\n\t\n")}) {
         try {
             plainTextLines(empty);
             FAIL();

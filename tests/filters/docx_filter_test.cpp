@@ -142,9 +142,10 @@ TEST(DocxFilter, TargetsAreWrittenIntoTheRunsByTagId) {
         EXPECT_EQ(partTexts(out, kDocumentPart, "t"), c.runTexts);
         const QStringList notes = r.document->notes().mid(notesBefore);
         EXPECT_EQ(notes.size(), c.noteAdded ? 1 : 0);
-        if (c.noteAdded)
+        if (c.noteAdded) {
             EXPECT_EQ(notes.value(0),
                       QStringLiteral("Paragraph 0 has no inline tag left; the whole translation was placed in the first run."));
+        }
     }
 }
 
