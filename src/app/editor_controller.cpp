@@ -11,13 +11,15 @@
 namespace lumo {
 
 EditorController::EditorController(TranslationMemory& memory, ProjectStore& projects, TerminologyStore& terminology,
-                                   std::unique_ptr<FileGateway> gateway, Clock& clock, QObject* parent)
+                                   std::unique_ptr<FileGateway> gateway, Clock& clock, QString dataFolder,
+                                   QObject* parent)
     : QObject(parent),
       m_memory(memory),
       m_projects(projects),
       m_terminology(terminology),
       m_gateway(std::move(gateway)),
-      m_clock(clock) {
+      m_clock(clock),
+      m_dataFolder(std::move(dataFolder)) {
     try {
         m_tmEntryCount = m_memory.count();
     } catch (const std::exception&) {

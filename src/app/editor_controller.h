@@ -10,14 +10,21 @@
 //
 // Long work (pre-translation, alignment, OCR, sync) runs as a coroutine that
 // hands the event loop back between steps and reports progress(); the busy()
-// flag is set meanwhile and most commands do nothing while it is.
+// flag is set meanwhile and most commands do nothing while it is. Network
+// commands (AI suggestions, account, sync) are coroutines too; their failures
+// end as returned Persian messages or error(), never as exceptions.
 
+#include "ai/ai_provider.h"
+#include "ai/ai_transport.h"
+#include "ai/suggestion_service.h"
 #include "app/clock.h"
 #include "app/file_gateway.h"
 #include "domain/segment.h"
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
 #include "quality/qa_models.h"
+#include "sync/sync_apply.h"
+#include "sync/sync_service.h"
 #include "terminology/tbx.h"
 #include "terminology/term_matcher.h"
 #include "terminology/terminology_store.h"
@@ -26,6 +33,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,11 +64,37 @@ struct AlignmentImportResult {
     int skipped = 0;     // sentences left unaligned on both sides together
 };
 
+// What signing in or registering gave the account dialog.
+struct SignInOutcome {
+    std::optional<QString> message;  // an error to show
+    bool needsVerification = false;  // go on to the e-mail code step
+    QString email;                   // the address the code was sent to
+};
+
+// One sync run of the open project.
+struct SyncRunResult {
+    int applied = 0;    // pulled changes written into segments
+    int conflicts = 0;  // conflicting units
+    int pushed = 0;     // changes the server accepted
+};
+
+// The AI service the translator configured: the transport, the provider over
+// it and the suggestion service over that, kept alive together for as long as
+// a request still uses them.
+struct AiSuggester {
+    std::unique_ptr<AiTransport> transport;
+    std::unique_ptr<AiProvider> provider;
+    std::unique_ptr<SuggestionService> service;
+};
+
 class EditorController : public QObject {
     Q_OBJECT
 public:
+    // dataFolder holds the settings (the sync server's address), the account
+    // file and OCR language data of the program's own.
     EditorController(TranslationMemory& memory, ProjectStore& projects, TerminologyStore& terminology,
-                     std::unique_ptr<FileGateway> gateway, Clock& clock, QObject* parent = nullptr);
+                     std::unique_ptr<FileGateway> gateway, Clock& clock, QString dataFolder,
+                     QObject* parent = nullptr);
     ~EditorController() override;
 
     // ---- state -----------------------------------------------------------------
@@ -170,6 +204,57 @@ public:
     // of segments changed, then checks again.
     int applyAllQaFixes();
 
+    // ---- AI suggestions ------------------------------------------------------------
+    // Sets up the AI service (nothing happens without a base URL and a model;
+    // the key falls back to VELMORA_AI_KEY). A proxy the transport refuses
+    // ends as error() and keeps the previous service.
+    void configureAi(const QString& baseUrl, const QString& key, const QString& model, const QString& proxy = {});
+    bool aiConfigured() const { return m_suggester != nullptr; }
+    const std::optional<Suggestion>& suggestion() const { return m_suggestion; }
+    // The segment the suggestion was made for; only its editor shows it.
+    const std::optional<SegmentRef>& suggestionRef() const { return m_suggestionRef; }
+    // Asks the service for the active segment, with its memory matches and
+    // the glossary terms found in it; a Persian message on a refusal or failure.
+    QCoro::Task<std::optional<QString>> suggestActive();
+    // Makes the suggestion the target of its segment (translated) and writes it.
+    void acceptSuggestion();
+    void dismissSuggestion();
+
+    // ---- OCR -----------------------------------------------------------------------
+    // Looked up on each call: the OCR libraries were found and have language data.
+    bool ocrAvailable() const;
+    QStringList ocrLanguages() const;
+    // Recognises the PDF a failed import kept and opens its lines as the new
+    // project "<name> (OCR)". Returns the number of lines; 0 without a kept
+    // PDF, when nothing was recognised or on failure (error() says why).
+    QCoro::Task<int> runOcr(QString language);
+
+    // ---- account and sync ------------------------------------------------------------
+    std::optional<AccountInfo> account() const;
+    bool isSignedIn() const { return m_syncService && m_syncService->isSignedIn(); }
+    bool syncing() const { return m_syncing; }
+    const std::optional<QDateTime>& lastSyncAt() const { return m_lastSyncAt; }
+    const QList<SyncConflict>& conflicts() const { return m_conflicts; }
+    // Makes the sync service; without one set, the data folder's service
+    // (its settings' server address and account file).
+    using SyncServiceFactory = std::function<std::unique_ptr<SyncService>(ProjectStore&)>;
+    void setSyncServiceFactory(SyncServiceFactory factory) { m_syncFactory = std::move(factory); }
+    // Creates the sync service when there is none yet; a failure (an address
+    // that is not https, say) ends as error().
+    void ensureSync();
+    QCoro::Task<SignInOutcome> signIn(bool registering, QString email, QString password);
+    void signOut();
+    // The code's lifetime in seconds, as the server gives it; absent for a
+    // blank address, without a service, or on failure.
+    QCoro::Task<std::optional<qint64>> requestEmailVerification(QString email);
+    QCoro::Task<std::optional<QString>> confirmEmailVerification(QString code, QString email);
+    // Writes pending edits, then pushes, pulls and lays the pulled changes
+    // over the open document; absent without a service or an open project,
+    // and on failure (error() says why).
+    QCoro::Task<std::optional<SyncRunResult>> syncNow();
+    // Settles a conflict with the server's text or the translator's own.
+    void resolveConflict(const QString& unitId, bool useServerText);
+
     // ---- saving ------------------------------------------------------------------
     // Into the project's source format (a PDF project as a translated DOCX),
     // or XLIFF in its own encoding; true when written, false when cancelled or
@@ -215,6 +300,11 @@ private:
     void _scheduleTmSearch();
     void _searchTm();
     void _move(int step);
+    void _markWritten(const std::vector<const Segment*>& segments);
+    bool _isWritten(const Segment& segment) const;
+    void _forgetDocumentState();
+    void _ensureSync();
+    SyncService* _ensureSyncForAuth();
     bool _save(bool forceDialog);
     void _finishSave();
     bool _saveBytes(const QByteArray& bytes, const QString& proposedName);
@@ -226,6 +316,7 @@ private:
     TerminologyStore& m_terminology;
     std::unique_ptr<FileGateway> m_gateway;
     Clock& m_clock;
+    QString m_dataFolder;
 
     std::unique_ptr<XliffDocument> m_document;
     std::optional<ProjectSummary> m_project;
@@ -251,6 +342,14 @@ private:
     std::optional<QaReport> m_qaReport;
     QByteArray m_pendingOcrBytes;
     QString m_pendingOcrName;
+    std::shared_ptr<AiSuggester> m_suggester;
+    std::optional<Suggestion> m_suggestion;
+    std::optional<SegmentRef> m_suggestionRef;
+    SyncServiceFactory m_syncFactory;
+    std::unique_ptr<SyncService> m_syncService;
+    bool m_syncing = false;
+    std::optional<QDateTime> m_lastSyncAt;
+    QList<SyncConflict> m_conflicts;
     bool m_exportPending = false;
     bool m_busy = false;
     bool m_disposed = false;

@@ -57,16 +57,14 @@ void EditorController::scheduleAutosave() {
 void EditorController::flushAutosave(bool notify) {
     if (m_disposed || !m_document || !m_project) return;
     std::vector<const Segment*> changed;
-    for (const Segment& s : m_document->segments()) {
-        const auto saved = m_savedChangeCounts.constFind(s.ref());
-        if (saved == m_savedChangeCounts.cend() || *saved != s.changeCount()) changed.push_back(&s);
-    }
+    for (const Segment& s : m_document->segments())
+        if (!_isWritten(s)) changed.push_back(&s);
     if (changed.empty()) return;
     try {
         m_projects.saveSegments(m_project->id, changed);
         m_projects.saveCursor(m_project->id, m_cursorOrdinal);
         // Only now are the edits safe; a failure above keeps them pending.
-        for (const Segment* s : changed) m_savedChangeCounts.insert(s->ref(), s->changeCount());
+        _markWritten(changed);
         m_lastAutosaveAt = m_clock.now();
         _refreshProjectSummary();
         if (notify) _notify();
@@ -74,6 +72,15 @@ void EditorController::flushAutosave(bool notify) {
         m_error = _friendly(e);
         if (notify) _notify();
     }
+}
+
+void EditorController::_markWritten(const std::vector<const Segment*>& segments) {
+    for (const Segment* s : segments) m_savedChangeCounts.insert(s->ref(), s->changeCount());
+}
+
+bool EditorController::_isWritten(const Segment& segment) const {
+    const auto saved = m_savedChangeCounts.constFind(segment.ref());
+    return saved != m_savedChangeCounts.cend() && *saved == segment.changeCount();
 }
 
 void EditorController::dispose() {

@@ -54,6 +54,7 @@ void EditorController::_attach(ProjectSession session, const ImportedDocument* m
     m_project = session.summary;
     m_pretranslateReport.reset();
     m_qaReport.reset();
+    _forgetDocumentState();
     m_gateway->forgetCurrentPath();
     const QString& format = session.summary.sourceFormat;
     if (models) {
@@ -232,6 +233,7 @@ void EditorController::openDemo() {
         m_project.reset();
         _setFormatModels(nullptr);
         m_qaReport.reset();
+        _forgetDocumentState();
         m_cursorOrdinal = 0;
         m_savedChangeCounts.clear();
         m_exportPending = false;
@@ -243,6 +245,14 @@ void EditorController::openDemo() {
     });
 }
 
+// A suggestion or a conflict names a segment of the document it was made
+// for; another document may have a segment with the same name.
+void EditorController::_forgetDocumentState() {
+    m_suggestion.reset();
+    m_suggestionRef.reset();
+    m_conflicts.clear();
+}
+
 void EditorController::_clearOpenState() {
     m_document.reset();
     m_project.reset();
@@ -251,6 +261,7 @@ void EditorController::_clearOpenState() {
     m_tmMatches.clear();
     m_exportPending = false;
     _setFormatModels(nullptr);
+    _forgetDocumentState();
     m_cursorOrdinal = 0;
     m_gateway->forgetCurrentPath();
 }

@@ -7,6 +7,7 @@
 
 #include "cli/await_task.h"
 #include "cli/cli_common.h"
+#include "cli/headless_editor.h"
 #include "cli/verbs.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
@@ -107,53 +108,41 @@ void status(const CliContext& context, const Args& args) {
               (session->account.emailVerified ? QStringLiteral(" (verified)") : QStringLiteral(" (not verified)")));
 }
 
-// Marks a project closed when it goes out of scope.
-struct ClosesProject {
-    ProjectStore& store;
-    QString id;
-    ~ClosesProject() {
-        try {
-            store.markClosed(id);
-        } catch (const LumoError&) {
-            // The run's own outcome matters more than the closed flag.
-        }
-    }
-};
-
-// One run of the editor's sync command on a stored project: push, pull, lay
-// the pulled changes over the document, autosave; the project is closed again
-// however the run ends.
+// One run of the editor's sync command on a stored project: open it in the
+// editor, push, pull, lay the pulled changes over it, write, close.
 void syncProject(const CliContext& context, const Args& args) {
-    const QString dataFolder = context.dataFolder();
-    const auto store = createProjectStore(dataFolder);
-    const QString id = fromStd(args.projectId);
-    const std::optional<ProjectSummary> summary = store->find(id);
-    if (!summary) throw StateError(QStringLiteral("Project %1 not found").arg(id));
-    const auto service = createSyncService(*store, dataFolder, serverOption(args));
-    ProjectSession session = store->open(id);
-    const ClosesProject closeAfter{*store, id};
-    const SyncReport report = awaitTask(
-        service->sync(id, summary->name, summary->sourceLang, summary->targetLang.value_or(QStringLiteral("fa"))));
-    const AppliedSync applied = applySyncReport(*session.document, report);
-    storeAppliedSync(*store, id, applied, report);
+    HeadlessEditor editor(context, std::nullopt);
+    EditorController& c = *editor.controller;
+    c.setSyncServiceFactory([folder = context.dataFolder(), server = serverOption(args)](ProjectStore& store) {
+        return createSyncService(store, folder, server);
+    });
+    editor.open(fromStd(args.projectId));
+    c.ensureSync();
+    const std::optional<SyncRunResult> result = c.error() ? std::nullopt : awaitTask(c.syncNow());
+    const QList<SyncConflict> conflicts = c.conflicts();
+    if (!result) {
+        // The run's own failure is the one to report, not a failure to close.
+        const QString failure = c.error().value_or(QStringLiteral("Sync did not run"));
+        c.closeProject();
+        throw SyncException(failure);
+    }
+    editor.close();
 
     if (args.json) {
-        Json conflicts = Json::array();
-        for (const SyncConflict& c : applied.conflicts)
-            conflicts.push_back({{"unit_id", toStd(c.unitId)},
-                                 {"server_text", toStd(c.serverTarget)},
-                                 {"server_revision", c.serverRevision ? Json(*c.serverRevision) : Json(nullptr)}});
-        printJson({{"pushed", report.pushed}, {"applied", applied.applied.size()}, {"conflicts", conflicts}});
+        Json list = Json::array();
+        for (const SyncConflict& conflict : conflicts)
+            list.push_back({{"unit_id", toStd(conflict.unitId)},
+                            {"server_text", toStd(conflict.serverTarget)},
+                            {"server_revision", conflict.serverRevision ? Json(*conflict.serverRevision) : Json(nullptr)}});
+        printJson({{"pushed", result->pushed}, {"applied", result->applied}, {"conflicts", list}});
         return;
     }
-    printLine(QStringLiteral("pushed %1, applied %2, conflicts %3")
-                  .arg(report.pushed)
-                  .arg(applied.applied.size())
-                  .arg(applied.conflictingUnits));
-    for (const SyncConflict& c : applied.conflicts)
+    printLine(QStringLiteral("pushed %1, applied %2, conflicts %3").arg(result->pushed).arg(result->applied).arg(result->conflicts));
+    for (const SyncConflict& conflict : conflicts)
         printLine(QStringLiteral("conflict\t%1\t%2\t%3")
-                      .arg(c.unitId, c.serverRevision ? QString::number(*c.serverRevision) : QString(),
-                           escapeTsv(c.serverTarget)));
+                      .arg(conflict.unitId,
+                           conflict.serverRevision ? QString::number(*conflict.serverRevision) : QString(),
+                           escapeTsv(conflict.serverTarget)));
 }
 
 void addSyncVerb(CLI::App& app, CliContext& context) {

@@ -3,9 +3,7 @@
 // Each opens the stored project in an editor controller, runs the command as
 // the editor does, writes pending edits and closes the project.
 
-#include "app/editor_controller.h"
-#include "app/headless_file_gateway.h"
-#include "cli/cli_common.h"
+#include "cli/headless_editor.h"
 #include "cli/verbs.h"
 #include "domain/errors.h"
 
@@ -16,43 +14,8 @@ namespace lumo::cli {
 
 namespace {
 
-// The stores of the data folder and a controller over them.
-struct Editor {
-    std::unique_ptr<ProjectStore> projects;
-    std::unique_ptr<TranslationMemory> memory;
-    std::unique_ptr<TerminologyStore> terminology;
-    std::unique_ptr<Clock> clock = createSystemClock();
-    std::unique_ptr<EditorController> controller;
-
-    Editor(const CliContext& context, const std::optional<QString>& tmDb, std::optional<QString> savePath = {}) {
-        const QString folder = context.dataFolder();
-        projects = createProjectStore(folder);
-        memory = std::make_unique<SqliteTranslationMemory>(tmDb.value_or(QDir(folder).filePath("tm.db")));
-        terminology = createTerminologyStore(folder);
-        controller = std::make_unique<EditorController>(*memory, *projects, *terminology,
-                                                        std::make_unique<HeadlessFileGateway>(std::move(savePath)),
-                                                        *clock);
-    }
-
-    // Opens the project; a failure ends the verb with the editor's error line.
-    void open(const QString& id) {
-        controller->openProject(id);
-        raiseError();
-        if (!controller->document()) throw StateError(QStringLiteral("Project %1 not found").arg(id));
-    }
-
-    void raiseError() const {
-        if (controller->error()) throw IoError(*controller->error());
-    }
-
-    void close() {
-        controller->closeProject();
-        raiseError();
-    }
-};
-
 void apply(const CliContext& context, const QString& id, const QString& changesPath) {
-    Editor editor(context, std::nullopt);
+    HeadlessEditor editor(context, std::nullopt);
     editor.open(id);
     EditorController& c = *editor.controller;
     int failed = 0;
@@ -66,7 +29,7 @@ void apply(const CliContext& context, const QString& id, const QString& changesP
 }
 
 void pretranslate(const CliContext& context, const QString& id, const std::optional<QString>& tmDb, bool json) {
-    Editor editor(context, tmDb);
+    HeadlessEditor editor(context, tmDb);
     editor.open(id);
     const PretranslateReport report = QCoro::waitFor(editor.controller->pretranslateFromTm());
     editor.raiseError();
@@ -89,7 +52,7 @@ void pretranslate(const CliContext& context, const QString& id, const std::optio
 
 void exportProject(const CliContext& context, const QString& id, const QString& out) {
     const QString target = QDir::current().absoluteFilePath(out);
-    Editor editor(context, std::nullopt, target);
+    HeadlessEditor editor(context, std::nullopt, target);
     editor.open(id);
     const bool written = editor.controller->save();
     editor.raiseError();

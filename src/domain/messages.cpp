@@ -194,6 +194,14 @@ QString termFieldsRequired() { return QStringLiteral("اصطلاح مبدأ و �
 QString storeCannotPack() { return QStringLiteral("این ذخیره\u200cگاه، بسته\u200cی .lumo را پشتیبانی نمی\u200cکند."); }
 QString pretranslating() { return QStringLiteral("پیش\u200cترجمه از حافظه"); }
 QString aligning() { return QStringLiteral("هم\u200cترازی متن\u200cها"); }
+QString recognisingText() { return QStringLiteral("تشخیص متن با OCR"); }
+QString ocrFoundNoText() { return QStringLiteral("OCR متنی پیدا نکرد."); }
+QString chooseSegmentFirst() { return QStringLiteral("ابتدا یک سگمنت را انتخاب کنید."); }
+QString aiServiceNotSet() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است."); }
+QString serverTextBreaksTags() {
+    return QStringLiteral("این سگمنت تگ دارد؛ متن سرور بدون تگ آن را خراب می\u200cکند.");
+}
+QString syncProjectClosed() { return QStringLiteral("پروژه پیش از پایان همگام\u200cسازی بسته شد."); }
 
 // ---- ui -----------------------------------------------------------------------
 

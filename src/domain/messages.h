@@ -141,6 +141,12 @@ QString termFieldsRequired();
 QString storeCannotPack();
 QString pretranslating();
 QString aligning();
+QString recognisingText();
+QString ocrFoundNoText();
+QString chooseSegmentFirst();
+QString aiServiceNotSet();
+QString serverTextBreaksTags();
+QString syncProjectClosed();
 
 // ---- ui -----------------------------------------------------------------------
 

@@ -73,19 +73,24 @@ ImportedDocument importAs(const QByteArray& bytes, const QString& format, const 
     return out;
 }
 
-ImportedDocument importPlainText(const QByteArray& bytes, const QString& fileName) {
-    const std::vector<QString> lines = plainTextLines(bytes);
+// Lines that become segments of their own (ids idPrefix + index); the
+// generated XLIFF is what the project keeps, the file itself is never written back.
+template <typename Lines>
+ImportedDocument importLines(const Lines& lines, const QString& idPrefix, const QString& fileName,
+                             const QString& extension) {
     std::vector<XliffSourceItem> items;
-    items.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) items.push_back({QStringLiteral("t") + QString::number(i), {makeText(lines[i])}});
-    // The generated XLIFF is what the project keeps: the text file itself is
-    // never written back.
+    items.reserve(size_t(lines.size()));
+    for (const QString& line : lines) items.push_back({idPrefix + QString::number(items.size()), {makeText(line)}});
     const QByteArray xliff = buildXliffFromSegments(items, fileName).toUtf8();
     ImportedDocument out;
-    out.document = XliffCodec::import(xliff, xliffName(fileName, QStringLiteral(".txt")));
+    out.document = XliffCodec::import(xliff, xliffName(fileName, extension));
     out.sourceBytes = xliff;
     out.sourceFormat = QStringLiteral("xliff");
     return out;
+}
+
+ImportedDocument importPlainText(const QByteArray& bytes, const QString& fileName) {
+    return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"));
 }
 
 // The target runs of every unit, in document order; a unit cut into several
@@ -159,6 +164,10 @@ QByteArray mergeTranslation(ImportedDocument& original, const XliffDocument& tra
     if (original.xlsx) return original.xlsx->exportTexts(asTexts(targetsByUnit(translated)));
     if (original.pdf) return mergePdf(*original.document, translated, fileName);
     return mergeXliff(*original.document, translated);
+}
+
+ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName) {
+    return importLines(lines, QStringLiteral("o"), fileName, QStringLiteral(".pdf"));
 }
 
 }  // namespace lumo

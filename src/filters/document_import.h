@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace lumo {
@@ -36,6 +37,11 @@ struct ImportedDocument {
 // ".pptx", ".xlsx", ".pdf", ".txt"/".md" by their filters (any letter case),
 // anything else as XLIFF. Raises the reader's or filter's exception.
 ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName);
+
+// The lines OCR recognised in a scanned PDF as an XLIFF project source: line
+// i becomes the unit "o"+i, read under the file name with ".pdf" replaced by
+// ".xlf"; format "xliff", the generated XLIFF (UTF-8) as source bytes.
+ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName);
 
 // Rebuilds the document of a stored project from its stored source bytes and
 // recorded format, under the stored file name ("pending" is not handled here).

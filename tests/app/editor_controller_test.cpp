@@ -112,7 +112,7 @@ struct Fixture {
         app();
         auto owned = std::make_unique<ScriptedFileGateway>();
         gateway = owned.get();
-        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock);
+        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock, dir.filePath("data"));
     }
 
     // Replaces the next new controller, as a restart of the program would.
@@ -120,7 +120,7 @@ struct Fixture {
         controller->dispose();
         auto owned = std::make_unique<ScriptedFileGateway>();
         gateway = owned.get();
-        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock);
+        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock, dir.filePath("data"));
     }
 
     const Segment& segment(int i) const { return controller->document()->segments()[size_t(i)]; }
