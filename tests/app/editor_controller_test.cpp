@@ -1,149 +1,16 @@
 // The editor controller driven as the screens drive it, over real stores in a
 // temporary data folder, with a manual clock for the debounced timers.
 
-#include "app/editor_controller.h"
-#include "domain/errors.h"
-#include "domain/file_io.h"
+#include "controller_fixture.h"
 #include "domain/inline_codec.h"
 #include "filters/document_import.h"
-#include "scripted_file_gateway.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace lumo;
-using lumo::testing::ScriptedFileGateway;
-
-namespace {
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance = new QCoreApplication(argc, argv);
-    return *instance;
-}
-
-// A project store that can be told to fail its writes, as a full disk would.
-class FailingProjectStore final : public ProjectStore {
-public:
-    explicit FailingProjectStore(std::unique_ptr<ProjectStore> real) : m_real(std::move(real)) {}
-    bool failWrites = false;
-
-    ProjectSession create(std::unique_ptr<XliffDocument> d, const QString& n, const QByteArray& b,
-                          const std::optional<QString>& p, const QString& f) override {
-        return m_real->create(std::move(d), n, b, p, f);
-    }
-    ProjectSession createEmpty(const QString& n, const QString& s, const QString& t) override {
-        return m_real->createEmpty(n, s, t);
-    }
-    ProjectSession attachSource(std::unique_ptr<XliffDocument> d, const QString& n, const QString& id,
-                                const QByteArray& b, const QString& f) override {
-        return m_real->attachSource(std::move(d), n, id, b, f);
-    }
-    ProjectSession open(const QString& id) override { return m_real->open(id); }
-    std::optional<ProjectSummary> find(const QString& id) override { return m_real->find(id); }
-    std::vector<ProjectSummary> recent() override { return m_real->recent(); }
-    std::vector<ProjectSummary> all() override { return m_real->all(); }
-    void saveSegments(const QString& id, const std::vector<const Segment*>& segments) override {
-        if (failWrites) throw IoError(QStringLiteral("disk full"));
-        ++saves;
-        m_real->saveSegments(id, segments);
-    }
-    void saveCursor(const QString& id, int ordinal) override { m_real->saveCursor(id, ordinal); }
-    void markClosed(const QString& id) override { m_real->markClosed(id); }
-    void deleteProject(const QString& id) override { m_real->deleteProject(id); }
-    QString projectDirectory(const QString& id) const override { return m_real->projectDirectory(id); }
-    ProjectSession importPackage(const QString& f, const PackageFiles& files, const QString& n, const QString& fmt,
-                                 const QString& s, const std::optional<QString>& t) override {
-        return m_real->importPackage(f, files, n, fmt, s, t);
-    }
-    void linkRemote(const QString& id, const QString& r) override { m_real->linkRemote(id, r); }
-    RemoteInfo remoteInfo(const QString& id) override { return m_real->remoteInfo(id); }
-    void setRemoteRevision(const QString& id, qint64 r) override { m_real->setRemoteRevision(id, r); }
-    std::vector<PendingChange> pendingSync(const QString& id) override { return m_real->pendingSync(id); }
-    void markSynced(const QString& id, const RevisionMap& r) override { m_real->markSynced(id, r); }
-    void setBaseRevisions(const QString& id, const RevisionMap& r) override { m_real->setBaseRevisions(id, r); }
-
-    int saves = 0;
-
-private:
-    std::unique_ptr<ProjectStore> m_real;
-};
-
-// Counts lookups, to see the 180 ms debounce.
-class CountingMemory final : public TranslationMemory {
-public:
-    explicit CountingMemory(const QString& path) : m_real(path) {}
-    int searches = 0;
-    TmEntry add(const QString& s, const QString& sl, const QString& t, const QString& tl,
-                const std::optional<QString>& p) override {
-        return m_real.add(s, sl, t, tl, p);
-    }
-    void addMany(const std::vector<TmEntry>& e) override { m_real.addMany(e); }
-    std::vector<TmMatch> search(const QString& s, const QString& sl, const QString& tl, int limit,
-                                double threshold) override {
-        ++searches;
-        return m_real.search(s, sl, tl, limit, threshold);
-    }
-    void markUsed(const QString& id) override { m_real.markUsed(id); }
-    qint64 count() override { return m_real.count(); }
-    TmxImportResult importTmx(QIODevice& d, const TmxLimits& l) override { return m_real.importTmx(d, l); }
-    QByteArray exportTmx(const std::optional<QString>& s, const std::optional<QString>& t) override {
-        return m_real.exportTmx(s, t);
-    }
-
-private:
-    SqliteTranslationMemory m_real;
-};
-
-struct Fixture {
-    QTemporaryDir dir;
-    FailingProjectStore projects{createProjectStore(dir.filePath("data"))};
-    CountingMemory memory{dir.filePath("data/tm.db")};
-    std::unique_ptr<TerminologyStore> terms = createTerminologyStore(dir.filePath("data"));
-    ManualClock clock;
-    ScriptedFileGateway* gateway = nullptr;
-    std::unique_ptr<EditorController> controller;
-
-    Fixture() {
-        app();
-        auto owned = std::make_unique<ScriptedFileGateway>();
-        gateway = owned.get();
-        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock, dir.filePath("data"));
-    }
-
-    // Replaces the next new controller, as a restart of the program would.
-    void restart() {
-        controller->dispose();
-        auto owned = std::make_unique<ScriptedFileGateway>();
-        gateway = owned.get();
-        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock, dir.filePath("data"));
-    }
-
-    const Segment& segment(int i) const { return controller->document()->segments()[size_t(i)]; }
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        writeFileFlushed(path, bytes);
-        return path;
-    }
-};
-
-const QByteArray kXliff =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
-    "target-language=\"fa\" original=\"app\"><body>"
-    "<trans-unit id=\"a\"><source>Open the <g id=\"1\">file</g> now</source></trans-unit>"
-    "<trans-unit id=\"b\"><source>Save your work</source></trans-unit>"
-    "<trans-unit id=\"c\"><source>Close</source></trans-unit>"
-    "</body></file></xliff>\n";
-
-}  // namespace
+using lumo::testing::ControllerFixture;
+using lumo::testing::kXliff;
 
 TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup) {
-    Fixture f;
+    ControllerFixture f;
     const QString path = f.write("app.xlf", kXliff);
     f.controller->openPath(path);
     ASSERT_FALSE(f.controller->error()) << f.controller->error()->toStdString();
@@ -190,7 +57,7 @@ TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup
 }
 
 TEST(EditorControllerTest, AFailingStoreKeepsEditsPendingUntilAWriteSucceeds) {
-    Fixture f;
+    ControllerFixture f;
     f.controller->openPath(f.write("app.xlf", kXliff));
     f.projects.failWrites = true;
     f.controller->updateTarget(f.segment(2), QStringLiteral("بستن"));
@@ -209,7 +76,7 @@ TEST(EditorControllerTest, AFailingStoreKeepsEditsPendingUntilAWriteSucceeds) {
 }
 
 TEST(EditorControllerTest, TmLookupWaitsUntilTheTranslatorStopsMoving) {
-    Fixture f;
+    ControllerFixture f;
     f.controller->openPath(f.write("app.xlf", kXliff));
     f.clock.advance(200);
     const int afterOpen = f.memory.searches;
@@ -224,7 +91,7 @@ TEST(EditorControllerTest, TmLookupWaitsUntilTheTranslatorStopsMoving) {
 }
 
 TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
-    Fixture f;
+    ControllerFixture f;
     f.memory.add("Sales grew in every region this year.", "en", "فروش امسال در همه\u200cی مناطق رشد کرد.", "fa",
                  std::nullopt);
     const QByteArray docx = readWholeFile(LUMO_TEST_DATA "/filters/report.docx");
@@ -253,7 +120,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
 }
 
 TEST(EditorControllerTest, LumoPackageSavedAndOpenedAgainCarriesTheTranslation) {
-    Fixture f;
+    ControllerFixture f;
     f.controller->openPath(f.write("app.xlf", kXliff));
     f.controller->updateTarget(f.segment(1), QStringLiteral("کارتان را ذخیره کنید"));
     const QString package = f.dir.filePath("app.lumo");
@@ -269,7 +136,7 @@ TEST(EditorControllerTest, LumoPackageSavedAndOpenedAgainCarriesTheTranslation) 
 }
 
 TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
-    Fixture f;
+    ControllerFixture f;
     f.controller->openPath(f.write("app.xlf", kXliff));
     const QString openId = f.controller->project()->id;
     struct Case {
@@ -293,7 +160,7 @@ TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
 }
 
 TEST(EditorControllerTest, AlignedTextsFeedTheMemoryFromAWorkerThread) {
-    Fixture f;
+    ControllerFixture f;
     f.controller->openPath(f.write("app.xlf", kXliff));
     const qint64 before = f.memory.count();
     f.gateway->answers = {f.write("en.txt", "Open the file. Save your work. Close the window."),
@@ -305,4 +172,41 @@ TEST(EditorControllerTest, AlignedTextsFeedTheMemoryFromAWorkerThread) {
     EXPECT_EQ(result->skipped, 0);
     EXPECT_EQ(f.memory.count(), before + 3);
     EXPECT_FALSE(f.controller->busy());
+}
+
+// Every office format and the PDF go the same way: import, edit, autosave,
+// reopen, save into the source format, and the saved file shows the edit.
+TEST(EditorControllerTest, OfficeAndPdfProjectsKeepEditsAcrossReopenAndSaveThemBack) {
+    struct Case {
+        const char* source;
+        const char* saved;  // a PDF is saved as a translated DOCX
+        size_t savedSegment;  // ... under a title of its own
+    };
+    const Case cases[] = {
+        {"deck.pptx", "out.pptx", 0}, {"workbook.xlsx", "out.xlsx", 0}, {"report.pdf", "out.docx", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ControllerFixture f;
+        const QByteArray bytes = readWholeFile(QStringLiteral(LUMO_TEST_DATA "/filters/") + c.source);
+        ASSERT_TRUE(f.controller->importPickedSource({c.source, bytes, c.source}))
+            << f.controller->error().value_or("").toStdString();
+        EXPECT_EQ(f.controller->displayName(), c.source);
+        const QString translation = QStringLiteral("ترجمه\u200cی نخست");
+        ASSERT_EQ(f.controller->updateTarget(f.segment(0), translation), std::nullopt);
+        f.clock.advance(2000);
+        EXPECT_EQ(f.projects.saves, 1);
+
+        const QString id = f.controller->project()->id;
+        f.controller->closeProject();
+        f.restart();
+        f.controller->openProject(id);
+        ASSERT_TRUE(f.controller->document());
+        EXPECT_EQ(f.segment(0).targetText(), translation);
+
+        const QString out = f.dir.filePath(c.saved);
+        f.gateway->answers = {out};
+        ASSERT_TRUE(f.controller->save()) << f.controller->error().value_or("").toStdString();
+        const ImportedDocument again = importDocumentBytes(readWholeFile(out), c.saved);
+        EXPECT_EQ(again.document->segments()[c.savedSegment].sourceText(), translation);
+    }
 }
