@@ -15,24 +15,6 @@
 
 namespace lumo {
 
-namespace {
-
-// A reopened project's edits live in the project database, not in its source
-// file, and are loaded with no change counted; saving writes only changed
-// segments, so without this an XLIFF saved after reopening would lose them.
-// Segments whose target or state differs from the stored source count as changed.
-void markStoredEdits(XliffDocument& document, const QByteArray& sourceBytes) {
-    const auto pristine = XliffCodec::import(sourceBytes, document.fileName());
-    for (Segment& s : document.segments()) {
-        if (s.isChanged()) continue;
-        const Segment* original = pristine->findSegment(s.ref());
-        if (!original || original->state() != s.state() || editorText(*original) != editorText(s))
-            s.setChangeCount(1);
-    }
-}
-
-}  // namespace
-
 void EditorController::loadRecent() {
     try {
         m_recentProjects = m_projects.recent();
@@ -65,7 +47,6 @@ void EditorController::_attach(ProjectSession session, const ImportedDocument* m
         _setFormatModels(&rebuilt);
     } else {
         _setFormatModels(nullptr);
-        if (!session.sourceBytes.isEmpty()) markStoredEdits(*m_document, session.sourceBytes);
     }
     m_cursorOrdinal = session.cursor;
     m_savedChangeCounts.clear();

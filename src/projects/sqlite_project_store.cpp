@@ -253,15 +253,20 @@ QHash<QString, StoredRow> readStoredRows(Db& db) {
     return rows;
 }
 
+// A row whose target or state differs from the rebuilt document's is an edit
+// kept only in the database: it counts as one change, so that saving into the
+// source's own format (which writes changed segments only) carries it.
 void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& rows) {
     for (Segment& s : document.segments()) {
         const auto it = rows.constFind(segmentRowId(s.ref()));
         if (it == rows.constEnd()) continue;
+        const SegmentState state = stateFromStorageKey(it->state);
+        const bool edited = state != s.state() || runsToJson(s.target()) != it->targetRuns;
         s.setTarget(runsFromJson(it->targetRuns));
-        s.setState(stateFromStorageKey(it->state));
+        s.setState(state);
         s.setNote(it->note);
         s.setLocked(it->locked);
-        s.setChangeCount(0);
+        s.setChangeCount(edited ? 1 : 0);
     }
 }
 

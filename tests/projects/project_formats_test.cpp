@@ -54,6 +54,8 @@ TEST(ProjectFormatsTest, EachFormatReopensWithItsSavedTargets) {
         translateAll(store, session);
 
         const ProjectSession opened = store.open(session.summary.id);
+        // Every stored translation differs from the source and counts as a change to save.
+        EXPECT_EQ(opened.document->changedSegments().size(), session.document->segments().size());
         EXPECT_EQ(describe(*opened.document), describe(*session.document));
         EXPECT_EQ(opened.sourceBytes, session.sourceBytes);
         EXPECT_EQ(opened.sourceBytes == c.bytes, c.storesOwnBytes);

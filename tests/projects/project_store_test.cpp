@@ -140,6 +140,11 @@ TEST_F(ProjectStoreTest, OpenLaysTheSavedRowsOverTheRebuiltDocument) {
     EXPECT_EQ(describe(*opened.document), describe(*session.document));
     EXPECT_EQ(describe(opened.document->segments()[1].target()),
               QString::fromUtf8("«روی »g{id=1,ctype=bold}(«ذخیره»)« کلیک کنید»x{id=2}()/«.»"));
+    // Rows that differ from the source file count as changed, so saving the
+    // file writes them; the others do not.
+    std::vector<int> changed;
+    for (const Segment* s : opened.document->changedSegments()) changed.push_back(s->ordinal());
+    EXPECT_EQ(changed, (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(opened.cursor, 3);
     EXPECT_EQ(opened.sourceBytes, sampleBytes());
     EXPECT_EQ(opened.summary.segmentCount, 6);
@@ -168,11 +173,11 @@ TEST_F(ProjectStoreTest, StoredRowsAreMatchedByIdAndReadAsWritten) {
     const ProjectSession opened = store.open(id);
     EXPECT_EQ(
         describe(*opened.document),
-        (QStringList{"f1/u1 #0 initial note=n1 target= changes=0", "f1/u2 #1 initial note=<none> target= changes=0",
-                     "f1/u3/1 #2 approved locked note=<none> target= changes=0",
-                     "f1/u3/2 #3 initial note=<none> target= changes=0",
-                     QString::fromUtf8("f1/u4 #4 translated note=checked target=«انجام شد» changes=0"),
-                     "f2/u1 #5 initial note=<none> target= changes=0"}));
+        (QStringList{"f1/u1 #0 initial note=n1 target=", "f1/u2 #1 initial note=<none> target=",
+                     "f1/u3/1 #2 approved locked note=<none> target=",
+                     "f1/u3/2 #3 initial note=<none> target=",
+                     QString::fromUtf8("f1/u4 #4 translated note=checked target=«انجام شد»"),
+                     "f2/u1 #5 initial note=<none> target="}));
     EXPECT_EQ(opened.cursor, 0);
 }
 

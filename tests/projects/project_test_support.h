@@ -34,8 +34,7 @@ inline QString describe(const Segment& s) {
     return ref.fileId + u'/' + ref.unitId + (ref.mid ? u'/' + *ref.mid : QString()) +
            QStringLiteral(" #%1 ").arg(s.ordinal()) + storageKey(s.state()) +
            (s.locked() ? QStringLiteral(" locked") : QString()) + QStringLiteral(" note=") +
-           s.note().value_or(QStringLiteral("<none>")) + QStringLiteral(" target=") + describe(s.target()) +
-           QStringLiteral(" changes=%1").arg(s.changeCount());
+           s.note().value_or(QStringLiteral("<none>")) + QStringLiteral(" target=") + describe(s.target());
 }
 
 inline QStringList describe(const XliffDocument& document) {

@@ -1,0 +1,194 @@
+// The editor controller at real size, as the UI thread meets it: opening a
+// 50,000-segment project, moving the active segment one step (the memory
+// lookup waits for the debounce), the debounced lookup itself, writing 1,000
+// edits, and pre-translating all 50,000 segments from a 100,000-entry memory.
+// The segments and the memory are drawn from the shared corpus, so most
+// segments have a fuzzy match and some an exact one.
+
+#include "app/editor_controller.h"
+#include "app/headless_file_gateway.h"
+#include "cli/await_task.h"
+#include "tm_corpus.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace lumo;
+using namespace lumo::bench;
+
+namespace {
+
+constexpr int kSegments = 50000;
+constexpr size_t kMemoryEntries = 100000;
+
+// A data folder with a 100,000-entry memory and one 50,000-segment project.
+struct Workplace {
+    QTemporaryDir dir;
+    std::unique_ptr<ProjectStore> projects = createProjectStore(dir.path());
+    std::unique_ptr<TerminologyStore> terminology = createTerminologyStore(dir.path());
+    SqliteTranslationMemory memory{dir.filePath("tm.db")};
+    QString projectId;
+    QByteArray xliff;  // the project's source
+
+    Workplace() {
+        const std::vector<BasePair> bases = loadBasePairs();
+        memory.addMany(generateMemory(bases, kMemoryEntries, 1));
+        const QStringList sources = generateQueries(bases, kSegments, 2);
+        std::vector<XliffSourceItem> items;
+        items.reserve(kSegments);
+        for (int i = 0; i < kSegments; ++i) items.push_back({QStringLiteral("u%1").arg(i), {makeText(sources[i])}});
+        xliff = buildXliffFromSegments(items, "guide.xlf").toUtf8();
+        projectId =
+            projects->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff, QStringLiteral("guide.xlf"), "xliff")
+                .summary.id;
+    }
+
+    std::unique_ptr<EditorController> controller(Clock& clock) {
+        return std::make_unique<EditorController>(memory, *projects, *terminology,
+                                                  std::make_unique<HeadlessFileGateway>(std::nullopt), clock,
+                                                  dir.path());
+    }
+};
+
+Workplace& workplace() {
+    static Workplace instance;
+    return instance;
+}
+
+// The floor for opening: the project store's own open (document rebuilt,
+// stored rows laid over it).
+void BM_StoreOpen50k(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(workplace().projects->open(workplace().projectId).document.get());
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_StoreOpen50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenProject50k(benchmark::State& state) {
+    ManualClock clock;
+    for (auto _ : state) {
+        auto c = workplace().controller(clock);
+        c->openProject(workplace().projectId);
+        if (c->totalCount() != kSegments) state.SkipWithError("project did not open");
+        state.PauseTiming();
+        c->dispose();
+        state.ResumeTiming();
+    }
+    state.counters["segments"] = kSegments;
+}
+BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One step of the active segment, as an arrow key gives it: the lookup is
+// only scheduled.
+void BM_NextSegmentStep(benchmark::State& state) {
+    ManualClock clock;
+    auto c = workplace().controller(clock);
+    c->openProject(workplace().projectId);
+    for (auto _ : state) {
+        c->nextSegment();
+        if (c->activeSegment()->ordinal() == kSegments - 1) {
+            state.PauseTiming();
+            c->setActiveSegment(&c->document()->segments().front());
+            state.ResumeTiming();
+        }
+    }
+    c->dispose();
+}
+BENCHMARK(BM_NextSegmentStep)->Unit(benchmark::kMicrosecond);
+
+// A step followed by the lookup the debounce then runs on the UI thread.
+void BM_StepAndDebouncedLookup(benchmark::State& state) {
+    ManualClock clock;
+    auto c = workplace().controller(clock);
+    c->openProject(workplace().projectId);
+    size_t found = 0;
+    for (auto _ : state) {
+        c->nextSegment();
+        clock.advance(180);
+        found += c->tmMatches().empty() ? 0 : 1;
+    }
+    state.counters["with_matches"] = benchmark::Counter(double(found) / double(state.iterations()));
+    c->dispose();
+}
+BENCHMARK(BM_StepAndDebouncedLookup)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// The autosave of 1,000 edited segments (the edits themselves not timed).
+void BM_Flush1000Edits(benchmark::State& state) {
+    ManualClock clock;
+    auto c = workplace().controller(clock);
+    c->openProject(workplace().projectId);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (int i = 0; i < 1000; ++i) {
+            const Segment& s = c->document()->segments()[size_t(i * 50)];
+            c->updateTarget(s, QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round));
+        }
+        state.ResumeTiming();
+        c->flushAutosave(false);
+    }
+    if (c->error()) state.SkipWithError(c->error()->toStdString().c_str());
+    c->dispose();
+}
+BENCHMARK(BM_Flush1000Edits)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor for the autosave: the store writing the same 1,000 segments.
+void BM_StoreSave1000(benchmark::State& state) {
+    ProjectSession session = workplace().projects->open(workplace().projectId);
+    std::vector<const Segment*> edited;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        edited.clear();
+        for (int i = 0; i < 1000; ++i) {
+            Segment& s = session.document->segments()[size_t(i * 50)];
+            s.replaceTarget({makeText(QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round))});
+            edited.push_back(&s);
+        }
+        state.ResumeTiming();
+        workplace().projects->saveSegments(workplace().projectId, edited);
+    }
+}
+BENCHMARK(BM_StoreSave1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Pre-translation of every segment; the project is reopened untranslated
+// for each run (not timed).
+void BM_Pretranslate50k(benchmark::State& state) {
+    ManualClock clock;
+    PretranslateReport report;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir copy;
+        auto store = createProjectStore(copy.path());
+        const QByteArray& xliff = workplace().xliff;
+        const QString id = store->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff,
+                                         QStringLiteral("guide.xlf"), "xliff")
+                               .summary.id;
+        EditorController c(workplace().memory, *store, *workplace().terminology,
+                           std::make_unique<HeadlessFileGateway>(std::nullopt), clock, copy.path());
+        c.openProject(id);
+        state.ResumeTiming();
+        report = awaitTask(c.pretranslateFromTm());
+        state.PauseTiming();
+        c.dispose();
+        state.ResumeTiming();
+    }
+    state.counters["filled"] = report.filled;
+    state.counters["no_match"] = report.noMatch;
+    state.counters["segments_per_s"] = benchmark::Counter(double(kSegments) * double(state.iterations()),
+                                                          benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Pretranslate50k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    workplace();  // made before any timing starts
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
