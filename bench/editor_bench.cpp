@@ -56,6 +56,14 @@ Workplace& workplace() {
     return instance;
 }
 
+// A controller with the big project open, on a clock that moves when told.
+struct OpenEditor {
+    ManualClock clock;
+    std::unique_ptr<EditorController> c = workplace().controller(clock);
+    OpenEditor() { c->openProject(workplace().projectId); }
+    ~OpenEditor() { c->dispose(); }
+};
+
 // The floor for opening: the project store's own open (document rebuilt,
 // stored rows laid over it).
 void BM_StoreOpen50k(benchmark::State& state) {
@@ -81,9 +89,8 @@ BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 // One step of the active segment, as an arrow key gives it: the lookup is
 // only scheduled.
 void BM_NextSegmentStep(benchmark::State& state) {
-    ManualClock clock;
-    auto c = workplace().controller(clock);
-    c->openProject(workplace().projectId);
+    OpenEditor editor;
+    EditorController* c = editor.c.get();
     for (auto _ : state) {
         c->nextSegment();
         if (c->activeSegment()->ordinal() == kSegments - 1) {
@@ -92,31 +99,27 @@ void BM_NextSegmentStep(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    c->dispose();
 }
 BENCHMARK(BM_NextSegmentStep)->Unit(benchmark::kMicrosecond);
 
 // A step followed by the lookup the debounce then runs on the UI thread.
 void BM_StepAndDebouncedLookup(benchmark::State& state) {
-    ManualClock clock;
-    auto c = workplace().controller(clock);
-    c->openProject(workplace().projectId);
+    OpenEditor editor;
+    EditorController* c = editor.c.get();
     size_t found = 0;
     for (auto _ : state) {
         c->nextSegment();
-        clock.advance(180);
+        editor.clock.advance(180);
         found += c->tmMatches().empty() ? 0 : 1;
     }
     state.counters["with_matches"] = benchmark::Counter(double(found) / double(state.iterations()));
-    c->dispose();
 }
 BENCHMARK(BM_StepAndDebouncedLookup)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 // The autosave of 1,000 edited segments (the edits themselves not timed).
 void BM_Flush1000Edits(benchmark::State& state) {
-    ManualClock clock;
-    auto c = workplace().controller(clock);
-    c->openProject(workplace().projectId);
+    OpenEditor editor;
+    EditorController* c = editor.c.get();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -129,7 +132,6 @@ void BM_Flush1000Edits(benchmark::State& state) {
         c->flushAutosave(false);
     }
     if (c->error()) state.SkipWithError(c->error()->toStdString().c_str());
-    c->dispose();
 }
 BENCHMARK(BM_Flush1000Edits)->Unit(benchmark::kMillisecond)->Iterations(5);
 
