@@ -98,6 +98,14 @@ int EditorController::translatedCount() const { return m_document ? m_document->
 
 double EditorController::progress() const { return m_document ? m_document->progress() : 0.0; }
 
+const std::vector<DocxStyledParagraph>& EditorController::docxStyledParagraphs() const {
+    if (m_styledParagraphsOf != m_docx) {
+        m_styledParagraphs = m_docx ? readDocxStyledParagraphs(*m_docx) : std::vector<DocxStyledParagraph>();
+        m_styledParagraphsOf = m_docx;
+    }
+    return m_styledParagraphs;
+}
+
 bool EditorController::isPending() const { return m_project && m_project->sourceFormat == u"pending"; }
 
 }  // namespace lumo

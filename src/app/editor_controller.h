@@ -17,6 +17,7 @@
 #include "ai/ai_provider.h"
 #include "ai/ai_transport.h"
 #include "ai/suggestion_service.h"
+#include "filters/docx_styles.h"
 #include "app/clock.h"
 #include "app/file_gateway.h"
 #include "domain/segment.h"
@@ -133,6 +134,13 @@ public:
     int translatedCount() const;
     double progress() const;
     bool isPending() const;
+    // From the last QA run; 0 without one.
+    int qaErrorCount() const { return m_qaReport ? m_qaReport->errorCount() : 0; }
+    int qaWarningCount() const { return m_qaReport ? m_qaReport->warningCount() : 0; }
+    int qaFixableCount() const { return m_qaReport ? m_qaReport->fixableCount() : 0; }
+    // The open DOCX's styled paragraphs for the preview, read once per DOCX
+    // model; empty without one.
+    const std::vector<DocxStyledParagraph>& docxStyledParagraphs() const;
 
     // ---- projects and import -----------------------------------------------------
     void loadRecent();
@@ -338,6 +346,9 @@ private:
     std::shared_ptr<XlsxDocument> m_xlsx;
     std::shared_ptr<PdfDocument> m_pdf;
     QString m_docxName, m_pptxName, m_xlsxName, m_pdfName;
+    // The styled paragraphs and the DOCX model they were read from.
+    mutable std::vector<DocxStyledParagraph> m_styledParagraphs;
+    mutable std::shared_ptr<DocxDocument> m_styledParagraphsOf;
     std::optional<PretranslateReport> m_pretranslateReport;
     std::optional<QaReport> m_qaReport;
     QByteArray m_pendingOcrBytes;

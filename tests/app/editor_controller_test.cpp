@@ -98,6 +98,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
     ASSERT_TRUE(f.controller->importPickedSource({"report.docx", docx, "/tmp/report.docx"}));
     ASSERT_TRUE(f.controller->docxDocument());
     EXPECT_EQ(f.controller->displayName(), "report.docx");
+    EXPECT_FALSE(f.controller->docxStyledParagraphs().empty());
 
     const PretranslateReport report = QCoro::waitFor(f.controller->pretranslateFromTm());
     EXPECT_EQ(report.filled, 1);
@@ -108,6 +109,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
     // Arabic letter forms in a target are fixed by fix-all.
     f.controller->updateTarget(f.segment(0), QStringLiteral("نتايج سالانه"));
     f.controller->runQa();
+    EXPECT_GE(f.controller->qaFixableCount(), 1);
     EXPECT_GE(f.controller->applyAllQaFixes(), 1);
     EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("نتایج سالانه"));
 
