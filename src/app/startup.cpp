@@ -20,6 +20,18 @@ std::optional<QString> resolveInitialPath(const QStringList& arguments) {
     return info.absoluteFilePath();
 }
 
+VelmoraApp createVelmoraApp(const QStringList& arguments, const QString& dataFolder) {
+    VelmoraApp app;
+    app.dataFolder = dataFolder;
+    app.projects = createProjectStore(dataFolder);
+    app.memory = createTranslationMemory(dataFolder);
+    app.terminology = createTerminologyStore(dataFolder);
+    app.theme = ThemeController::load(dataFolder);
+    app.initialPath = resolveInitialPath(arguments);
+    app.initialProjectId = resolveInitialProjectId(arguments);
+    return app;
+}
+
 std::optional<QString> resolveInitialProjectId(const QStringList& arguments) {
     static const QString kPrefix = QStringLiteral("--project=");
     for (const QString& arg : arguments) {

@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "domain/file_io.h"
+#include "settings/settings_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,4 +41,40 @@ TEST(StartupTest, DataFolderFollowsTheEnvironment) {
     qputenv("VELMORA_DATA_DIR", "");
     EXPECT_TRUE(defaultDataFolder().endsWith("/velmora"));
     qunsetenv("VELMORA_DATA_DIR");
+}
+
+TEST(StartupTest, AppHoldsTheDataFoldersStoresAndTheStoredTheme) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("velmora");
+    {
+        const VelmoraApp app = createVelmoraApp({"--project=p1"}, folder);
+        EXPECT_EQ(app.initialProjectId, "p1");
+        EXPECT_FALSE(app.initialPath);
+        EXPECT_EQ(app.memory->count(), 0);
+        EXPECT_TRUE(QFile::exists(folder + "/tm.db"));
+        EXPECT_TRUE(QFile::exists(folder + "/terms.db"));
+        ASSERT_EQ(ThemeController::instance(), app.theme.get());
+        EXPECT_EQ(app.theme->mode(), ThemeMode::system);
+
+        int told = 0;
+        QObject::connect(app.theme.get(), &ThemeController::changed, [&] { ++told; });
+        app.theme->toggle(false);  // light shown: dark
+        app.theme->select(ThemeMode::dark);  // already current: nothing happens
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(SettingsStore(folder).load().themeMode, "dark");
+    }
+    EXPECT_EQ(ThemeController::instance(), nullptr);
+
+    struct Case {
+        QString stored;
+        ThemeMode mode;
+    };
+    for (const Case& c : {Case{"light", ThemeMode::light}, Case{"Dark", ThemeMode::system}, Case{"dark", ThemeMode::dark}}) {
+        AppSettings settings;
+        settings.themeMode = c.stored;
+        SettingsStore(folder).save(settings);
+        EXPECT_EQ(ThemeController::load(folder)->mode(), c.mode) << c.stored.toStdString();
+    }
+    writeFileFlushed(folder + "/settings.json", "{ not json");
+    EXPECT_EQ(ThemeController::load(folder)->mode(), ThemeMode::system);
 }
