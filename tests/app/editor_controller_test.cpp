@@ -212,3 +212,19 @@ TEST(EditorControllerTest, OfficeAndPdfProjectsKeepEditsAcrossReopenAndSaveThemB
         EXPECT_EQ(again.document->segments()[c.savedSegment].sourceText(), translation);
     }
 }
+
+TEST(EditorControllerTest, PendingProjectIsFilledByTheNextImport) {
+    ControllerFixture f;
+    f.controller->createEmptyProject(QStringLiteral("  Book "), "en", std::nullopt);
+    ASSERT_TRUE(f.controller->isPending());
+    const QString id = f.controller->project()->id;
+    EXPECT_EQ(f.controller->project()->name, "Book");
+    EXPECT_EQ(f.controller->totalCount(), 0);
+
+    ASSERT_TRUE(f.controller->importPickedSource({"notes.txt", "First line.\n\nSecond line.\n", "/in/notes.txt"}));
+    EXPECT_EQ(f.controller->project()->id, id);  // the same project, now with its source
+    EXPECT_FALSE(f.controller->isPending());
+    EXPECT_EQ(f.controller->totalCount(), 2);
+    EXPECT_EQ(f.segment(1).sourceText(), "Second line.");
+    EXPECT_EQ(f.projects.all().size(), 1u);
+}
