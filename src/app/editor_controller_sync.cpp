@@ -147,12 +147,7 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
 
 void EditorController::resolveConflict(const QString& unitId, bool useServerText) {
     if (!m_project || !m_document) return;
-    Segment* segment = nullptr;
-    for (Segment& s : m_document->segments())
-        if (s.ref().unitId == unitId) {
-            segment = &s;
-            break;
-        }
+    Segment* segment = firstSegmentOfUnit(*m_document, unitId);
     if (!segment) return;
     const auto conflict = std::find_if(m_conflicts.begin(), m_conflicts.end(),
                                        [&](const SyncConflict& c) { return c.unitId == unitId; });

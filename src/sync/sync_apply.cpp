@@ -7,12 +7,6 @@ namespace lumo {
 
 namespace {
 
-Segment* firstWithUnit(XliffDocument& document, const QString& unitId) {
-    for (Segment& segment : document.segments())
-        if (segment.ref().unitId == unitId) return &segment;
-    return nullptr;
-}
-
 SyncConflict conflictOf(const Segment& segment, const QString& unitId, const QString& serverText,
                         std::optional<qint64> serverRevision) {
     return {unitId, segment.ordinal(), segment.sourceText(), segment.targetText(), serverText, serverRevision};
@@ -20,17 +14,23 @@ SyncConflict conflictOf(const Segment& segment, const QString& unitId, const QSt
 
 }  // namespace
 
+Segment* firstSegmentOfUnit(XliffDocument& document, const QString& unitId) {
+    for (Segment& segment : document.segments())
+        if (segment.ref().unitId == unitId) return &segment;
+    return nullptr;
+}
+
 AppliedSync applySyncReport(XliffDocument& document, const SyncReport& report) {
     AppliedSync out;
     QSet<QString> conflicting;
     for (const ChangeOutcome& conflict : report.conflicts) {
         conflicting.insert(conflict.unitId);
-        if (const Segment* segment = firstWithUnit(document, conflict.unitId))
+        if (const Segment* segment = firstSegmentOfUnit(document, conflict.unitId))
             out.conflicts << conflictOf(*segment, conflict.unitId, conflict.serverText.value_or(QString()),
                                         conflict.serverRevision);
     }
     for (const RemoteChange& change : report.remote) {
-        Segment* segment = firstWithUnit(document, change.unitId);
+        Segment* segment = firstSegmentOfUnit(document, change.unitId);
         if (!segment) continue;
         if (hasTopLevelTag(segment->source())) {
             conflicting.insert(change.unitId);
