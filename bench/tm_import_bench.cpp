@@ -3,6 +3,7 @@
 //
 //   tm_import_bench [--benchmark_filter=...]      (LUMO_BENCH_DIR keeps the files)
 
+#include "memory/tm_candidate_index.h"
 #include "tm_corpus.h"
 
 #include <QElapsedTimer>
@@ -40,11 +41,35 @@ void importInto(benchmark::State& state, size_t count) {
     QFile::rename(path, target);
 }
 
+// The work of an import before SQLite: reading the TMX alone, and reading it
+// with each source normalised and broken into its indexed words and trigrams.
+void readOnly(benchmark::State& state, bool derive) {
+    const QString tmx = ensureMemoryTmx(1'000'000);
+    for (auto _ : state) {
+        QFile file(tmx);
+        file.open(QIODevice::ReadOnly);
+        QStringList warnings;
+        qint64 units = 0, grams = 0;
+        readTmx(file, warnings, [&](TmxPair&& p) {
+            ++units;
+            if (derive) grams += TmCandidateIndex::IndexedSource::of(normalizeForMatch(p.sourceText)).grams;
+        });
+        benchmark::DoNotOptimize(grams);
+        state.counters["units"] = double(units);
+        state.counters["units_per_s"] = benchmark::Counter(double(units), benchmark::Counter::kIsIterationInvariantRate);
+    }
+}
+
+void BM_TmxRead1M(benchmark::State& state) { readOnly(state, false); }
+void BM_TmxReadDerive1M(benchmark::State& state) { readOnly(state, true); }
+
 void BM_TmxImport100k(benchmark::State& state) { importInto(state, 100'000); }
 void BM_TmxImport1M(benchmark::State& state) { importInto(state, 1'000'000); }
 
 }  // namespace
 
+BENCHMARK(BM_TmxRead1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TmxReadDerive1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TmxImport100k)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TmxImport1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();
