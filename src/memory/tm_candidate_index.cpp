@@ -214,6 +214,10 @@ void TmCandidateIndex::addEntry(const std::string& entryId, const IndexedSource&
 }
 
 void TmCandidateIndex::finishBatch() {
+    // Buckets get their postings once per batch, so only buckets of earlier
+    // batches can exist: none at all in a memory's first batch, which then
+    // need not look for them.
+    const bool earlierBuckets = m_cache.database().execAndGet("SELECT EXISTS (SELECT 1 FROM tm_match_buckets)").getInt();
     QByteArray bucket;
     for (size_t number = 0; number < m_postings.size(); ++number) {
         std::vector<NewPosting>& postings = m_postings[number];
@@ -225,14 +229,16 @@ void TmCandidateIndex::finishBatch() {
         for (auto first = postings.cbegin(); first != postings.cend();) {
             auto last = first;
             while (last != postings.cend() && last->grams == first->grams) ++last;
-            auto& existing = m_cache("SELECT postings FROM tm_match_buckets WHERE term = ? AND grams = ?");
-            db::bindAll(existing, term, qint64(first->grams));
             bucket.clear();
-            if (existing.executeStep()) {
-                const SQLite::Column column = existing.getColumn(0);
-                bucket.append(static_cast<const char*>(column.getBlob()), column.getBytes());
+            if (earlierBuckets) {
+                auto& existing = m_cache("SELECT postings FROM tm_match_buckets WHERE term = ? AND grams = ?");
+                db::bindAll(existing, term, qint64(first->grams));
+                if (existing.executeStep()) {
+                    const SQLite::Column column = existing.getColumn(0);
+                    bucket.append(static_cast<const char*>(column.getBlob()), column.getBytes());
+                }
+                existing.tryReset();
             }
-            existing.tryReset();
             for (auto p = first; p != last; ++p) appendPosting(bucket, p->ref, p->words);  // refs above every stored one
             auto& write = m_cache("INSERT OR REPLACE INTO tm_match_buckets (term, grams, postings) VALUES (?, ?, ?)");
             db::bindAll(write, term, qint64(first->grams));

@@ -41,8 +41,10 @@ void readAll(SQLite::Statement& s, std::vector<TmEntry>& into) {
     while (s.executeStep()) into.push_back(readEntry(s));
 }
 
-// Pairs of a batch are sorted and written this many at a time.
+// Pairs of a batch are sorted and written this many at a time; the first
+// chunks are smaller, so an import's writing thread starts soon.
 constexpr size_t kSortedChunk = 100000;
+constexpr size_t kFirstChunk = kSortedChunk / 8;
 
 QString placeholders(size_t n) {
     QString out;
@@ -74,9 +76,11 @@ public:
             _handOver();
             m_index.finishBatch();
             m_numbering.clear();
+            m_chunkSize = kFirstChunk;
             db.exec("COMMIT");
         } catch (...) {
             m_queued.clear();
+            m_chunkSize = kFirstChunk;
             m_numbering.clear();
             m_index.abandonBatch();
             m_cache.resetAll();
@@ -96,14 +100,13 @@ public:
         std::optional<QString> projectId;
         QString sourceText, sourceLang, targetText, targetLang;
         TmCandidateIndex::IndexedSource source;
-        std::string id;  // the id the pair gets if it becomes a new entry; given just before it is written
         std::optional<std::string> projectIdUtf8;
         std::string sourceTextUtf8, sourceLangUtf8, targetTextUtf8, targetLangUtf8;
     };
     static Pair prepare(const std::optional<QString>& projectId, const QString& sourceText, const QString& sourceLang,
                         const QString& targetText, const QString& targetLang) {
         Pair p{projectId, sourceText, sourceLang, targetText, targetLang,
-               TmCandidateIndex::IndexedSource::of(normalizeForMatch(sourceText)), {}, {},
+               TmCandidateIndex::IndexedSource::of(normalizeForMatch(sourceText)), {},
                sourceText.toStdString(), sourceLang.toStdString(), targetText.toStdString(), targetLang.toStdString()};
         if (projectId) p.projectIdUtf8 = projectId->toStdString();
         return p;
@@ -115,11 +118,11 @@ public:
     TmEntry upsert(Pair&& pair) {
         m_numbering.number(pair.sourceLang, pair.targetLang, pair.source);
         m_index.addWords(m_numbering.takeNew());
-        pair.id = db::newEntryId().toStdString();
+        const QString id = db::newEntryId();
         const QString now = db::currentTimestampText();
-        if (_store(pair, now.toStdString())) {
+        if (_store(pair, id.toStdString(), now.toStdString())) {
             TmEntry entry;
-            entry.id = QString::fromStdString(pair.id);
+            entry.id = id;
             entry.sourceLang = pair.sourceLang;
             entry.targetLang = pair.targetLang;
             entry.sourceText = pair.sourceText;
@@ -142,9 +145,9 @@ public:
     // still wins; pairs with different keys do not affect each other.
     void queue(Pair&& pair) {
         m_numbering.number(pair.sourceLang, pair.targetLang, pair.source);
-        if (m_queued.empty()) m_queued.reserve(kSortedChunk);
+        if (m_queued.empty()) m_queued.reserve(m_chunkSize);
         m_queued.push_back(std::move(pair));
-        if (m_queued.size() >= kSortedChunk) _handOver();
+        if (m_queued.size() >= m_chunkSize) _handOver();
     }
 
     // Runs produce, which queue()s pairs, on the calling thread while a thread
@@ -185,10 +188,9 @@ public:
     }
 
 private:
-    // Pairs to write in the given order, with the words they numbered first.
+    // Pairs to write, with the words they numbered first.
     struct Chunk {
         std::vector<Pair> pairs;
-        std::vector<quint32> order;
         std::vector<TmCandidateIndex::WordNumbering::Word> words;
     };
     // Sorted chunks on their way from the reading thread to the writing one;
@@ -241,23 +243,20 @@ private:
     // Raised on the reading side when the writing side failed; its own failure is the one reported.
     struct WriterStopped {};
 
-    // Sorts the queued pairs and writes them, here or (while
-    // queueWhileWriting() runs) on the writing thread.
+    // Writes the queued pairs, here or (while queueWhileWriting() runs) on
+    // the writing thread.
     void _handOver() {
         if (m_queued.empty()) return;
-        Chunk chunk{std::exchange(m_queued, {}), {}, m_numbering.takeNew()};
-        chunk.order = _sort(chunk.pairs);
+        Chunk chunk{std::exchange(m_queued, {}), m_numbering.takeNew()};
+        m_chunkSize = std::min(m_chunkSize * 2, kSortedChunk);
         if (!m_pipe) _writeChunk(chunk);
         else if (!m_pipe->push(std::move(chunk))) throw WriterStopped{};
     }
 
-    // The order of the pairs by the unique key, equal keys in queue order;
-    // the pairs get fresh random ids handed out in that order: each id is as
-    // random as ever, and the inserts sweep the indexes of "tm_entries" in
-    // order instead of jumping around a table of a million rows. The first
-    // eight code units of a key, packed, settle most comparisons without
-    // touching the texts.
-    static std::vector<quint32> _sort(std::vector<Pair>& pairs) {
+    // The order of the pairs by the unique key, equal keys in queue order.
+    // The first eight code units of a key, packed, settle most comparisons
+    // without touching the texts.
+    static std::vector<quint32> _order(const std::vector<Pair>& pairs) {
         struct Key {
             quint64 head[2] = {0, 0};
             quint32 index;
@@ -279,26 +278,28 @@ private:
             if (a.targetLang != b.targetLang) return a.targetLang < b.targetLang;
             return x.index < y.index;
         });
-        std::vector<std::string> ids(pairs.size());
-        for (std::string& id : ids) id = db::newEntryId().toStdString();
-        std::sort(ids.begin(), ids.end());
         std::vector<quint32> order(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i) {
-            order[i] = keys[i].index;
-            pairs[keys[i].index].id = std::move(ids[i]);
-        }
+        for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
         return order;
     }
 
     void _writeChunk(const Chunk& chunk) {
         m_index.addWords(chunk.words);
+        // Written in key order with fresh random ids handed out in their own
+        // order: each id is as random as ever, and the inserts sweep the
+        // indexes of "tm_entries" in order instead of jumping around a table
+        // of a million rows.
+        const std::vector<quint32> order = _order(chunk.pairs);
+        std::vector<std::string> ids(order.size());
+        for (std::string& id : ids) id = db::newEntryId().toStdString();
+        std::sort(ids.begin(), ids.end());
         const std::string now = db::currentTimestampText().toStdString();
-        for (const quint32 i : chunk.order) _store(chunk.pairs[i], now);
+        for (size_t i = 0; i < order.size(); ++i) _store(chunk.pairs[order[i]], ids[i], now);
     }
 
-    // Writes the pair as a new entry under its id, or over the stored entry of
+    // Writes the pair as a new entry under newId, or over the stored entry of
     // the same key; true for a new entry. now is the write time as UTF-8.
-    bool _store(const Pair& p, const std::string& now) {
+    bool _store(const Pair& p, const std::string& newId, const std::string& now) {
         // OR IGNORE rather than an upsert clause: nothing can abort half-way, so
         // SQLite keeps no statement journal for the insert. Only the unique key
         // can conflict (the id is a fresh random UUID).
@@ -306,10 +307,10 @@ private:
             "INSERT OR IGNORE INTO tm_entries (id, source_lang, target_lang, source_text, target_text, source_norm, "
             "project_id, created_at, last_used_at, use_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)";
         auto& insert = m_cache(kInsert);
-        _bindAll(insert, p.id, p.sourceLangUtf8, p.targetLangUtf8, p.sourceTextUtf8, p.targetTextUtf8,
+        _bindAll(insert, newId, p.sourceLangUtf8, p.targetLangUtf8, p.sourceTextUtf8, p.targetTextUtf8,
                  p.source.normUtf8, p.projectIdUtf8, now, now);
         if (insert.exec() == 1) {
-            m_index.addEntry(p.id, p.source);
+            m_index.addEntry(newId, p.source);
             return true;
         }
         // Same normalised source, same words: the lookup index stays as it is.
@@ -330,6 +331,7 @@ private:
     db::StatementCache& m_cache;
     TmCandidateIndex& m_index;
     std::vector<Pair> m_queued;
+    size_t m_chunkSize = kFirstChunk;  // of the next chunk
     TmCandidateIndex::WordNumbering m_numbering;  // of the pairs queued or written in this batch
     ChunkPipe* m_pipe = nullptr;  // set while queueWhileWriting() runs
 };
