@@ -1,5 +1,7 @@
 // TMX import of a large memory: one transaction, streamed from the file.
-// Reports units per second; the imported database is kept for tm_search_bench.
+// Reports units per second of wall time and of the process's CPU time (an
+// import reads on one thread and writes on another); the imported database is
+// kept for tm_search_bench.
 //
 //   tm_import_bench [--benchmark_filter=...]      (LUMO_BENCH_DIR keeps the files)
 
@@ -8,11 +10,18 @@
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace lumo;
 using namespace lumo::bench;
 
 namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void removeDatabase(const QString& path) {
     for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
@@ -28,13 +37,17 @@ void importInto(benchmark::State& state, size_t count) {
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = processCpuSeconds();
         SqliteTranslationMemory memory(path);
         QFile file(tmx);
         file.open(QIODevice::ReadOnly);
         const TmxImportResult result = memory.importTmx(file);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double cpuSeconds = processCpuSeconds() - cpuStart;
         state.counters["units"] = result.imported;
         state.counters["units_per_s"] = double(result.imported) / seconds;
+        state.counters["cpu_s"] = cpuSeconds;
+        state.counters["units_per_cpu_s"] = double(result.imported) / cpuSeconds;
         state.counters["entries"] = double(memory.count());
     }
     removeDatabase(target);
