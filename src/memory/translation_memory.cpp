@@ -193,8 +193,9 @@ private:
         std::vector<Pair> pairs;
         std::vector<TmCandidateIndex::WordNumbering::Word> words;
     };
-    // Sorted chunks on their way from the reading thread to the writing one;
-    // at most two wait, so reading never runs far ahead of writing. Written
+    // Chunks on their way from the reading thread to the writing one; one
+    // waits at most, so reading never runs far ahead of writing and an
+    // import holds a few chunks of pairs in memory, whatever its size. Written
     // chunks come back to be freed on the reading thread, whose allocator
     // made them: freeing them on the writing one costs both threads locks.
     class ChunkPipe {
@@ -204,7 +205,7 @@ private:
             std::vector<Chunk> spent;  // freed after the lock is released
             std::unique_lock lock(m_mutex);
             spent.swap(m_spent);
-            m_changed.wait(lock, [&] { return m_chunks.size() < 2 || m_stopped; });
+            m_changed.wait(lock, [&] { return m_chunks.empty() || m_stopped; });
             if (m_stopped) return false;
             m_chunks.push_back(std::move(chunk));
             m_changed.notify_all();
