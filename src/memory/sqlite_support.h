@@ -22,11 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <algorithm>
-#include <numeric>
 #include <unordered_map>
-#include <variant>
-#include <vector>
 #include <optional>
 #include <sqlite3.h>
 
@@ -98,13 +94,15 @@ auto guarded(const QString& path, Work&& work) -> decltype(work()) {
 
 // Creates the parent folder (with any missing ancestors), opens or creates the
 // database and switches it to write-ahead logging. Raises IoError.
-inline std::unique_ptr<SQLite::Database> openStoreDatabase(const QString& path) {
+// extraFlags are added to the open flags (SQLite::OPEN_NOMUTEX for a
+// connection never used by two threads at once).
+inline std::unique_ptr<SQLite::Database> openStoreDatabase(const QString& path, int extraFlags = 0) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
     return guarded(path, [&] {
         auto database = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
-                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | extraFlags);
         database->exec("PRAGMA journal_mode=WAL");
         return database;
     });
@@ -126,6 +124,15 @@ inline void bindValue(SQLite::Statement& s, int index, const std::optional<QStri
 }
 inline void bindValue(SQLite::Statement& s, int index, qint64 v) { s.bind(index, static_cast<int64_t>(v)); }
 inline void bindValue(SQLite::Statement& s, int index, int v) { s.bind(index, v); }
+// Binds UTF-8 text without copying it: the bytes must stay as they are until
+// the statement is reset. For rows written by the hundred thousand, where
+// bind()'s copy of every text shows.
+inline void bindUtf8(SQLite::Statement& s, int index, const std::string& utf8) { s.bindNoCopy(index, utf8); }
+inline void bindUtf8(SQLite::Statement& s, int index, const std::optional<std::string>& utf8) {
+    if (utf8) bindUtf8(s, index, *utf8);
+    else s.bind(index);
+}
+
 template <typename... Values>
 void bindAll(SQLite::Statement& s, const Values&... values) {
     int index = 0;
@@ -158,78 +165,6 @@ public:
 private:
     SQLite::Database& m_db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
-};
-
-// Rows for one INSERT statement, collected and written many rows per statement,
-// so a batch of a million rows costs thousands of statements instead of
-// millions. Rows can be written in key order, which keeps B-tree inserts close
-// together. Use inside a transaction; flush() before COMMIT, clear() after ROLLBACK.
-class BatchInsert {
-public:
-    using Value = std::variant<qint64, std::string>;
-
-    // head is the statement up to "VALUES", e.g. "INSERT INTO t (a, b) VALUES".
-    BatchInsert(StatementCache& cache, std::string head, int columns, bool sorted)
-        : m_cache(cache), m_head(std::move(head)), m_columns(columns), m_sorted(sorted) {}
-
-    template <typename... Values>
-    void add(const Values&... values) {
-        static_assert(sizeof...(Values) > 0);
-        (m_values.push_back(toValue(values)), ...);
-        if (m_values.size() >= kAutoFlushRows * size_t(m_columns)) flush();
-    }
-
-    void flush() {
-        const size_t rows = m_values.size() / size_t(m_columns);
-        std::vector<size_t> order(rows);
-        std::iota(order.begin(), order.end(), size_t(0));
-        if (m_sorted) {
-            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-                return std::lexicographical_compare(m_values.begin() + qsizetype(a * m_columns),
-                                                    m_values.begin() + qsizetype((a + 1) * m_columns),
-                                                    m_values.begin() + qsizetype(b * m_columns),
-                                                    m_values.begin() + qsizetype((b + 1) * m_columns));
-            });
-        }
-        for (size_t first = 0; first < rows; first += kRowsPerStatement) {
-            const size_t count = std::min(kRowsPerStatement, rows - first);
-            SQLite::Statement& statement = m_cache(sql(count));
-            int index = 0;
-            for (size_t r = first; r < first + count; ++r)
-                for (int c = 0; c < m_columns; ++c) {
-                    const Value& v = m_values[order[r] * size_t(m_columns) + size_t(c)];
-                    if (const auto* n = std::get_if<qint64>(&v)) statement.bind(++index, static_cast<int64_t>(*n));
-                    else statement.bindNoCopy(++index, std::get<std::string>(v));
-                }
-            statement.exec();
-        }
-        clear();
-    }
-
-    void clear() { m_values.clear(); }
-
-private:
-    static constexpr size_t kRowsPerStatement = 100;
-    static constexpr size_t kAutoFlushRows = 50000;
-
-    static Value toValue(qint64 v) { return v; }
-    static Value toValue(int v) { return qint64(v); }
-    static Value toValue(const QString& v) { return v.toStdString(); }
-
-    std::string sql(size_t rows) const {
-        std::string row = "(";
-        for (int c = 0; c < m_columns; ++c) row += c ? ", ?" : "?";
-        row += ")";
-        std::string out = m_head;
-        for (size_t r = 0; r < rows; ++r) out += (r ? ", " : " ") + row;
-        return out;
-    }
-
-    StatementCache& m_cache;
-    std::string m_head;
-    int m_columns;
-    bool m_sorted;
-    std::vector<Value> m_values;
 };
 
 }  // namespace lumo::db

@@ -23,10 +23,10 @@ constexpr int kQueryTokens = 20;
 
 constexpr int kPostingBytes = 6;
 
-void appendPosting(QByteArray& bucket, qint64 ref, qint64 words) {
+void appendPosting(QByteArray& bucket, quint32 ref, quint16 words) {
     char bytes[kPostingBytes];
-    qToLittleEndian<quint32>(quint32(ref), bytes);
-    qToLittleEndian<quint16>(quint16(std::min<qint64>(words, 0xFFFF)), bytes + 4);
+    qToLittleEndian<quint32>(ref, bytes);
+    qToLittleEndian<quint16>(words, bytes + 4);
     bucket.append(bytes, kPostingBytes);
 }
 
@@ -97,7 +97,7 @@ TmCandidateIndex::~TmCandidateIndex() = default;
 
 TmCandidateIndex::TmCandidateIndex(db::StatementCache& cache)
     : m_overlaps(std::make_unique<OverlapTable>(size_t(kPostingBudget))),
-      m_cache(cache), m_entries(cache, "INSERT INTO tm_match_entries (ref, entry_id, source_norm) VALUES", 3, false) {
+      m_cache(cache) {
     SQLite::Database& db = m_cache.database();
     db.exec("CREATE TABLE IF NOT EXISTS tm_match_entries (ref INTEGER PRIMARY KEY, entry_id TEXT NOT NULL, "
             "source_norm TEXT NOT NULL)");
@@ -120,34 +120,20 @@ void TmCandidateIndex::rebuild() {
     db.exec("DELETE FROM tm_match_terms");
     db.exec("DELETE FROM tm_match_entries");
     SQLite::Statement all(db, "SELECT id, source_lang, target_lang, source_norm FROM tm_entries");
+    WordNumbering numbering;
     while (all.executeStep()) {
-        addEntry(db::requiredText(all.getColumn(0)), db::requiredText(all.getColumn(1)),
-                 db::requiredText(all.getColumn(2)), IndexedSource::of(db::requiredText(all.getColumn(3))));
+        IndexedSource source = IndexedSource::of(db::requiredText(all.getColumn(3)));
+        numbering.number(db::requiredText(all.getColumn(1)), db::requiredText(all.getColumn(2)), source);
+        addWords(numbering.takeNew());
+        addEntry(all.getColumn(0).getString(), source);
     }
     finishBatch();
-}
-
-qint64 TmCandidateIndex::_termId(QHash<QString, qint64>& pairTerms, const QString& sourceLang,
-                                 const QString& targetLang, const QString& token) {
-    if (const auto it = pairTerms.constFind(token); it != pairTerms.cend()) return *it;
-    auto& find = m_cache("SELECT term FROM tm_match_terms WHERE source_lang = ? AND target_lang = ? AND token = ?");
-    db::bindAll(find, sourceLang, targetLang, token);
-    qint64 term;
-    if (find.executeStep()) {
-        term = find.getColumn(0).getInt64();
-    } else {
-        auto& insert = m_cache("INSERT INTO tm_match_terms (source_lang, target_lang, token, df) VALUES (?, ?, ?, 0)");
-        db::bindAll(insert, sourceLang, targetLang, token);
-        insert.exec();
-        term = m_cache.database().getLastInsertRowid();
-    }
-    pairTerms.insert(token, term);
-    return term;
 }
 
 TmCandidateIndex::IndexedSource TmCandidateIndex::IndexedSource::of(const QString& norm) {
     IndexedSource s;
     s.norm = norm;
+    s.normUtf8 = norm.toStdString();
     const QStringList all = matchTokens(norm);
     s.tokens = all.mid(0, kIndexedTokens);
     s.tokens.removeDuplicates();
@@ -161,56 +147,116 @@ TmCandidateIndex::IndexedSource TmCandidateIndex::IndexedSource::of(const QStrin
     return s;
 }
 
-void TmCandidateIndex::addEntry(const QString& entryId, const QString& sourceLang, const QString& targetLang,
-                                const IndexedSource& source) {
-    if (m_nextRef == 0)
-        m_nextRef = m_cache.database().execAndGet("SELECT COALESCE(MAX(ref), 0) + 1 FROM tm_match_entries").getInt64();
-    const qint64 ref = m_nextRef++;
-    m_entries.add(ref, entryId, source.norm);
-    QHash<QString, qint64>& pairTerms = m_batchTerms[sourceLang + u'\t' + targetLang];
+void TmCandidateIndex::WordNumbering::number(const QString& sourceLang, const QString& targetLang,
+                                             IndexedSource& source) {
+    if (!m_lastPair || sourceLang != m_lastSourceLang || targetLang != m_lastTargetLang) {
+        m_lastPair = &m_pairs[sourceLang + u'\t' + targetLang];
+        m_lastSourceLang = sourceLang;
+        m_lastTargetLang = targetLang;
+    }
+    source.numbers.clear();
+    source.numbers.reserve(size_t(source.tokens.size()));
     for (const QString& token : source.tokens) {
-        const qint64 term = _termId(pairTerms, sourceLang, targetLang, token);
-        m_batchPostings.push_back({term, source.grams, ref, source.words});
-        ++m_batchDf[term];
+        auto it = m_lastPair->find(token);
+        if (it == m_lastPair->end()) {
+            it = m_lastPair->insert(token, m_next++);
+            m_new.push_back({*it, sourceLang, targetLang, token});
+        }
+        source.numbers.push_back(*it);
     }
 }
 
-void TmCandidateIndex::finishBatch() {
-    m_entries.flush();
-    std::sort(m_batchPostings.begin(), m_batchPostings.end());
-    QByteArray bucket;
-    for (auto first = m_batchPostings.cbegin(); first != m_batchPostings.cend();) {
-        auto last = first;
-        while (last != m_batchPostings.cend() && last->term == first->term && last->grams == first->grams) ++last;
-        auto& existing = m_cache("SELECT postings FROM tm_match_buckets WHERE term = ? AND grams = ?");
-        db::bindAll(existing, first->term, first->grams);
-        bucket.clear();
-        if (existing.executeStep()) {
-            const SQLite::Column column = existing.getColumn(0);
-            bucket.append(static_cast<const char*>(column.getBlob()), column.getBytes());
+std::vector<TmCandidateIndex::WordNumbering::Word> TmCandidateIndex::WordNumbering::takeNew() {
+    return std::exchange(m_new, {});
+}
+
+void TmCandidateIndex::WordNumbering::clear() {
+    m_pairs.clear();
+    m_lastPair = nullptr;
+    m_next = 0;
+    m_new.clear();
+}
+
+void TmCandidateIndex::addWords(const std::vector<WordNumbering::Word>& words) {
+    for (const WordNumbering::Word& w : words) {
+        auto& find = m_cache("SELECT term FROM tm_match_terms WHERE source_lang = ? AND target_lang = ? AND token = ?");
+        db::bindAll(find, w.sourceLang, w.targetLang, w.token);
+        qint64 term;
+        if (find.executeStep()) {
+            term = find.getColumn(0).getInt64();
+        } else {
+            auto& insert =
+                m_cache("INSERT INTO tm_match_terms (source_lang, target_lang, token, df) VALUES (?, ?, ?, 0)");
+            db::bindAll(insert, w.sourceLang, w.targetLang, w.token);
+            insert.exec();
+            term = m_cache.database().getLastInsertRowid();
         }
-        existing.tryReset();
-        for (auto p = first; p != last; ++p) appendPosting(bucket, p->ref, p->words);  // refs above every stored one
-        auto& write = m_cache("INSERT OR REPLACE INTO tm_match_buckets (term, grams, postings) VALUES (?, ?, ?)");
-        db::bindAll(write, first->term, first->grams);
-        write.bindNoCopy(3, bucket.constData(), int(bucket.size()));
-        write.exec();
-        first = last;
+        if (m_termOfNumber.size() <= w.number) {
+            m_termOfNumber.resize(w.number + 1);
+            m_postings.resize(w.number + 1);
+        }
+        m_termOfNumber[w.number] = term;
     }
-    for (auto it = m_batchDf.cbegin(); it != m_batchDf.cend(); ++it) {
+}
+
+void TmCandidateIndex::addEntry(const std::string& entryId, const IndexedSource& source) {
+    if (m_nextRef == 0)
+        m_nextRef = m_cache.database().execAndGet("SELECT COALESCE(MAX(ref), 0) + 1 FROM tm_match_entries").getInt64();
+    const qint64 ref = m_nextRef++;
+    static const std::string kInsert = "INSERT INTO tm_match_entries (ref, entry_id, source_norm) VALUES (?, ?, ?)";
+    auto& insert = m_cache(kInsert);
+    insert.bind(1, static_cast<int64_t>(ref));
+    db::bindUtf8(insert, 2, entryId);
+    db::bindUtf8(insert, 3, source.normUtf8);
+    insert.exec();
+    const NewPosting posting{quint32(source.grams), quint32(ref), quint16(std::min<qint64>(source.words, 0xFFFF))};
+    for (const quint32 number : source.numbers) m_postings[number].push_back(posting);
+}
+
+void TmCandidateIndex::finishBatch() {
+    // Buckets get their postings once per batch, so only buckets of earlier
+    // batches can exist: none at all in a memory's first batch, which then
+    // need not look for them.
+    const bool earlierBuckets = m_cache.database().execAndGet("SELECT EXISTS (SELECT 1 FROM tm_match_buckets)").getInt();
+    QByteArray bucket;
+    for (size_t number = 0; number < m_postings.size(); ++number) {
+        std::vector<NewPosting>& postings = m_postings[number];
+        if (postings.empty()) continue;
+        const qint64 term = m_termOfNumber[number];
+        // Refs rise within each trigram count, as the buckets keep them.
+        std::stable_sort(postings.begin(), postings.end(),
+                         [](const NewPosting& a, const NewPosting& b) { return a.grams < b.grams; });
+        for (auto first = postings.cbegin(); first != postings.cend();) {
+            auto last = first;
+            while (last != postings.cend() && last->grams == first->grams) ++last;
+            bucket.clear();
+            if (earlierBuckets) {
+                auto& existing = m_cache("SELECT postings FROM tm_match_buckets WHERE term = ? AND grams = ?");
+                db::bindAll(existing, term, qint64(first->grams));
+                if (existing.executeStep()) {
+                    const SQLite::Column column = existing.getColumn(0);
+                    bucket.append(static_cast<const char*>(column.getBlob()), column.getBytes());
+                }
+                existing.tryReset();
+            }
+            for (auto p = first; p != last; ++p) appendPosting(bucket, p->ref, p->words);  // refs above every stored one
+            auto& write = m_cache("INSERT OR REPLACE INTO tm_match_buckets (term, grams, postings) VALUES (?, ?, ?)");
+            db::bindAll(write, term, qint64(first->grams));
+            write.bindNoCopy(3, bucket.constData(), int(bucket.size()));
+            write.exec();
+            first = last;
+        }
         auto& update = m_cache("UPDATE tm_match_terms SET df = df + ? WHERE term = ?");
-        db::bindAll(update, it.value(), it.key());
+        db::bindAll(update, qint64(postings.size()), term);
         update.exec();
     }
     abandonBatch();
 }
 
 void TmCandidateIndex::abandonBatch() {
-    m_entries.clear();
     m_nextRef = 0;
-    m_batchTerms.clear();
-    m_batchDf.clear();
-    m_batchPostings.clear();
+    m_termOfNumber.clear();
+    m_postings.clear();
 }
 
 // Reads the term's postings into overlaps: all of them when they fit the

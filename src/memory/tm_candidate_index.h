@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lumo {
@@ -48,21 +49,53 @@ public:
     // Indexes every entry again; runs inside the caller's transaction.
     void rebuild();
 
-    // What the index keeps of a normalised source: the words it is indexed
-    // under (its first 60, each once), its distinct word count and its
-    // distinct trigram count. Pure; computed wherever convenient.
+    // What the index keeps of a normalised source: the source as UTF-8, the
+    // words it is indexed under (its first 60, each once), its distinct word
+    // count and its distinct trigram count; and once a WordNumbering numbered
+    // it, the numbers of those words. Pure; computed wherever convenient (an
+    // import computes it on its reading thread).
     struct IndexedSource {
         QString norm;
+        std::string normUtf8;
         QStringList tokens;
+        std::vector<quint32> numbers;
         qint64 words = 0;
         qint64 grams = 0;
         static IndexedSource of(const QString& norm);
     };
-    // Indexes a new entry, inside the caller's transaction. Rows are written
-    // by finishBatch().
-    void addEntry(const QString& entryId, const QString& sourceLang, const QString& targetLang,
-                  const IndexedSource& source);
-    // Writes the batch's rows and document frequencies; call before COMMIT.
+
+    // Numbers the words of one batch's entries per language pair, from 0 in
+    // the order met, on whichever thread prepares the entries: the index then
+    // looks each word's term up once per batch and finds it by number after.
+    class WordNumbering {
+    public:
+        struct Word {
+            quint32 number;
+            QString sourceLang, targetLang, token;
+        };
+        // Fills source.numbers, numbering the words not met before.
+        void number(const QString& sourceLang, const QString& targetLang, IndexedSource& source);
+        // The words numbered since the last call.
+        std::vector<Word> takeNew();
+        // Forgets every number (the batch ended).
+        void clear();
+
+    private:
+        QHash<QString, QHash<QString, quint32>> m_pairs;  // "source\ttarget" -> token -> number
+        QHash<QString, quint32>* m_lastPair = nullptr;    // the pair met last: a batch is mostly one pair
+        QString m_lastSourceLang, m_lastTargetLang;
+        quint32 m_next = 0;
+        std::vector<Word> m_new;
+    };
+
+    // Finds or creates the terms of newly numbered words, inside the caller's
+    // transaction, before the entries that use them are added.
+    void addWords(const std::vector<WordNumbering::Word>& words);
+    // Indexes a new entry (its id as UTF-8) whose words were numbered and
+    // added, inside the caller's transaction. The postings are written by
+    // finishBatch().
+    void addEntry(const std::string& entryId, const IndexedSource& source);
+    // Writes the batch's postings and document frequencies; call before COMMIT.
     void finishBatch();
     // Forgets what the batch cached; call after ROLLBACK.
     void abandonBatch();
@@ -84,26 +117,20 @@ private:
         int length = 0;
     };
     class OverlapTable;
-    qint64 _termId(QHash<QString, qint64>& pairTerms, const QString& sourceLang, const QString& targetLang,
-                   const QString& token);
     qint64 _scan(const QueryTerm& t, int queryGrams, qint64 allowance, OverlapTable& overlaps);
 
     std::unique_ptr<OverlapTable> m_overlaps;  // reused by every lookup
     db::StatementCache& m_cache;
-    db::BatchInsert m_entries;
-    qint64 m_nextRef = 0;                 // 0 until the running batch asked for it
-    // The running batch: term ids met so far per language pair ("source\ttarget")
-    // and token, entries added per term, and the new postings.
-    QHash<QString, QHash<QString, qint64>> m_batchTerms;
-    QHash<qint64, qint64> m_batchDf;
+    // The running batch: the next entry key (0 until asked for), the term of
+    // each word number, and the new postings per word number.
+    qint64 m_nextRef = 0;
+    std::vector<qint64> m_termOfNumber;
     struct NewPosting {
-        qint64 term;
-        qint64 grams;
-        qint64 ref;
-        qint64 words;
-        auto operator<=>(const NewPosting&) const = default;
+        quint32 grams;
+        quint32 ref;
+        quint16 words;
     };
-    std::vector<NewPosting> m_batchPostings;
+    std::vector<std::vector<NewPosting>> m_postings;
 };
 
 }  // namespace lumo

@@ -8,6 +8,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <SQLiteCpp/Statement.h>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace lumo {
 
@@ -36,10 +41,10 @@ void readAll(SQLite::Statement& s, std::vector<TmEntry>& into) {
     while (s.executeStep()) into.push_back(readEntry(s));
 }
 
-// Pairs of a batch are written this many at a time, sorted by the unique key
-// of "tm_entries", so the inserts sweep its indexes in order instead of
-// jumping around a table of a million rows.
+// Pairs of a batch are sorted and written this many at a time; the first
+// chunks are smaller, so an import's writing thread starts soon.
 constexpr size_t kSortedChunk = 100000;
+constexpr size_t kFirstChunk = kSortedChunk / 8;
 
 QString placeholders(size_t n) {
     QString out;
@@ -68,11 +73,15 @@ public:
         db.exec("BEGIN IMMEDIATE");
         try {
             work();
-            _writeQueued();
+            _handOver();
             m_index.finishBatch();
+            m_numbering.clear();
+            m_chunkSize = kFirstChunk;
             db.exec("COMMIT");
         } catch (...) {
             m_queued.clear();
+            m_chunkSize = kFirstChunk;
+            m_numbering.clear();
             m_index.abandonBatch();
             m_cache.resetAll();
             try {
@@ -85,108 +94,247 @@ public:
         }
     }
 
-    // One pair to write, with what the store and its index derive from the
-    // source. prepare() is pure, so it may run on any thread.
+    // One pair to write, with what the store and its index derive from it,
+    // UTF-8 included. prepare() is pure, so it may run on any thread.
     struct Pair {
         std::optional<QString> projectId;
         QString sourceText, sourceLang, targetText, targetLang;
         TmCandidateIndex::IndexedSource source;
+        std::optional<std::string> projectIdUtf8;
+        std::string sourceTextUtf8, sourceLangUtf8, targetTextUtf8, targetLangUtf8;
     };
     static Pair prepare(const std::optional<QString>& projectId, const QString& sourceText, const QString& sourceLang,
                         const QString& targetText, const QString& targetLang) {
-        return {projectId, sourceText, sourceLang, targetText, targetLang,
-                TmCandidateIndex::IndexedSource::of(normalizeForMatch(sourceText))};
+        Pair p{projectId, sourceText, sourceLang, targetText, targetLang,
+               TmCandidateIndex::IndexedSource::of(normalizeForMatch(sourceText)), {},
+               sourceText.toStdString(), sourceLang.toStdString(), targetText.toStdString(), targetLang.toStdString()};
+        if (projectId) p.projectIdUtf8 = projectId->toStdString();
+        return p;
     }
 
     // The same entry is the one with equal normalised source and exactly equal
     // language codes: it gets the new texts and project, keeping its id,
     // creation time and use count. Otherwise a new entry is stored.
-    TmEntry upsert(const Pair& pair) { return _upsert(pair, db::newEntryId()); }
+    TmEntry upsert(Pair&& pair) {
+        m_numbering.number(pair.sourceLang, pair.targetLang, pair.source);
+        m_index.addWords(m_numbering.takeNew());
+        const QString id = db::newEntryId();
+        const QString now = db::currentTimestampText();
+        if (_store(pair, id.toStdString(), now.toStdString())) {
+            TmEntry entry;
+            entry.id = id;
+            entry.sourceLang = pair.sourceLang;
+            entry.targetLang = pair.targetLang;
+            entry.sourceText = pair.sourceText;
+            entry.targetText = pair.targetText;
+            entry.sourceNorm = pair.source.norm;
+            entry.projectId = pair.projectId;
+            entry.createdAt = db::parseTimestampText(now);
+            return entry;
+        }
+        auto& find = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
+        db::bindAll(find, pair.source.norm, pair.sourceLang, pair.targetLang);
+        if (!find.executeStep()) throw StateError(QStringLiteral("tm_entries lost a row inside a transaction"));
+        TmEntry stored = readEntry(find);
+        find.tryReset();
+        return stored;
+    }
 
     // upsert() later in the same transaction, when the caller does not need the
     // stored entry. Pairs with the same key keep their order, so the later one
     // still wins; pairs with different keys do not affect each other.
     void queue(Pair&& pair) {
+        m_numbering.number(pair.sourceLang, pair.targetLang, pair.source);
+        if (m_queued.empty()) m_queued.reserve(m_chunkSize);
         m_queued.push_back(std::move(pair));
-        if (m_queued.size() >= kSortedChunk) _writeQueued();
+        if (m_queued.size() >= m_chunkSize) _handOver();
+    }
+
+    // Runs produce, which queue()s pairs, on the calling thread while a thread
+    // of its own writes the queued pairs, a sorted chunk at a time, so reading
+    // and preparing the pairs costs no time beside the writing. Everything
+    // queued is written before it returns. A failure on either side stops both
+    // and is raised, the writing side's first. Use inside inTransaction().
+    template <typename Produce>
+    void queueWhileWriting(Produce&& produce) {
+        _handOver();
+        ChunkPipe pipe;
+        std::exception_ptr writeFailure;
+        std::thread writer([&] {
+            try {
+                while (auto chunk = pipe.pop()) {
+                    _writeChunk(*chunk);
+                    pipe.giveBack(std::move(*chunk));
+                }
+            } catch (...) {
+                writeFailure = std::current_exception();
+                pipe.stop();
+            }
+        });
+        m_pipe = &pipe;
+        std::exception_ptr readFailure;
+        try {
+            produce();
+            _handOver();
+            pipe.close();
+        } catch (...) {
+            readFailure = std::current_exception();
+            pipe.stop();
+        }
+        writer.join();
+        m_pipe = nullptr;
+        if (writeFailure) std::rethrow_exception(writeFailure);
+        if (readFailure) std::rethrow_exception(readFailure);
     }
 
 private:
-    void _writeQueued() {
-        // Sorted by the unique key, equal keys in queue order. The first eight
-        // code units, packed, settle most comparisons without touching the texts.
+    // Pairs to write, with the words they numbered first.
+    struct Chunk {
+        std::vector<Pair> pairs;
+        std::vector<TmCandidateIndex::WordNumbering::Word> words;
+    };
+    // Chunks on their way from the reading thread to the writing one; one
+    // waits at most, so reading never runs far ahead of writing and an
+    // import holds a few chunks of pairs in memory, whatever its size. Written
+    // chunks come back to be freed on the reading thread, whose allocator
+    // made them: freeing them on the writing one costs both threads locks.
+    class ChunkPipe {
+    public:
+        // False when the writing side stopped; the chunk is dropped.
+        bool push(Chunk&& chunk) {
+            std::vector<Chunk> spent;  // freed after the lock is released
+            std::unique_lock lock(m_mutex);
+            spent.swap(m_spent);
+            m_changed.wait(lock, [&] { return m_chunks.empty() || m_stopped; });
+            if (m_stopped) return false;
+            m_chunks.push_back(std::move(chunk));
+            m_changed.notify_all();
+            return true;
+        }
+        // The next chunk; none once the pipe is closed and empty, or stopped.
+        std::optional<Chunk> pop() {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return !m_chunks.empty() || m_closed || m_stopped; });
+            if (m_stopped || m_chunks.empty()) return std::nullopt;
+            Chunk chunk = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            m_changed.notify_all();
+            return chunk;
+        }
+        void giveBack(Chunk&& chunk) {
+            std::lock_guard lock(m_mutex);
+            m_spent.push_back(std::move(chunk));
+        }
+        void close() { _set(m_closed); }
+        void stop() { _set(m_stopped); }
+
+    private:
+        void _set(bool& flag) {
+            std::lock_guard lock(m_mutex);
+            flag = true;
+            m_changed.notify_all();
+        }
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        std::deque<Chunk> m_chunks;
+        std::vector<Chunk> m_spent;
+        bool m_closed = false;
+        bool m_stopped = false;
+    };
+    // Raised on the reading side when the writing side failed; its own failure is the one reported.
+    struct WriterStopped {};
+
+    // Writes the queued pairs, here or (while queueWhileWriting() runs) on
+    // the writing thread.
+    void _handOver() {
+        if (m_queued.empty()) return;
+        Chunk chunk{std::exchange(m_queued, {}), m_numbering.takeNew()};
+        m_chunkSize = std::min(m_chunkSize * 2, kSortedChunk);
+        if (!m_pipe) _writeChunk(chunk);
+        else if (!m_pipe->push(std::move(chunk))) throw WriterStopped{};
+    }
+
+    // The order of the pairs by the unique key, equal keys in queue order.
+    // The first eight code units of a key, packed, settle most comparisons
+    // without touching the texts.
+    static std::vector<quint32> _order(const std::vector<Pair>& pairs) {
         struct Key {
             quint64 head[2] = {0, 0};
-            size_t index;
+            quint32 index;
         };
-        std::vector<Key> keys(m_queued.size());
-        for (size_t i = 0; i < m_queued.size(); ++i) {
-            const QString& norm = m_queued[i].source.norm;
-            keys[i].index = i;
+        std::vector<Key> keys(pairs.size());
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const QString& norm = pairs[i].source.norm;
+            keys[i].index = quint32(i);
             for (qsizetype u = 0; u < std::min<qsizetype>(norm.size(), 8); ++u)
                 keys[i].head[u / 4] |= quint64(norm[u].unicode()) << (16 * (3 - u % 4));
         }
         std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
             if (x.head[0] != y.head[0]) return x.head[0] < y.head[0];
             if (x.head[1] != y.head[1]) return x.head[1] < y.head[1];
-            const Pair& a = m_queued[x.index];
-            const Pair& b = m_queued[y.index];
+            const Pair& a = pairs[x.index];
+            const Pair& b = pairs[y.index];
             if (const int c = QStringView(a.source.norm).compare(b.source.norm); c != 0) return c < 0;
             if (a.sourceLang != b.sourceLang) return a.sourceLang < b.sourceLang;
             if (a.targetLang != b.targetLang) return a.targetLang < b.targetLang;
             return x.index < y.index;
         });
-        // Fresh random ids, handed out in their own order: each is as random as
-        // ever, and the primary-key index is swept in order too.
-        std::vector<QString> ids(m_queued.size());
-        for (QString& id : ids) id = db::newEntryId();
-        std::sort(ids.begin(), ids.end());
-        for (size_t i = 0; i < keys.size(); ++i) _upsert(m_queued[keys[i].index], ids[i]);
-        m_queued.clear();
+        std::vector<quint32> order(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+        return order;
     }
 
-    TmEntry _upsert(const Pair& p, const QString& newId) {
-        TmEntry entry;
-        entry.id = newId;
-        entry.sourceLang = p.sourceLang;
-        entry.targetLang = p.targetLang;
-        entry.sourceText = p.sourceText;
-        entry.targetText = p.targetText;
-        entry.sourceNorm = p.source.norm;
-        entry.projectId = p.projectId;
-        const QString now = db::currentTimestampText();
+    void _writeChunk(const Chunk& chunk) {
+        m_index.addWords(chunk.words);
+        // Written in key order with fresh random ids handed out in their own
+        // order: each id is as random as ever, and the inserts sweep the
+        // indexes of "tm_entries" in order instead of jumping around a table
+        // of a million rows.
+        const std::vector<quint32> order = _order(chunk.pairs);
+        std::vector<std::string> ids(order.size());
+        for (std::string& id : ids) id = db::newEntryId().toStdString();
+        std::sort(ids.begin(), ids.end());
+        const std::string now = db::currentTimestampText().toStdString();
+        for (size_t i = 0; i < order.size(); ++i) _store(chunk.pairs[order[i]], ids[i], now);
+    }
+
+    // Writes the pair as a new entry under newId, or over the stored entry of
+    // the same key; true for a new entry. now is the write time as UTF-8.
+    bool _store(const Pair& p, const std::string& newId, const std::string& now) {
         // OR IGNORE rather than an upsert clause: nothing can abort half-way, so
         // SQLite keeps no statement journal for the insert. Only the unique key
         // can conflict (the id is a fresh random UUID).
-        auto& insert = m_cache(
+        static const std::string kInsert =
             "INSERT OR IGNORE INTO tm_entries (id, source_lang, target_lang, source_text, target_text, source_norm, "
-            "project_id, created_at, last_used_at, use_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-        db::bindAll(insert, entry.id, p.sourceLang, p.targetLang, p.sourceText, p.targetText, p.source.norm, p.projectId,
-                    now, now);
+            "project_id, created_at, last_used_at, use_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)";
+        auto& insert = m_cache(kInsert);
+        _bindAll(insert, newId, p.sourceLangUtf8, p.targetLangUtf8, p.sourceTextUtf8, p.targetTextUtf8,
+                 p.source.normUtf8, p.projectIdUtf8, now, now);
         if (insert.exec() == 1) {
-            entry.createdAt = db::parseTimestampText(now);
-            m_index.addEntry(entry.id, p.sourceLang, p.targetLang, p.source);
-            return entry;
+            m_index.addEntry(newId, p.source);
+            return true;
         }
-        auto& find = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
-        db::bindAll(find, p.source.norm, p.sourceLang, p.targetLang);
-        if (!find.executeStep()) throw StateError(QStringLiteral("tm_entries lost a row inside a transaction"));
-        TmEntry existing = readEntry(find);
-        find.tryReset();
-        auto& update = m_cache("UPDATE tm_entries SET source_text = ?, target_text = ?, last_used_at = ?, "
-                               "project_id = ? WHERE id = ?");
-        db::bindAll(update, p.sourceText, p.targetText, now, p.projectId, existing.id);
-        update.exec();
         // Same normalised source, same words: the lookup index stays as it is.
-        existing.sourceText = p.sourceText;
-        existing.targetText = p.targetText;
-        existing.projectId = p.projectId;
-        return existing;
+        auto& update = m_cache("UPDATE tm_entries SET source_text = ?, target_text = ?, last_used_at = ?, "
+                               "project_id = ? WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
+        _bindAll(update, p.sourceTextUtf8, p.targetTextUtf8, now, p.projectIdUtf8, p.source.normUtf8,
+                 p.sourceLangUtf8, p.targetLangUtf8);
+        update.exec();
+        return false;
+    }
+
+    template <typename... Values>
+    static void _bindAll(SQLite::Statement& s, const Values&... values) {
+        int index = 0;
+        (db::bindUtf8(s, ++index, values), ...);
     }
 
     db::StatementCache& m_cache;
     TmCandidateIndex& m_index;
     std::vector<Pair> m_queued;
+    size_t m_chunkSize = kFirstChunk;  // of the next chunk
+    TmCandidateIndex::WordNumbering m_numbering;  // of the pairs queued or written in this batch
+    ChunkPipe* m_pipe = nullptr;  // set while queueWhileWriting() runs
 };
 
 TmxImportResult TranslationMemory::importTmx(const QByteArray& bytes) {
@@ -197,7 +345,9 @@ TmxImportResult TranslationMemory::importTmx(const QByteArray& bytes) {
 }
 
 SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(path) {
-    m_db = db::openStoreDatabase(path);
+    // One thread at a time uses the connection (an import hands it to its
+    // writing thread and back), so SQLite's own locking is not needed.
+    m_db = db::openStoreDatabase(path, SQLite::OPEN_NOMUTEX);
     db::guarded(m_path, [&] {
         // Room for a large import's changed pages before they spill into the
         // log, bounded so an import of any size keeps the same footprint.
@@ -233,8 +383,8 @@ TmEntry SqliteTranslationMemory::add(const QString& sourceText, const QString& s
                                      const QString& targetLang, const std::optional<QString>& projectId) {
     return db::guarded(m_path, [&] {
         TmEntry stored;
-        const TmWriter::Pair pair = TmWriter::prepare(projectId, sourceText, sourceLang, targetText, targetLang);
-        m_writer->inTransaction([&] { stored = m_writer->upsert(pair); });
+        TmWriter::Pair pair = TmWriter::prepare(projectId, sourceText, sourceLang, targetText, targetLang);
+        m_writer->inTransaction([&] { stored = m_writer->upsert(std::move(pair)); });
         return stored;
     });
 }
@@ -254,13 +404,16 @@ TmxImportResult SqliteTranslationMemory::importTmx(QIODevice& device, const TmxL
         TmxImportResult result;
         // Pairs go to the store as they are read, inside the one transaction,
         // so a file of any size needs no list of its pairs in memory; a read
-        // failure rolls everything back.
+        // failure rolls everything back. The file is read on this thread while
+        // the store is written on another.
         m_writer->inTransaction([&] {
-            readTmx(device, warnings, [&](TmxPair&& p) {
-                m_writer->queue(
-                    TmWriter::prepare(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang));
-                ++result.imported;
-            }, limits);
+            m_writer->queueWhileWriting([&] {
+                readTmx(device, warnings, [&](TmxPair&& p) {
+                    m_writer->queue(
+                        TmWriter::prepare(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang));
+                    ++result.imported;
+                }, limits);
+            });
         });
         result.skipped = int(warnings.size());
         return result;

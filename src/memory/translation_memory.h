@@ -54,7 +54,8 @@ public:
     virtual qint64 count() = 0;
     // Reads the TMX file as a stream and adds its pairs in one transaction.
     // Malformed XML or a file beyond the limits raises FormatError and the
-    // store stays unchanged.
+    // store stays unchanged. The device is read on the calling thread only
+    // (the store may write on a thread of its own meanwhile).
     virtual TmxImportResult importTmx(QIODevice& device, const TmxLimits& limits = {}) = 0;
     TmxImportResult importTmx(const QByteArray& bytes);
     // The TMX of the entries of the given languages (all when none is given).

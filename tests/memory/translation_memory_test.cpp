@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace lumo;
 
@@ -154,18 +155,29 @@ TEST_F(TranslationMemoryTest, FailedBatchLeavesNothingBehind) {
     raw().exec("CREATE TRIGGER refuse BEFORE INSERT ON tm_entries WHEN NEW.source_text = 'boom' "
                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     std::vector<TmEntry> batch{pair("first new", "a"), pair("kept", "changed"), pair("boom", "b")};
-    try {
-        tm().addMany(batch);
-        FAIL() << "the batch should have failed";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.message(), "tm.db: refused");
+    // The same batch written directly and by a TMX import, whose writes run
+    // on a thread of their own.
+    const std::vector<std::pair<const char*, std::function<void()>>> writes{
+        {"addMany", [&] { tm().addMany(batch); }},
+        {"importTmx", [&] { tm().importTmx(buildTmx(batch, QStringLiteral("en"), std::nullopt)); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        try {
+            write();
+            ADD_FAILURE() << "the batch should have failed";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.message(), "tm.db: refused");
+        }
+        EXPECT_EQ(tm().count(), 1);
+        EXPECT_EQ(found("first new", 0.5), QStringList{});
+        EXPECT_EQ(tm().search("kept", "en", "fa")[0].entry.targetText, QStringLiteral("ترجمه"));
     }
-    EXPECT_EQ(tm().count(), 1);
-    EXPECT_EQ(found("first new", 0.5), QStringList{});
-    EXPECT_EQ(tm().search("kept", "en", "fa")[0].entry.targetText, QStringLiteral("ترجمه"));
-    // The store works on after the failure.
+    // The store works on after the failures.
     add("first new");
     EXPECT_EQ(found("first new", 0.5), QStringList{"first new"});
+    EXPECT_EQ(tm().importTmx(buildTmx({pair("second new", "c")}, QStringLiteral("en"), std::nullopt)).imported, 1);
+    EXPECT_EQ(found("second new", 0.5), QStringList{"second new"});
 }
 
 TEST_F(TranslationMemoryTest, LockedDatabaseRefusesWrites) {
