@@ -182,8 +182,11 @@ public:
     std::optional<QString> addActiveToTm();
     QCoro::Task<PretranslateReport> pretranslateFromTm();
 
-    std::optional<TmxImportResult> importTmx();
-    std::optional<TmxImportResult> importTmxFrom(const OpenedBinary& file);
+    // Imports on a worker thread with progress (bytes read of the file) in
+    // the busy frame; the memory's failures, and StateError while busy, reach
+    // the caller. importTmx asks for the file first (absent when cancelled).
+    QCoro::Task<std::optional<TmxImportResult>> importTmx();
+    QCoro::Task<TmxImportResult> importTmxFrom(OpenedBinary file);
     std::optional<OpenedBinary> pickTmFile();
     // Aligns two parallel texts the translator picks and adds the pairs to the memory.
     QCoro::Task<std::optional<AlignmentImportResult>> importAlignedText();
@@ -363,6 +366,9 @@ private:
     QList<SyncConflict> m_conflicts;
     bool m_exportPending = false;
     bool m_busy = false;
+    // A TMX import owns the memory on a worker thread: lookups, use counts
+    // and other memory commands wait until it ends.
+    bool m_memoryOnWorker = false;
     bool m_disposed = false;
     std::optional<QString> m_error;
 };

@@ -5,8 +5,14 @@
 #include "app/editor_controller.h"
 
 #include "app/event_loop_yield.h"
+#include "app/worker_support.h"
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "terminology/term_matcher.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent>
 
 namespace lumo {
 
@@ -26,6 +32,7 @@ void EditorController::_scheduleTmSearch() {
 }
 
 void EditorController::_searchTm() {
+    if (m_memoryOnWorker) return;  // looked up again once the import ends
     const Segment* active = activeSegment();
     const auto pair = languagePair();
     if (active && pair && !active->sourceText().trimmed().isEmpty()) {
@@ -55,7 +62,7 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
     m_cursorOrdinal = active->ordinal();
     scheduleAutosave();
     try {
-        m_memory.markUsed(match.entry.id);
+        if (!m_memoryOnWorker) m_memory.markUsed(match.entry.id);
     } catch (const std::exception&) {
         // Counting a use is bookkeeping; the applied match stands.
     }
@@ -69,6 +76,7 @@ std::optional<QString> EditorController::addActiveToTm() {
     const auto pair = languagePair();
     if (!pair) return messages::fileLanguagesUnknown();
     if (active->targetText().trimmed().isEmpty()) return messages::targetEmptyTranslateFirst();
+    if (m_memoryOnWorker) return messages::memoryBusy();
     try {
         m_memory.add(active->sourceText(), pair->first, active->targetText(), pair->second,
                      m_project ? std::optional<QString>(m_project->id) : std::nullopt);
@@ -130,17 +138,39 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
     co_return report;
 }
 
-std::optional<TmxImportResult> EditorController::importTmxFrom(const OpenedBinary& file) {
-    const TmxImportResult result = m_memory.importTmx(file.bytes);
+QCoro::Task<TmxImportResult> EditorController::importTmxFrom(OpenedBinary file) {
+    if (m_busy) throw StateError(messages::memoryBusy());
+    BusyFrame frame(*this);
+    m_memoryOnWorker = true;
+    // A million units take many seconds: the memory imports on a worker
+    // thread while the window stays live and shows how far the file is read.
+    // Nothing else touches the memory meanwhile (see m_memoryOnWorker).
+    QPointer<EditorController> self(this);
+    TranslationMemory& memory = m_memory;
+    // Started in its own statement: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    QFuture<WorkerOutcome<TmxImportResult>> work = QtConcurrent::run([&memory, bytes = file.bytes, self] {
+        ReadCountingBuffer device(bytes, [self, total = qint64(bytes.size())](qint64 done) {
+            if (self)
+                QMetaObject::invokeMethod(self, [self, done, total] {
+                    if (self) Q_EMIT self->progress(messages::importingMemory(), done, total);
+                });
+        });
+        return runCatching([&] { return memory.importTmx(device); });
+    });
+    WorkerOutcome<TmxImportResult> outcome = co_await work;
+    m_memoryOnWorker = false;
+    const TmxImportResult result = outcome.take();  // the worker's failure reaches the caller
     m_tmEntryCount = m_memory.count();
     _searchTm();
-    return result;
+    co_return result;
 }
 
-std::optional<TmxImportResult> EditorController::importTmx() {
+QCoro::Task<std::optional<TmxImportResult>> EditorController::importTmx() {
     const auto file = m_gateway->openBinary({QStringLiteral("tmx")}, QStringLiteral("TMX"));
-    if (!file) return std::nullopt;
-    return importTmxFrom(*file);
+    if (!file) co_return std::nullopt;
+    auto import = importTmxFrom(*file);
+    co_return co_await std::move(import);
 }
 
 std::optional<OpenedBinary> EditorController::pickTmFile() {

@@ -4,6 +4,7 @@
 #include "app/editor_controller.h"
 #include "app/file_names.h"
 
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "filters/docx_filter.h"
 #include "filters/docx_writer.h"
@@ -111,6 +112,7 @@ bool EditorController::exportBilingualDocx() {
 }
 
 bool EditorController::exportTmx() {
+    if (m_memoryOnWorker) throw StateError(messages::memoryBusy());
     const auto pair = languagePair();
     const QByteArray tmx = pair ? m_memory.exportTmx(pair->first, pair->second) : m_memory.exportTmx();
     return m_gateway->saveBinary(tmx, QStringLiteral("velmora-memory.tmx")).has_value();

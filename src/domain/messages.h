@@ -147,6 +147,8 @@ QString chooseSegmentFirst();
 QString aiServiceNotSet();
 QString serverTextBreaksTags();
 QString syncProjectClosed();
+QString importingMemory();
+QString memoryBusy();
 
 // ---- ui -----------------------------------------------------------------------
 

@@ -233,3 +233,30 @@ TEST(EditorControllerOcrTest, AScanWithoutTextBecomesAProjectOfItsRecognisedLine
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorControllerMemoryTest, TmxImportRunsOnAWorkerWithProgressAndReportsFailures) {
+    ControllerFixture f;
+    f.controller->openPath(f.write("app.xlf", kXliff));
+    QList<qint64> progress;
+    QObject::connect(f.controller.get(), qOverload<const QString&, qint64, qint64>(&EditorController::progress),
+                     [&](const QString&, qint64 done, qint64) { progress << done; });
+    const QByteArray tmx = readWholeFile(LUMO_CORPUS_DIR "/memory-en-fa.tmx");
+    f.gateway->answers = {f.write("memory.tmx", tmx)};
+    const auto result = awaitTask(f.controller->importTmx());
+    ASSERT_TRUE(result);
+    EXPECT_GT(result->imported, 10000);
+    EXPECT_EQ(f.controller->tmEntryCount(), f.memory.count());
+    EXPECT_FALSE(f.controller->busy());
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), tmx.size());  // the whole file was read
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    // The memory's own failure reaches the caller, and the frame ends.
+    EXPECT_THROW(awaitTask(f.controller->importTmxFrom({"broken.tmx", "<tmx><body><tu>", "broken.tmx"})), LumoError);
+    EXPECT_FALSE(f.controller->busy());
+    EXPECT_EQ(f.controller->addActiveToTm(), messages::targetEmptyTranslateFirst());  // the memory is free again
+}
+
+}  // namespace
