@@ -145,19 +145,25 @@ public:
     // ---- projects and import -----------------------------------------------------
     void loadRecent();
     void openProject(const QString& id);
-    // Reads the file as XLIFF and makes it a project; the gateway keeps its path.
-    void openPath(const QString& path);
-    void importFile();
+    // The imports read the file on a worker thread (the window stays live)
+    // and make it a project, or fill the pending one; a failure ends as
+    // error(). A PDF without a text layer is kept for runOcr.
+    // Reads the file as XLIFF and makes it a project; the gateway keeps its
+    // path. A failure to read the file reaches the caller.
+    QCoro::Task<> openPath(QString path);
+    QCoro::Task<> importFile();
     std::optional<OpenedBinary> pickSourceFile();
-    bool importPickedSource(const OpenedBinary& file);
-    void createProjectFrom(const OpenedXliff& opened);
+    // By the file's name: DOCX, PPTX, XLSX, PDF, text, anything else as XLIFF.
+    // True when the file became the open project.
+    QCoro::Task<bool> importPickedSource(OpenedBinary file);
+    QCoro::Task<> createProjectFrom(OpenedXliff opened);
     void createEmptyProject(const QString& name, const QString& sourceLanguage,
                             const std::optional<QString>& targetLanguage);
-    void openDocxBytes(const QByteArray& bytes, const QString& fileName);
-    void openPptxBytes(const QByteArray& bytes, const QString& fileName);
-    void openXlsxBytes(const QByteArray& bytes, const QString& fileName);
-    void openPdfBytes(const QByteArray& bytes, const QString& fileName);
-    void openTxtBytes(const QByteArray& bytes, const QString& fileName);
+    QCoro::Task<> openDocxBytes(QByteArray bytes, QString fileName);
+    QCoro::Task<> openPptxBytes(QByteArray bytes, QString fileName);
+    QCoro::Task<> openXlsxBytes(QByteArray bytes, QString fileName);
+    QCoro::Task<> openPdfBytes(QByteArray bytes, QString fileName);
+    QCoro::Task<> openTxtBytes(QByteArray bytes, QString fileName);
     bool openLumoProject();
     void openDemo();
     void closeProject();
@@ -300,12 +306,10 @@ private:
     // (rebuilt from the stored source when not given).
     void _attach(ProjectSession session, const ImportedDocument* models = nullptr);
     void _setFormatModels(const ImportedDocument* imported);
-    void _openSourceBytes(const QByteArray& bytes, const QString& fileName, const QString& path);
-    void _openImported(ImportedDocument imported, const QString& fileName, const std::optional<QString>& path);
+    QCoro::Task<> _importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath, bool asXliff);
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,
                          const std::optional<QString>& sourcePath, const ImportedDocument* models);
-    void _createProjectFromOpened(const OpenedXliff& opened, const std::optional<QString>& sourcePath);
     void _clearOpenState();
     void _refreshProjectSummary();
     void _scheduleTmSearch();

@@ -10,9 +10,7 @@
 #include "domain/messages.h"
 #include "terminology/term_matcher.h"
 
-#include <QCoroFuture>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace lumo {
 
@@ -147,23 +145,26 @@ QCoro::Task<TmxImportResult> EditorController::importTmxFrom(OpenedBinary file) 
     // Nothing else touches the memory meanwhile (see m_memoryOnWorker).
     QPointer<EditorController> self(this);
     TranslationMemory& memory = m_memory;
-    // Started in its own statement: GCC 12 destroys temporaries of a
-    // co_await expression twice.
-    QFuture<WorkerOutcome<TmxImportResult>> work = QtConcurrent::run([&memory, bytes = file.bytes, self] {
+    auto import = runOnWorker([&memory, bytes = file.bytes, self] {
         ReadCountingBuffer device(bytes, [self, total = qint64(bytes.size())](qint64 done) {
             if (self)
                 QMetaObject::invokeMethod(self, [self, done, total] {
                     if (self) Q_EMIT self->progress(messages::importingMemory(), done, total);
                 });
         });
-        return runCatching([&] { return memory.importTmx(device); });
+        return memory.importTmx(device);
     });
-    WorkerOutcome<TmxImportResult> outcome = co_await work;
+    std::optional<TmxImportResult> result;
+    try {
+        result = co_await std::move(import);
+    } catch (...) {
+        m_memoryOnWorker = false;
+        throw;  // the memory's failure reaches the caller
+    }
     m_memoryOnWorker = false;
-    const TmxImportResult result = outcome.take();  // the worker's failure reaches the caller
     m_tmEntryCount = m_memory.count();
     _searchTm();
-    co_return result;
+    co_return *result;
 }
 
 QCoro::Task<std::optional<TmxImportResult>> EditorController::importTmx() {

@@ -8,6 +8,7 @@
 #include "domain/messages.h"
 #include "domain/inline_codec.h"
 #include "filters/document_import.h"
+#include "app/worker_support.h"
 #include "projects/project_package.h"
 
 #include <QFile>
@@ -80,23 +81,18 @@ void EditorController::openProject(const QString& id) {
     });
 }
 
-void EditorController::openPath(const QString& path) {
-    if (m_busy) return;
+QCoro::Task<> EditorController::openPath(QString path) {
+    if (m_busy) co_return;
     const OpenedXliff opened = m_gateway->open(path);  // a read failure reaches the caller
-    _createProjectFromOpened(opened, opened.path);
+    auto import = _importSource(opened.bytes, opened.name, opened.path, true);
+    co_await std::move(import);
     if (m_project && !m_error) m_gateway->setCurrentPath(path);
 }
 
-void EditorController::_createProjectFromOpened(const OpenedXliff& opened, const std::optional<QString>& sourcePath) {
-    _inBusyFrame([&] {
-        auto document = XliffCodec::import(opened.bytes, opened.name);
-        _finalizeImport(std::move(document), opened.name, opened.bytes, QStringLiteral("xliff"), std::nullopt,
-                        sourcePath, nullptr);
-    });
-}
-
-void EditorController::createProjectFrom(const OpenedXliff& opened) {
-    _createProjectFromOpened(opened, std::nullopt);
+QCoro::Task<> EditorController::createProjectFrom(OpenedXliff opened) {
+    if (m_busy) co_return;
+    auto import = _importSource(opened.bytes, opened.name, std::nullopt, true);
+    co_await std::move(import);
 }
 
 void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName,
@@ -111,40 +107,30 @@ void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, 
     m_recentProjects = m_projects.recent();
 }
 
-void EditorController::_openImported(ImportedDocument imported, const QString& fileName,
-                                     const std::optional<QString>& path) {
-    auto document = std::move(imported.document);
-    _finalizeImport(std::move(document), fileName, imported.sourceBytes, imported.sourceFormat, std::nullopt, path,
-                    &imported);
-}
-
-void EditorController::_openSourceBytes(const QByteArray& bytes, const QString& fileName, const QString& path) {
-    const QString lower = fileName.toLower();
-    if (lower.endsWith(u".pdf")) {
-        openPdfBytes(bytes, fileName);
-        return;
-    }
-    if (!lower.endsWith(u".docx") && !lower.endsWith(u".pptx") && !lower.endsWith(u".xlsx") &&
-        !lower.endsWith(u".txt") && !lower.endsWith(u".md")) {
-        _createProjectFromOpened(OpenedXliff{fileName, bytes, path}, std::nullopt);
-        return;
-    }
-    _inBusyFrame([&] { _openImported(importDocumentBytes(bytes, fileName), fileName, std::nullopt); });
-}
-
-void EditorController::openDocxBytes(const QByteArray& bytes, const QString& fileName) {
-    _inBusyFrame([&] { _openImported(importDocumentBytes(bytes, fileName), fileName, std::nullopt); });
-}
-
-void EditorController::openPptxBytes(const QByteArray& bytes, const QString& fileName) { openDocxBytes(bytes, fileName); }
-void EditorController::openXlsxBytes(const QByteArray& bytes, const QString& fileName) { openDocxBytes(bytes, fileName); }
-void EditorController::openTxtBytes(const QByteArray& bytes, const QString& fileName) { openDocxBytes(bytes, fileName); }
-
-void EditorController::openPdfBytes(const QByteArray& bytes, const QString& fileName) {
+QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath,
+                                              bool asXliff) {
     BusyFrame frame(*this);
+    Q_EMIT progress(messages::readingDocument(), 0, 0);
     try {
-        _openImported(importDocumentBytes(bytes, fileName), fileName, std::nullopt);
+        // Reading the file is pure work: it runs on a worker thread while the
+        // window stays live; the project is made here.
+        auto reading = runOnWorker([bytes, fileName, asXliff] {
+            if (!asXliff) return importDocumentBytes(bytes, fileName);
+            ImportedDocument imported;
+            imported.document = XliffCodec::import(bytes, fileName);
+            imported.sourceBytes = bytes;
+            imported.sourceFormat = QStringLiteral("xliff");
+            return imported;
+        });
+        ImportedDocument imported = co_await std::move(reading);
+        auto document = std::move(imported.document);
+        _finalizeImport(std::move(document), fileName, imported.sourceBytes, imported.sourceFormat, std::nullopt,
+                        sourcePath, &imported);
     } catch (const FormatError& e) {
+        if (!fileName.endsWith(u".pdf", Qt::CaseInsensitive)) {
+            m_error = e.message();
+            co_return;
+        }
         // A PDF without a readable text layer may still be a scan: keep it for OCR.
         m_pendingOcrBytes = bytes;
         m_pendingOcrName = fileName;
@@ -154,17 +140,36 @@ void EditorController::openPdfBytes(const QByteArray& bytes, const QString& file
     }
 }
 
-void EditorController::importFile() {
-    if (m_busy) return;
+QCoro::Task<> EditorController::openDocxBytes(QByteArray bytes, QString fileName) {
+    return _importSource(std::move(bytes), std::move(fileName), std::nullopt, false);
+}
+QCoro::Task<> EditorController::openPptxBytes(QByteArray bytes, QString fileName) {
+    return openDocxBytes(std::move(bytes), std::move(fileName));
+}
+QCoro::Task<> EditorController::openXlsxBytes(QByteArray bytes, QString fileName) {
+    return openDocxBytes(std::move(bytes), std::move(fileName));
+}
+QCoro::Task<> EditorController::openPdfBytes(QByteArray bytes, QString fileName) {
+    return openDocxBytes(std::move(bytes), std::move(fileName));
+}
+QCoro::Task<> EditorController::openTxtBytes(QByteArray bytes, QString fileName) {
+    return openDocxBytes(std::move(bytes), std::move(fileName));
+}
+
+QCoro::Task<> EditorController::importFile() {
+    if (m_busy) co_return;
+    std::optional<OpenedBinary> file;
     try {
-        const auto file = m_gateway->openBinary(
+        file = m_gateway->openBinary(
             {QStringLiteral("docx"), QStringLiteral("pptx"), QStringLiteral("xlsx"), QStringLiteral("pdf"),
              QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("xlf"), QStringLiteral("xliff")},
             messages::importFileLabel());
-        if (file) _openSourceBytes(file->bytes, file->name, file->path);
     } catch (const std::exception& e) {
         _fail(e);
     }
+    if (!file) co_return;
+    auto import = openDocxBytes(file->bytes, file->name);
+    co_await std::move(import);
 }
 
 std::optional<OpenedBinary> EditorController::pickSourceFile() {
@@ -175,9 +180,11 @@ std::optional<OpenedBinary> EditorController::pickSourceFile() {
                                  messages::sourceFileLabel());
 }
 
-bool EditorController::importPickedSource(const OpenedBinary& file) {
-    _openSourceBytes(file.bytes, file.name, file.path);
-    return !m_error && m_document;
+QCoro::Task<bool> EditorController::importPickedSource(OpenedBinary file) {
+    if (m_busy) co_return false;
+    auto import = openDocxBytes(file.bytes, file.name);
+    co_await std::move(import);
+    co_return !m_error && m_document;
 }
 
 void EditorController::createEmptyProject(const QString& name, const QString& sourceLanguage,

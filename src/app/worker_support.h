@@ -3,8 +3,12 @@
 // worker's failure back intact, and telling how far a read has come.
 
 #include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QtConcurrent>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumo {
@@ -44,6 +48,20 @@ auto runCatching(Work&& work) -> WorkerOutcome<decltype(work())> {
     } catch (...) {
         return WorkerOutcome<T>::failed(std::current_exception());
     }
+}
+
+// Runs pure work (nothing the UI thread uses meanwhile) on a worker thread
+// and resumes with its result here; its exception, whatever its type, is
+// raised here. The result may be move-only.
+template <typename Work>
+auto runOnWorker(Work work) -> QCoro::Task<decltype(work())> {
+    using T = decltype(work());
+    // Started in its own statement: GCC 12 destroys temporaries of a co_await
+    // expression twice.
+    QFuture<std::shared_ptr<WorkerOutcome<T>>> future = QtConcurrent::run(
+        [work = std::move(work)]() mutable { return std::make_shared<WorkerOutcome<T>>(runCatching(work)); });
+    const std::shared_ptr<WorkerOutcome<T>> outcome = co_await future;
+    co_return outcome->take();
 }
 
 // A read-only buffer over bytes that tells, on the reading thread, how many

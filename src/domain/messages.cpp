@@ -202,6 +202,7 @@ QString serverTextBreaksTags() {
     return QStringLiteral("این سگمنت تگ دارد؛ متن سرور بدون تگ آن را خراب می\u200cکند.");
 }
 QString importingMemory() { return QStringLiteral("درون\u200cریزی حافظه\u200cی ترجمه"); }
+QString readingDocument() { return QStringLiteral("خواندن سند"); }
 QString memoryBusy() { return QStringLiteral("حافظه\u200cی ترجمه در حال درون\u200cریزی است؛ کمی صبر کنید."); }
 QString syncProjectClosed() { return QStringLiteral("پروژه پیش از پایان همگام\u200cسازی بسته شد."); }
 

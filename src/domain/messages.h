@@ -148,6 +148,7 @@ QString aiServiceNotSet();
 QString serverTextBreaksTags();
 QString syncProjectClosed();
 QString importingMemory();
+QString readingDocument();
 QString memoryBusy();
 
 // ---- ui -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "ai/event_loop_environment.h"
 #include "app/editor_controller.h"
+#include "cli/await_task.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "scripted_file_gateway.h"

@@ -25,7 +25,7 @@ CannedReply chatAnswer(const QString& content) {
 TEST(EditorControllerAiTest, SuggestionKeepsTheSegmentsTagsAndIsWrittenWhenAccepted) {
     ControllerFixture f;
     LoopbackHttpServer chat([](const SeenRequest&) { return chatAnswer(QStringLiteral("[[1]]پرونده[[/1]] را اکنون باز کنید")); });
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     f.memory.add("Open the file now", "en", "اکنون پرونده را باز کنید", "fa", std::nullopt);
     ASSERT_EQ(f.controller->addTerm({}, "file", "پرونده"), std::nullopt);
     f.clock.advance(180);  // the memory lookup of the active segment
@@ -63,7 +63,7 @@ TEST(EditorControllerAiTest, RefusalsAndServiceFailuresComeBackAsMessages) {
     f.controller->configureAi(chat.baseUrl() + "/v1", {}, "test-model");
     EXPECT_EQ(awaitTask(f.controller->suggestActive()), messages::chooseSegmentFirst());
 
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     // The answer lost the segment's tag: refused, nothing suggested.
     const auto lostTag = awaitTask(f.controller->suggestActive());
     ASSERT_TRUE(lostTag);
@@ -84,7 +84,7 @@ protected:
         f.controller->setSyncServiceFactory([this](ProjectStore& store) {
             return createSyncService(store, f.dir.filePath("data"), m_peer.baseUrl());
         });
-        f.controller->openPath(f.write("app.xlf", kXliff));
+        awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     }
     void TearDown() override { qunsetenv("VELMORA_CA_CERTS"); }
 
@@ -214,7 +214,7 @@ TEST(EditorControllerOcrTest, AScanWithoutTextBecomesAProjectOfItsRecognisedLine
     EXPECT_TRUE(f.controller->ocrAvailable());
 
     const QByteArray scan = readWholeFile(LUMO_TEST_DATA "/ocr/two_page_scan.pdf");
-    f.controller->openPdfBytes(scan, "two_page_scan.pdf");
+    awaitTask(f.controller->openPdfBytes(scan, "two_page_scan.pdf"));
     ASSERT_TRUE(f.controller->error());
     EXPECT_TRUE(f.controller->error()->endsWith(messages::ocrOffer()));
     EXPECT_FALSE(f.controller->document());
@@ -238,7 +238,7 @@ namespace {
 
 TEST(EditorControllerMemoryTest, TmxImportRunsOnAWorkerWithProgressAndReportsFailures) {
     ControllerFixture f;
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     QList<qint64> progress;
     QObject::connect(f.controller.get(), qOverload<const QString&, qint64, qint64>(&EditorController::progress),
                      [&](const QString&, qint64 done, qint64) { progress << done; });

@@ -12,7 +12,7 @@ using lumo::testing::kXliff;
 TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup) {
     ControllerFixture f;
     const QString path = f.write("app.xlf", kXliff);
-    f.controller->openPath(path);
+    awaitTask(f.controller->openPath(path));
     ASSERT_FALSE(f.controller->error()) << f.controller->error()->toStdString();
     ASSERT_TRUE(f.controller->project());
     EXPECT_EQ(f.controller->gateway().currentPath(), path);
@@ -58,7 +58,7 @@ TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup
 
 TEST(EditorControllerTest, AFailingStoreKeepsEditsPendingUntilAWriteSucceeds) {
     ControllerFixture f;
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     f.projects.failWrites = true;
     f.controller->updateTarget(f.segment(2), QStringLiteral("بستن"));
     f.clock.advance(2000);
@@ -77,7 +77,7 @@ TEST(EditorControllerTest, AFailingStoreKeepsEditsPendingUntilAWriteSucceeds) {
 
 TEST(EditorControllerTest, TmLookupWaitsUntilTheTranslatorStopsMoving) {
     ControllerFixture f;
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     f.clock.advance(200);
     const int afterOpen = f.memory.searches;
     for (int i = 0; i < 5; ++i) {
@@ -95,7 +95,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
     f.memory.add("Sales grew in every region this year.", "en", "فروش امسال در همه\u200cی مناطق رشد کرد.", "fa",
                  std::nullopt);
     const QByteArray docx = readWholeFile(LUMO_TEST_DATA "/filters/report.docx");
-    ASSERT_TRUE(f.controller->importPickedSource({"report.docx", docx, "/tmp/report.docx"}));
+    ASSERT_TRUE(awaitTask(f.controller->importPickedSource({"report.docx", docx, "/tmp/report.docx"})));
     ASSERT_TRUE(f.controller->docxDocument());
     EXPECT_EQ(f.controller->displayName(), "report.docx");
     EXPECT_FALSE(f.controller->docxStyledParagraphs().empty());
@@ -123,7 +123,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
 
 TEST(EditorControllerTest, LumoPackageSavedAndOpenedAgainCarriesTheTranslation) {
     ControllerFixture f;
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     f.controller->updateTarget(f.segment(1), QStringLiteral("کارتان را ذخیره کنید"));
     const QString package = f.dir.filePath("app.lumo");
     f.gateway->answers = {package};
@@ -139,7 +139,7 @@ TEST(EditorControllerTest, LumoPackageSavedAndOpenedAgainCarriesTheTranslation) 
 
 TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
     ControllerFixture f;
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     const QString openId = f.controller->project()->id;
     struct Case {
         QString name;
@@ -151,7 +151,7 @@ TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
         {"v2.xlf", "<xliff version=\"2.0\"/>", "Unsupported XLIFF version \"2.0\". Phase 1 supports XLIFF 1.2 only."},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(f.controller->importPickedSource({c.name, c.bytes, c.name}));
+        EXPECT_FALSE(awaitTask(f.controller->importPickedSource({c.name, c.bytes, c.name})));
         EXPECT_EQ(f.controller->error(), c.error);
         EXPECT_EQ(f.controller->project()->id, openId);
         f.controller->clearError();
@@ -163,7 +163,7 @@ TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
 
 TEST(EditorControllerTest, AlignedTextsFeedTheMemoryFromAWorkerThread) {
     ControllerFixture f;
-    f.controller->openPath(f.write("app.xlf", kXliff));
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
     const qint64 before = f.memory.count();
     f.gateway->answers = {f.write("en.txt", "Open the file. Save your work. Close the window."),
                           f.write("fa.txt", QStringLiteral("پرونده را باز کنید. کارتان را ذخیره کنید. پنجره را ببندید.")
@@ -190,7 +190,7 @@ TEST(EditorControllerTest, OfficeAndPdfProjectsKeepEditsAcrossReopenAndSaveThemB
         SCOPED_TRACE(c.source);
         ControllerFixture f;
         const QByteArray bytes = readWholeFile(QStringLiteral(LUMO_TEST_DATA "/filters/") + c.source);
-        ASSERT_TRUE(f.controller->importPickedSource({c.source, bytes, c.source}))
+        ASSERT_TRUE(awaitTask(f.controller->importPickedSource({c.source, bytes, c.source})))
             << f.controller->error().value_or("").toStdString();
         EXPECT_EQ(f.controller->displayName(), c.source);
         const QString translation = QStringLiteral("ترجمه\u200cی نخست");
@@ -221,7 +221,7 @@ TEST(EditorControllerTest, PendingProjectIsFilledByTheNextImport) {
     EXPECT_EQ(f.controller->project()->name, "Book");
     EXPECT_EQ(f.controller->totalCount(), 0);
 
-    ASSERT_TRUE(f.controller->importPickedSource({"notes.txt", "First line.\n\nSecond line.\n", "/in/notes.txt"}));
+    ASSERT_TRUE(awaitTask(f.controller->importPickedSource({"notes.txt", "First line.\n\nSecond line.\n", "/in/notes.txt"})));
     EXPECT_EQ(f.controller->project()->id, id);  // the same project, now with its source
     EXPECT_FALSE(f.controller->isPending());
     EXPECT_EQ(f.controller->totalCount(), 2);
