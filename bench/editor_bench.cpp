@@ -86,6 +86,31 @@ void BM_OpenProject50k(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A new project from the 50,000-unit XLIFF: the file is read on a worker
+// thread (BM_ReadXliff50k alone), the project written on the UI thread.
+void BM_ImportXliff50k(benchmark::State& state) {
+    ManualClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        auto store = createProjectStore(folder.path());
+        EditorController c(workplace().memory, *store, *workplace().terminology,
+                           std::make_unique<HeadlessFileGateway>(std::nullopt), clock, folder.path());
+        state.ResumeTiming();
+        awaitTask(c.createProjectFrom({"guide.xlf", workplace().xliff, "guide.xlf"}));
+        if (c.totalCount() != kSegments) state.SkipWithError("import failed");
+        state.PauseTiming();
+        c.dispose();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportXliff50k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ReadXliff50k(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(XliffCodec::import(workplace().xliff, "guide.xlf").get());
+}
+BENCHMARK(BM_ReadXliff50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One step of the active segment, as an arrow key gives it: the lookup is
 // only scheduled.
 void BM_NextSegmentStep(benchmark::State& state) {
