@@ -118,16 +118,34 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
     // Edits not yet written would be neither pushed nor protected from a
     // pulled change that overwrites them: write them first.
     flushAutosave(false);
+    if (m_error) {  // the edits could not be written: nothing is sent
+        m_syncing = false;
+        co_return std::nullopt;
+    }
     const ProjectSummary project = *m_project;
     std::optional<SyncRunResult> result;
     try {
         auto run = m_syncService->sync(project.id, project.name, project.sourceLang,
                                        project.targetLang.value_or(QStringLiteral("fa")));
-        const SyncReport report = co_await std::move(run);
+        SyncReport report = co_await std::move(run);
         // The project the report belongs to was closed meanwhile: its remote
         // revision stays where it was, so the next run pulls the changes again.
         if (!m_project || m_project->id != project.id || !m_document)
             throw StateError(messages::syncProjectClosed());
+        // A unit edited here while the run was under way keeps the edit: the
+        // server's text comes back as a conflict instead of replacing it.
+        QList<ChangeOutcome> editedMeanwhile;
+        report.remote.removeIf([&](const RemoteChange& change) {
+            const Segment* segment = firstSegmentOfUnit(*m_document, change.unitId);
+            if (!segment || _isWritten(*segment) || change.deleted) return false;
+            ChangeOutcome conflict;
+            conflict.unitId = change.unitId;
+            conflict.serverRevision = change.revision;
+            conflict.serverText = change.targetText;
+            editedMeanwhile << conflict;
+            return true;
+        });
+        report.conflicts << editedMeanwhile;
         AppliedSync applied = applySyncReport(*m_document, report);
         m_conflicts = applied.conflicts;
         storeAppliedSync(m_projects, project.id, applied, report);

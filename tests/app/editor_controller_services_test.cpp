@@ -186,13 +186,27 @@ TEST_F(EditorControllerSyncTest, PushPullAndConflictsSettledBothWays) {
     EXPECT_EQ(m_peer.projects["p-1"].units["b"].text, QStringLiteral("ذخیره"));
     EXPECT_EQ(m_peer.projects["p-1"].units["b"].revision, 4);
 
+    // An edit made while a run is under way keeps the edit: the server's
+    // change to that unit comes back as a conflict.
+    m_peer.commit("p-1", "c", QStringLiteral("پنجره را ببندید"));
+    auto running = f.controller->syncNow();  // waits for the server now
+    f.controller->updateTarget(f.segment(2), QStringLiteral("ببندید"));
+    const auto meanwhile = awaitTask(std::move(running));
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(meanwhile->applied, 0);
+    EXPECT_EQ(conflictUnits(), QStringList({"c"}));
+    EXPECT_EQ(f.segment(2).targetText(), QStringLiteral("ببندید"));
+    f.controller->resolveConflict("c", false);  // pushed next time, over the server's text
+    EXPECT_EQ(sync().pushed, 1);
+    EXPECT_EQ(m_peer.projects["p-1"].units["c"].text, QStringLiteral("ببندید"));
+
     // What the runs wrote survives a restart.
     const QString id = f.controller->project()->id;
     f.controller->closeProject();
     f.restart();
     f.controller->openProject(id);
     EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("ذخیره"));
-    EXPECT_EQ(f.segment(2).targetText(), QStringLiteral("بستن"));
+    EXPECT_EQ(f.segment(2).targetText(), QStringLiteral("ببندید"));
 
     // Signed out, a run ends as the one-line error.
     f.controller->setSyncServiceFactory([this](ProjectStore& store) {
