@@ -3,6 +3,7 @@
 #include "domain/errors.h"
 #include "domain/inline_codec.h"
 #include "domain/messages.h"
+#include "terminology/term_matcher.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -80,6 +81,27 @@ QCoro::Task<Suggestion> SuggestionService::suggest(QList<AiReference> references
     InlineDecodeResult decoded = codec.decode(cleaned);
     if (!decoded.ok()) throw AiException(messages::aiTagsBroken(decoded.error.value_or(QString())));
     co_return Suggestion{cleaned, std::move(*decoded.runs)};
+}
+
+QList<AiReference> aiReferencesOf(const std::vector<TmMatch>& matches) {
+    QList<AiReference> out;
+    for (const TmMatch& match : matches) out << AiReference{match.score, match.entry.sourceText, match.entry.targetText};
+    return out;
+}
+
+QList<AiGlossaryTerm> aiGlossaryFor(const QString& text, const std::vector<Term>& glossary) {
+    QList<AiGlossaryTerm> out;
+    for (const TermHit& hit : findTermHits(text, glossary))
+        out << AiGlossaryTerm{hit.term.forbidden, hit.term.sourceTerm, hit.term.targetTerm};
+    return out;
+}
+
+std::unique_ptr<AiSuggester> createAiSuggester(AiSettings settings, const QString& proxy) {
+    auto suggester = std::make_unique<AiSuggester>();
+    suggester->transport = createAiTransport(proxy);
+    suggester->provider = std::make_unique<OpenAiCompatibleProvider>(std::move(settings), *suggester->transport);
+    suggester->service = std::make_unique<SuggestionService>(*suggester->provider);
+    return suggester;
 }
 
 }  // namespace lumo

@@ -4,11 +4,16 @@
 // glossary terms; the answer is cleaned and must keep the segment's tags.
 
 #include "ai/ai_provider.h"
+#include "ai/ai_transport.h"
 #include "domain/content_run.h"
+#include "memory/tm_entry.h"
+#include "terminology/term.h"
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace lumo {
 
@@ -52,5 +57,22 @@ public:
 private:
     AiProvider& m_provider;
 };
+
+// A segment's context as the editor gives it: its memory matches as
+// references, and the glossary terms found in its text.
+QList<AiReference> aiReferencesOf(const std::vector<TmMatch>& matches);
+QList<AiGlossaryTerm> aiGlossaryFor(const QString& text, const std::vector<Term>& glossary);
+
+// The suggestion service with the provider and the transport it runs on,
+// kept together so that what a request uses lives as long as they do.
+struct AiSuggester {
+    std::unique_ptr<AiTransport> transport;
+    std::unique_ptr<AiProvider> provider;
+    std::unique_ptr<SuggestionService> service;
+};
+
+// A chat-completions provider over the transport for the proxy (empty for
+// none). Raises what createAiTransport raises.
+std::unique_ptr<AiSuggester> createAiSuggester(AiSettings settings, const QString& proxy);
 
 }  // namespace lumo

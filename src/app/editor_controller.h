@@ -14,8 +14,6 @@
 // commands (AI suggestions, account, sync) are coroutines too; their failures
 // end as returned Persian messages or error(), never as exceptions.
 
-#include "ai/ai_provider.h"
-#include "ai/ai_transport.h"
 #include "ai/suggestion_service.h"
 #include "filters/docx_styles.h"
 #include "app/clock.h"
@@ -77,15 +75,6 @@ struct SyncRunResult {
     int applied = 0;    // pulled changes written into segments
     int conflicts = 0;  // conflicting units
     int pushed = 0;     // changes the server accepted
-};
-
-// The AI service the translator configured: the transport, the provider over
-// it and the suggestion service over that, kept alive together for as long as
-// a request still uses them.
-struct AiSuggester {
-    std::unique_ptr<AiTransport> transport;
-    std::unique_ptr<AiProvider> provider;
-    std::unique_ptr<SuggestionService> service;
 };
 
 class EditorController : public QObject {
@@ -360,6 +349,7 @@ private:
     std::optional<QaReport> m_qaReport;
     QByteArray m_pendingOcrBytes;
     QString m_pendingOcrName;
+    // Shared with a request under way, so reconfiguring cannot free what it uses.
     std::shared_ptr<AiSuggester> m_suggester;
     std::optional<Suggestion> m_suggestion;
     std::optional<SegmentRef> m_suggestionRef;

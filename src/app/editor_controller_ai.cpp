@@ -5,7 +5,6 @@
 #include "app/editor_controller.h"
 
 #include "domain/messages.h"
-#include "terminology/term_matcher.h"
 
 namespace lumo {
 
@@ -24,11 +23,7 @@ void EditorController::configureAi(const QString& baseUrl, const QString& key, c
                         trimmedKey.isEmpty() ? qEnvironmentVariable("VELMORA_AI_KEY") : trimmedKey, kAiTemperature,
                         kAiMaxTokens};
     try {
-        auto suggester = std::make_shared<AiSuggester>();
-        suggester->transport = createAiTransport(proxy);
-        suggester->provider = std::make_unique<OpenAiCompatibleProvider>(std::move(settings), *suggester->transport);
-        suggester->service = std::make_unique<SuggestionService>(*suggester->provider);
-        m_suggester = std::move(suggester);
+        m_suggester = createAiSuggester(std::move(settings), proxy);
         _notify();
     } catch (const std::exception& e) {
         _fail(e);
@@ -43,13 +38,9 @@ QCoro::Task<std::optional<QString>> EditorController::suggestActive() {
     m_error.reset();
     _notify();
 
-    QList<AiReference> references;
-    for (const TmMatch& match : m_tmMatches)
-        references << AiReference{match.score, match.entry.sourceText, match.entry.targetText};
+    const QList<AiReference> references = aiReferencesOf(m_tmMatches);
     // Only the terms the segment uses: a whole glossary would crowd the prompt.
-    QList<AiGlossaryTerm> glossary;
-    for (const TermHit& hit : findTermHits(active->sourceText(), m_glossaryTerms))
-        glossary << AiGlossaryTerm{hit.term.forbidden, hit.term.sourceTerm, hit.term.targetTerm};
+    const QList<AiGlossaryTerm> glossary = aiGlossaryFor(active->sourceText(), m_glossaryTerms);
     const SegmentRef ref = active->ref();
     // Kept alive for this request even if the translator configures another service meanwhile.
     const std::shared_ptr<AiSuggester> suggester = m_suggester;

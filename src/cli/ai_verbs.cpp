@@ -2,14 +2,12 @@
 //            [--source L] [--target L] [--json]
 
 #include "ai/ai_key_store.h"
-#include "ai/ai_transport.h"
 #include "ai/suggestion_service.h"
 #include "cli/await_task.h"
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
 #include "memory/translation_memory.h"
 #include "settings/settings_store.h"
-#include "terminology/term_matcher.h"
 #include "terminology/terminology_store.h"
 
 namespace lumo::cli {
@@ -29,21 +27,15 @@ struct Args {
 // The editor's context for a segment: its best memory matches and the
 // glossary terms found in it, from the databases given.
 QList<AiReference> references(const Args& args, const QString& text) {
-    QList<AiReference> out;
-    if (!args.tmDb) return out;
+    if (!args.tmDb) return {};
     SqliteTranslationMemory memory(fromStd(*args.tmDb));
-    for (const TmMatch& match : memory.search(text, fromStd(args.sourceLang), fromStd(args.targetLang)))
-        out << AiReference{match.score, match.entry.sourceText, match.entry.targetText};
-    return out;
+    return aiReferencesOf(memory.search(text, fromStd(args.sourceLang), fromStd(args.targetLang)));
 }
 
 QList<AiGlossaryTerm> glossary(const Args& args, const QString& text) {
-    QList<AiGlossaryTerm> out;
-    if (!args.termsDb) return out;
+    if (!args.termsDb) return {};
     SqliteTerminologyStore terms(fromStd(*args.termsDb));
-    for (const TermHit& hit : findTermHits(text, terms.list(fromStd(args.sourceLang), fromStd(args.targetLang))))
-        out << AiGlossaryTerm{hit.term.forbidden, hit.term.sourceTerm, hit.term.targetTerm};
-    return out;
+    return aiGlossaryFor(text, terms.list(fromStd(args.sourceLang), fromStd(args.targetLang)));
 }
 
 void suggest(const CliContext& context, const Args& args) {
@@ -52,12 +44,10 @@ void suggest(const CliContext& context, const Args& args) {
     const AiSettings ai{(args.baseUrl ? fromStd(*args.baseUrl) : settings.aiBaseUrl).trimmed(),
                         (args.model ? fromStd(*args.model) : settings.aiModel).trimmed(),
                         effectiveAiKey(loadAiKey(dataFolder))};
-    const std::unique_ptr<AiTransport> transport = createAiTransport(settings.aiProxy);
-    OpenAiCompatibleProvider provider(ai, *transport);
-    SuggestionService service(provider);
+    const std::unique_ptr<AiSuggester> suggester = createAiSuggester(ai, settings.aiProxy);
     const QString text = fromStd(args.text);
     const Suggestion suggestion =
-        awaitTask(service.suggest(references(args, text), {makeText(text)}, text, glossary(args, text)));
+        awaitTask(suggester->service->suggest(references(args, text), {makeText(text)}, text, glossary(args, text)));
     if (args.json)
         printJson({{"text", toStd(suggestion.text)}});
     else
