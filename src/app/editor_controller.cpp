@@ -7,6 +7,7 @@
 #include "filters/document_import.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace lumo {
 
@@ -54,6 +55,16 @@ bool EditorController::_inBusyFrame(const std::function<void()>& command) {
         m_error = _friendly(e);
         return false;
     }
+}
+
+std::function<void(qint64, qint64)> EditorController::_progressFromWorker(const QString& what) {
+    QPointer<EditorController> self(this);
+    return [self, what](qint64 done, qint64 total) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, what, done, total] {
+                if (self) Q_EMIT self->progress(what, done, total);
+            });
+    };
 }
 
 void EditorController::clearError() {

@@ -1,6 +1,7 @@
 // Glossary, QA and alignment commands of the editor.
 
 #include "app/editor_controller.h"
+#include "app/worker_support.h"
 
 #include "alignment/alignment_engine.h"
 #include "app/event_loop_yield.h"
@@ -10,8 +11,6 @@
 #include "terminology/tbx.h"
 #include "terminology/term_matcher.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent>
 
 namespace lumo {
 
@@ -167,18 +166,10 @@ QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAligne
         const QString targetText = decodeText(target->bytes);
         // The search is pure computation: it runs on a worker thread while the
         // window stays live; only the memory is written from here.
-        QPointer<EditorController> self(this);
-        // Started in its own statement: GCC 12 destroys temporaries of a
-        // co_await expression twice.
-        QFuture<AlignmentResult> work = QtConcurrent::run([sourceText, targetText, self] {
-            return AlignmentEngine().alignTexts(sourceText, targetText, [self](qint64 done, qint64 total) {
-                if (self)
-                    QMetaObject::invokeMethod(self, [self, done, total] {
-                        if (self) Q_EMIT self->progress(messages::aligning(), done, total);
-                    });
-            });
+        auto aligning = runOnWorker([sourceText, targetText, progress = _progressFromWorker(messages::aligning())] {
+            return AlignmentEngine().alignTexts(sourceText, targetText, progress);
         });
-        const AlignmentResult aligned = co_await work;
+        const AlignmentResult aligned = co_await std::move(aligning);
         std::vector<TmEntry> entries;
         for (const AlignmentPair& p : aligned.pairs) {
             TmEntry e;

@@ -10,7 +10,6 @@
 #include "domain/messages.h"
 #include "terminology/term_matcher.h"
 
-#include <QPointer>
 
 namespace lumo {
 
@@ -143,15 +142,9 @@ QCoro::Task<TmxImportResult> EditorController::importTmxFrom(OpenedBinary file) 
     // A million units take many seconds: the memory imports on a worker
     // thread while the window stays live and shows how far the file is read.
     // Nothing else touches the memory meanwhile (see m_memoryOnWorker).
-    QPointer<EditorController> self(this);
     TranslationMemory& memory = m_memory;
-    auto import = runOnWorker([&memory, bytes = file.bytes, self] {
-        ReadCountingBuffer device(bytes, [self, total = qint64(bytes.size())](qint64 done) {
-            if (self)
-                QMetaObject::invokeMethod(self, [self, done, total] {
-                    if (self) Q_EMIT self->progress(messages::importingMemory(), done, total);
-                });
-        });
+    auto import = runOnWorker([&memory, bytes = file.bytes, progress = _progressFromWorker(messages::importingMemory())] {
+        ReadCountingBuffer device(bytes, [&](qint64 done) { progress(done, bytes.size()); });
         return memory.importTmx(device);
     });
     std::optional<TmxImportResult> result;
