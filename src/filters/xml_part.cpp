@@ -11,23 +11,6 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_ws_pcdata;
 
-// Visits every node below root (not root itself) in document order without
-// recursion, so a deeply nested part cannot exhaust the stack.
-template <typename Visit>
-void walkBelow(const pugi::xml_node& root, Visit visit) {
-    pugi::xml_node n = root.first_child();
-    while (n) {
-        visit(n);
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n != root && !n.next_sibling()) n = n.parent();
-        if (n == root) break;
-        n = n.next_sibling();
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<pugi::xml_document> parseXmlPart(const QByteArray& bytes, const QString& partName) {
@@ -55,8 +38,9 @@ QByteArray printXmlPart(const pugi::xml_document& document, qsizetype sizeHint) 
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* local) {
     std::vector<pugi::xml_node> found;
     if (xml::hasLocalName(node, local)) found.push_back(node);
-    walkBelow(node, [&](const pugi::xml_node& n) {
+    xml::walkBelow(node, [&](const pugi::xml_node& n) {
         if (xml::hasLocalName(n, local)) found.push_back(n);
+        return true;
     });
     return found;
 }
@@ -79,11 +63,7 @@ QString textOf(const pugi::xml_node& element) {
     const pugi::xml_node only = element.first_child();
     if (only && !only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
         return QString::fromUtf8(only.value());
-    QByteArray text;
-    walkBelow(element, [&](const pugi::xml_node& n) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text.append(n.value());
-    });
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(xml::descendantText(element));
 }
 
 void clearElement(pugi::xml_node element) {

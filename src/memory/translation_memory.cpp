@@ -32,6 +32,7 @@ TmEntry readEntry(const SQLite::Statement& s) {
     e.sourceNorm = db::requiredText(s.getColumn("source_norm"));
     e.projectId = db::optionalText(s.getColumn("project_id"));
     e.createdAt = db::parseTimestampText(db::requiredText(s.getColumn("created_at")));
+    // Not kept in the entry, but a malformed one fails the read as it would for created_at.
     if (const auto lastUsed = db::optionalText(s.getColumn("last_used_at"))) db::parseTimestampText(*lastUsed);
     e.useCount = s.getColumn("use_count").getInt64();  // NULL reads as 0
     return e;

@@ -14,32 +14,8 @@ namespace {
 using xml::hasLocalName;
 using xml::qs;
 
-// Visits every node below root in document order, without recursion, so a
-// deeply nested file cannot exhaust the stack. Stops when visit returns false.
-template <typename Visit>
-void walk(const pugi::xml_node& root, Visit&& visit) {
-    pugi::xml_node n = root.first_child();
-    while (n) {
-        if (!visit(n)) return;
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n != root && !n.next_sibling()) n = n.parent();
-        if (n == root) return;
-        n = n.next_sibling();
-    }
-}
-
 // All text and CDATA below node, markup dropped.
-QString textContent(const pugi::xml_node& node) {
-    QString out;
-    walk(node, [&](const pugi::xml_node& n) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += qs(n.value());
-        return true;
-    });
-    return out;
-}
+QString textContent(const pugi::xml_node& node) { return QString::fromUtf8(xml::descendantText(node)); }
 
 QString attribute(const pugi::xml_node& node, const char* name) { return qs(node.attribute(name).value()); }
 
@@ -70,7 +46,7 @@ QString termOf(const pugi::xml_node& langSet) {
 // Descendant elements of node with the local name, in document order.
 template <typename Visit>
 void forEachDescendant(const pugi::xml_node& node, const char* local, Visit&& visit) {
-    walk(node, [&](const pugi::xml_node& n) { return !hasLocalName(n, local) || visit(n); });
+    xml::walkBelow(node, [&](const pugi::xml_node& n) { return !hasLocalName(n, local) || visit(n); });
 }
 
 bool anyDescendant(const pugi::xml_node& node, const char* local, const auto& test) {

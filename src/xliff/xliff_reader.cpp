@@ -96,20 +96,7 @@ SegmentState stateOnImport(const pugi::xml_node& target, const RunList& targetRu
 }
 
 // All text inside an element, nested elements' text included.
-QString textContent(const pugi::xml_node& node) {
-    QByteArray text;
-    for (pugi::xml_node n = node.first_child(); n;) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text.append(n.value());
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling() && n != node) n = n.parent();
-        if (!n || n == node) break;
-        n = n.next_sibling();
-    }
-    return exactString(text);
-}
+QString textContent(const pugi::xml_node& node) { return exactString(xml::descendantText(node)); }
 
 [[noreturn]] void throwInvalidXml(const QString& detail) {
     throw XliffParseException(QStringLiteral("Invalid XML: ") + detail, detail);

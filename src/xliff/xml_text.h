@@ -24,6 +24,34 @@ inline bool hasExactName(const pugi::xml_node& node, const char* name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
 }
 
+// Visits every node below root (not root itself) in document order without
+// recursion, so a deeply nested file cannot exhaust the stack. Stops early
+// when visit returns false.
+template <typename Visit>
+void walkBelow(const pugi::xml_node& root, Visit&& visit) {
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (!visit(n)) return;
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != root && !n.next_sibling()) n = n.parent();
+        if (n == root) return;
+        n = n.next_sibling();
+    }
+}
+
+// The text and CDATA below node, markup dropped (UTF-8).
+inline QByteArray descendantText(const pugi::xml_node& node) {
+    QByteArray text;
+    walkBelow(node, [&](const pugi::xml_node& n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text.append(n.value());
+        return true;
+    });
+    return text;
+}
+
 // Writes a node (and its subtree) compactly into a byte array.
 class ByteArrayWriter : public pugi::xml_writer {
 public:
