@@ -13,7 +13,7 @@ using namespace lumo;
 namespace {
 
 const std::vector<corpus::CorpusPair>& pairs() {
-    static const auto all = corpus::readCorpusPairs(corpus::corpusDir(LUMO_CORPUS_DIR) + QStringLiteral("/pairs.tsv"));
+    static const auto all = corpus::readCorpusPairs();
     return all;
 }
 

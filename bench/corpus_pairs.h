@@ -1,5 +1,5 @@
 #pragma once
-// Reads the shared corpus of published English -> Persian pairs (pairs.tsv:
+// Reads the repository's corpus of published English -> Persian pairs (pairs.tsv:
 // origin, source, target; tab-separated, fields with line breaks or quotes
 // are enclosed in double quotes with "" for a quote). Used by the QA and
 // alignment benchmarks and by the tests that run the rules over real text.
@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <stdexcept>
 #include <vector>
 
 namespace lumo::corpus {
@@ -62,17 +63,13 @@ inline std::vector<std::vector<QString>> parseQuotedTsv(const QString& text) {
     return rows;
 }
 
-// The corpus folder: $LUMO_CORPUS_DIR when set (a checkout whose sibling
-// "shared" folder is elsewhere), else the folder the build was configured with.
-inline QString corpusDir(const char* configured) {
-    const QString fromEnvironment = qEnvironmentVariable("LUMO_CORPUS_DIR");
-    return fromEnvironment.isEmpty() ? QString::fromUtf8(configured) : fromEnvironment;
-}
-
-// The pairs of pairs.tsv, header left out; empty when the file is missing.
-inline std::vector<CorpusPair> readCorpusPairs(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+// The pairs of the repository's corpus (tests/data/corpus/pairs.tsv, the
+// folder the build defines as LUMO_CORPUS_DIR), header left out. Throws
+// std::runtime_error when the file cannot be read: a missing corpus is a
+// failure, never an empty run.
+inline std::vector<CorpusPair> readCorpusPairs() {
+    QFile file(QStringLiteral(LUMO_CORPUS_DIR "/pairs.tsv"));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("corpus not found: " LUMO_CORPUS_DIR "/pairs.tsv");
     const auto rows = parseQuotedTsv(QString::fromUtf8(file.readAll()));
     std::vector<CorpusPair> pairs;
     for (size_t r = 1; r < rows.size(); ++r)

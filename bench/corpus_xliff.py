@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the shared corpus (pairs.tsv) as one XLIFF 1.2 file, one trans-unit
+"""Writes the repository's corpus (tests/data/corpus/pairs.tsv) as one XLIFF 1.2 file, one trans-unit
 per published pair, so `velmora-cli qa` can run over real Persian text.
 
-    bench/corpus_xliff.py ../shared/corpus/pairs.tsv corpus.xlf [--repeat N]
+    bench/corpus_xliff.py tests/data/corpus/pairs.tsv corpus.xlf [--repeat N]
 
 --repeat writes the pairs N times over (unit ids stay unique), for sizing runs.
 """

@@ -2,7 +2,7 @@
 // 50,000-segment project, moving the active segment one step (the memory
 // lookup waits for the debounce), the debounced lookup itself, writing 1,000
 // edits, and pre-translating all 50,000 segments from a 100,000-entry memory.
-// The segments and the memory are drawn from the shared corpus, so most
+// The segments and the memory are drawn from the repository's corpus, so most
 // segments have a fuzzy match and some an exact one.
 
 #include "app/editor_controller.h"

@@ -40,9 +40,7 @@ constexpr double kWidthInches = 8.27, kHeightInches = 11.69;  // A4
 // like a scanned English document.
 QStringList sentences() {
     QStringList out;
-    // $LUMO_CORPUS_DIR points elsewhere when the build is not beside the corpus.
-    const QString corpus = qEnvironmentVariable("LUMO_CORPUS_DIR", QStringLiteral(LUMO_CORPUS_DIR));
-    const QStringList lines = QString::fromUtf8(lumo::readWholeFile(corpus + QStringLiteral("/pairs.tsv"))).split(u'\n');
+    const QStringList lines = QString::fromUtf8(lumo::readWholeFile(LUMO_CORPUS_DIR "/pairs.tsv")).split(u'\n');
     for (const QString& line : lines) {
         const QStringList fields = line.split(u'\t');
         if (fields.size() < 2 || fields[1].size() <= 40) continue;

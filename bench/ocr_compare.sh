@@ -13,8 +13,6 @@ RUNS=${2:-3}
 CLI="$BUILD/src/cli/velmora-cli"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-export LUMO_CORPUS_DIR=${LUMO_CORPUS_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/shared/corpus}
-[[ -f $LUMO_CORPUS_DIR/pairs.tsv ]] || LUMO_CORPUS_DIR=/work/shared/corpus
 
 "$BUILD/bench/ocr_bench" --write-fixtures "$WORK" 2>/dev/null
 mkdir -p "$WORK/data"

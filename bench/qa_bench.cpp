@@ -14,7 +14,7 @@ namespace {
 const std::vector<Segment>& corpusSegments(size_t count) {
     static std::vector<Segment> segments;
     if (segments.size() == count) return segments;
-    const auto pairs = corpus::readCorpusPairs(corpus::corpusDir(LUMO_CORPUS_DIR) + QStringLiteral("/pairs.tsv"));
+    const auto pairs = corpus::readCorpusPairs();
     segments.clear();
     segments.reserve(count);
     for (size_t k = 0; !pairs.empty() && k < count; ++k) {

@@ -1,5 +1,5 @@
 #pragma once
-// A large translation memory and lookup queries made from the shared corpus,
+// A large translation memory and lookup queries made from the repository's corpus,
 // for the memory benchmarks. Deterministic for a given seed.
 //
 // Base texts are the corpus pairs in both directions (the English sources with
@@ -41,15 +41,8 @@ inline QString benchDataFolder() {
     return dir;
 }
 
-// The shared corpus: $LUMO_CORPUS_DIR when set (a worktree outside the usual
-// layout), else the folder the build was configured with.
-inline QString corpusFolder() {
-    return qEnvironmentVariableIsSet("LUMO_CORPUS_DIR") ? qEnvironmentVariable("LUMO_CORPUS_DIR")
-                                                        : QStringLiteral(LUMO_CORPUS_DIR);
-}
-
 inline std::vector<BasePair> loadBasePairs() {
-    QFile file(corpusFolder() + QStringLiteral("/memory-en-fa.tmx"));
+    QFile file(QStringLiteral(LUMO_CORPUS_DIR "/memory-en-fa.tmx"));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("corpus memory-en-fa.tmx not found");
     QStringList warnings;
     std::vector<BasePair> bases;

@@ -37,7 +37,7 @@ function(lumo_test name)
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/test_printers.h)
   target_compile_definitions(${name} PRIVATE
     LUMO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    LUMO_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    LUMO_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data/corpus"
     LUMO_CLI_PATH="$<TARGET_FILE:velmora-cli>")
   add_dependencies(${name} velmora-cli)
   include(GoogleTest)

@@ -7,8 +7,7 @@
 using namespace lumo;
 
 TEST(AlignmentGoldTest, RecoversTheTrueLinksOfRealParallelText) {
-    const auto pairs = corpus::readCorpusPairs(corpus::corpusDir(LUMO_CORPUS_DIR) + QStringLiteral("/pairs.tsv"));
-    if (pairs.empty()) GTEST_SKIP() << "corpus not found";
+    const auto pairs = corpus::readCorpusPairs();
     const corpus::GoldSet gold = corpus::buildGoldSet(pairs);
     // The texts split back into exactly the sentences the links count.
     ASSERT_EQ(splitSentences(gold.sourceText), gold.sourceSentences);

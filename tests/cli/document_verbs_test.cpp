@@ -74,17 +74,22 @@ protected:
     }
 
     // Has LibreOffice convert files (into the test's folder, with a profile
-    // of its own); false when LibreOffice is not installed.
+    // of its own); false, with the test failed, when LibreOffice is missing
+    // (scripts/bootstrap installs it) or the conversion fails.
     bool convert(const QStringList& files, const QString& format) {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (soffice.isEmpty()) return false;
+        if (soffice.isEmpty()) {
+            ADD_FAILURE() << "no LibreOffice (soffice): scripts/bootstrap installs it";
+            return false;
+        }
         QProcess p;
         p.start(soffice, QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(path("lo-profile")).toString(),
                                      "--headless", "--convert-to", format, "--outdir", m_dir.path()} +
                              files);
-        EXPECT_TRUE(p.waitForFinished(300000));
+        const bool finished = p.waitForFinished(300000);
+        EXPECT_TRUE(finished);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return true;
+        return finished && p.exitCode() == 0;
     }
 
     QTemporaryDir m_dir;
@@ -104,7 +109,7 @@ TEST_F(DocumentVerbs, DocxRoundTripShowsThePersianWhereTheSourceWas) {
                                      "p2\t\t[[1]]لطفاً [[/1]][[2]]یادداشت‌های مهم[[/2]][[3]] را [[/3]][[4]]با دقت[[/4]][[5]] بخوانید.[[/5]]\n"
                                      "p5\t\tدرآمد\n",
                                      "report-fa.docx");
-    if (!convert({merged}, "txt:Text (encoded):UTF8") || !convert({merged}, "fodt")) GTEST_SKIP() << "no LibreOffice";
+    if (!convert({merged}, "txt:Text (encoded):UTF8") || !convert({merged}, "fodt")) return;
     const QStringList text = trimmedLines(readFile(path("report-fa.txt")));
     const QStringList expected{"نتایج سالانه", "Sales grew in every region this year.",
                                "لطفاً یادداشت‌های مهم را با دقت بخوانید.", "", "Region", "درآمد", "North", "1200",
@@ -121,7 +126,7 @@ TEST_F(DocumentVerbs, PptxRoundTripSpreadsTheTranslationAndKeepsNotes) {
                                      "s0_p1\t\tمحصول جدید ما امروز عرضه می‌شود\n"
                                      "s1_p0\t\tقیمت و موجودی\n",
                                      "deck-fa.pptx");
-    if (!convert({merged}, "fodp")) GTEST_SKIP() << "no LibreOffice";
+    if (!convert({merged}, "fodp")) return;
     const QStringList expected{"به رونمایی خوش آمدید", "محصول جدید ما امروز عرضه می‌شود", "Questions are welcome",
                                "Speaker note stays English", "قیمت و موجودی"};
     EXPECT_EQ(flatOdfParagraphs(path("deck-fa.fodp"), false), expected);
@@ -134,7 +139,7 @@ TEST_F(DocumentVerbs, XlsxRoundTripTranslatesCellsThatSharedAString) {
                                      "x0_C3\t\tدر انبار\n"
                                      "x1_A1\t\tقیمت‌ها شامل مالیات است\n",
                                      "workbook-fa.xlsx");
-    if (!convert({merged}, "fods")) GTEST_SKIP() << "no LibreOffice";
+    if (!convert({merged}, "fods")) return;
     const QStringList expected{"کالا",  "Price", "Status",   "Apple", "3.5",  "موجود", "Pear",
                                "4",     "در انبار", "Total", "7.5",   "High", "قیمت‌ها شامل مالیات است"};
     EXPECT_EQ(flatOdfParagraphs(path("workbook-fa.fods"), false), expected);
@@ -144,7 +149,7 @@ TEST_F(DocumentVerbs, APdfMergesIntoATranslatedDocxAndABilingualReviewOpens) {
     const QString merged = translate(fixture("report.pdf"), "l1\t\tنتایج سالانه\nl9\t\t۱۲۰۰\n", "report-pdf.docx");
     const CliResult review = runCli({"bilingual", path("translated.xlf"), "-o", path("review.docx")});
     ASSERT_EQ(review.exitCode, 0) << review.errText().toStdString();
-    if (!convert({merged, path("review.docx")}, "txt:Text (encoded):UTF8")) GTEST_SKIP() << "no LibreOffice";
+    if (!convert({merged, path("review.docx")}, "txt:Text (encoded):UTF8")) return;
 
     const QStringList text = trimmedLines(readFile(path("report-pdf.txt")));
     EXPECT_EQ(text.mid(0, 4), (QStringList{"report", "Quarterly Report Header", "نتایج سالانه",

@@ -134,7 +134,7 @@ TEST(PdfFilter, PersianLinesFromLibreOfficeComeInReadingOrder) {
 }
 
 TEST(PdfFilter, PersianDrawnByQtWithPresentationFormsAndRepeatedFooters) {
-    if (!QFile::exists(kDejaVu)) GTEST_SKIP() << "no DejaVu Sans font";
+    ASSERT_TRUE(QFile::exists(kDejaVu)) << "no DejaVu Sans font: scripts/bootstrap installs fonts-dejavu-core";
     ASSERT_TRUE(ensureGuiApplication());
     const QByteArray pdf = qtPdf({{"سلام، گزارش سالانه آماده است", "(نسخه 2) الان حالا", "Total: 12 ریال", "صفحه"},
                                   {"Plain English line", "صفحه"}},

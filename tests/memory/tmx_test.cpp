@@ -28,11 +28,6 @@ QString describe(const std::vector<TmEntry>& entries) {
     return parts.join(QStringLiteral(" | "));
 }
 
-QString corpusFolder() {
-    return qEnvironmentVariableIsSet("LUMO_CORPUS_DIR") ? qEnvironmentVariable("LUMO_CORPUS_DIR")
-                                                        : QStringLiteral(LUMO_CORPUS_DIR);
-}
-
 // A TMX document of any size made on the fly: a header, then one segment that
 // never ends, so a reader that keeps the whole segment would run out of memory.
 class EndlessSegment : public QIODevice {
@@ -192,8 +187,8 @@ TEST(TmxImportTest, BrokenFileImportsNothing) {
 }
 
 TEST(TmxImportTest, CorpusMemoryImportsCompletely) {
-    QFile file(corpusFolder() + "/memory-en-fa.tmx");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "corpus not found at " << corpusFolder().toStdString();
+    QFile file(QStringLiteral(LUMO_CORPUS_DIR "/memory-en-fa.tmx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "corpus not found at " LUMO_CORPUS_DIR;
     const QByteArray bytes = file.readAll();
     QStringList warnings;
     const std::vector<TmEntry> parsed = parseTmx(bytes, warnings);

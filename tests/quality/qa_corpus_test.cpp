@@ -1,5 +1,5 @@
-// The rules and the fix chain over the published translations of the shared
-// corpus: nothing crashes, fixes are stable, placeholders survive.
+// The rules and the fix chain over the published translations of the
+// repository's corpus: nothing crashes, fixes are stable, placeholders survive.
 
 #include "../bench/corpus_pairs.h"
 #include "domain/inline_codec.h"
@@ -15,7 +15,7 @@ using namespace lumo;
 namespace {
 
 const std::vector<corpus::CorpusPair>& corpusPairs() {
-    static const auto pairs = corpus::readCorpusPairs(corpus::corpusDir(LUMO_CORPUS_DIR) + QStringLiteral("/pairs.tsv"));
+    static const auto pairs = corpus::readCorpusPairs();
     return pairs;
 }
 
@@ -40,7 +40,6 @@ QStringList placeholders(const QString& text) {
 }  // namespace
 
 TEST(QaCorpusTest, FixesAreStableAndOnlyWhereAFixableRuleFires) {
-    if (corpusPairs().empty()) GTEST_SKIP() << "corpus not found";
     const std::vector<Segment> segments = corpusSegments();
     const QaReport report = QaEngine().checkAll(segments);
     ASSERT_EQ(report.results.size(), segments.size());
@@ -68,7 +67,6 @@ TEST(QaCorpusTest, FixesAreStableAndOnlyWhereAFixableRuleFires) {
 }
 
 TEST(QaCorpusTest, FixChainNeverAltersPlaceholders) {
-    if (corpusPairs().empty()) GTEST_SKIP() << "corpus not found";
     int changed = 0;
     for (const auto& p : corpusPairs()) {
         // The target wrapped in a tag pair, with a self-closing tag at its
