@@ -6,19 +6,13 @@
 #include "alignment/alignment_engine.h"
 #include "app/event_loop_yield.h"
 #include "domain/messages.h"
+#include "domain/text_encoding.h"
 #include "quality/qa_engine.h"
 #include "quality/qa_fix_all.h"
 #include "terminology/tbx.h"
 #include "terminology/term_matcher.h"
 
-
 namespace lumo {
-
-namespace {
-
-QString decodeText(const QByteArray& bytes) { return QString::fromUtf8(bytes); }  // malformed bytes become U+FFFD
-
-}  // namespace
 
 std::optional<QString> EditorController::_projectId() const {
     return m_project ? std::optional<QString>(m_project->id) : std::nullopt;
@@ -80,7 +74,7 @@ void EditorController::deleteTerm(const QString& id) {
 std::optional<TbxImportResult> EditorController::importGlossaryFromTbx(const OpenedBinary& file) {
     const auto pair = languagePair();
     if (!pair) return std::nullopt;
-    TbxImportResult result = parseTbx(decodeText(file.bytes), pair->first, pair->second);
+    TbxImportResult result = parseTbx(file.bytes, pair->first, pair->second);
     std::vector<TermInput> inputs;
     for (const TbxEntry& entry : result.entries) {
         TermInput input;
@@ -162,8 +156,8 @@ QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAligne
     BusyFrame frame(*this);
     try {
         const auto pair = languagePair().value_or(std::make_pair(QStringLiteral("en"), QStringLiteral("fa")));
-        const QString sourceText = decodeText(source->bytes);
-        const QString targetText = decodeText(target->bytes);
+        const QString sourceText = decodeTextFile(source->bytes);
+        const QString targetText = decodeTextFile(target->bytes);
         // The search is pure computation: it runs on a worker thread while the
         // window stays live; only the memory is written from here.
         auto aligning = runOnWorker([sourceText, targetText, progress = _progressFromWorker(messages::aligning())] {

@@ -8,11 +8,17 @@
 #include "terminology/terminology_store.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 namespace lumo::cli {
 
 namespace {
+
+// Glossary files are read whole; a larger one is refused before it is read.
+constexpr qint64 kMaxGlossaryFileBytes = qint64(256) << 20;
+
+QByteArray readGlossaryFile(const std::string& path) {
+    return readWholeFileUpTo(fromStd(path), kMaxGlossaryFileBytes);
+}
 
 struct TermsArgs {
     std::string db, file, out, source, target, project, id, sourceText, targetText, definition;
@@ -40,15 +46,13 @@ void printCounts(const TermsArgs& args, int imported, int skipped) {
 }
 
 void importCsv(const CliContext& context, const TermsArgs& args) {
-    const CsvImportResult r = openStore(context, args)->importCsv(readWholeFile(fromStd(args.file)), fromStd(args.source),
+    const CsvImportResult r = openStore(context, args)->importCsv(readGlossaryFile(args.file), fromStd(args.source),
                                                                   fromStd(args.target), project(args));
     printCounts(args, r.imported, r.skipped);
 }
 
 void importTbx(const CliContext& context, const TermsArgs& args) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const TbxImportResult parsed =
-        parseTbx(utf8.decode(readWholeFile(fromStd(args.file))), fromStd(args.source), fromStd(args.target));
+    const TbxImportResult parsed = parseTbx(readGlossaryFile(args.file), fromStd(args.source), fromStd(args.target));
     std::vector<TermInput> inputs;
     for (const TbxEntry& e : parsed.entries)
         inputs.push_back({e.sourceTerm, e.targetTerm, e.sourceLang, e.targetLang, e.definition, e.deprecated,

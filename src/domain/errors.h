@@ -38,6 +38,11 @@ LUMO_DECLARE_ERROR(FormatError, LumoError)
 LUMO_DECLARE_ERROR(StateError, LumoError)
 // A file or database could not be read or written.
 LUMO_DECLARE_ERROR(IoError, LumoError)
+// Input so large that reading it would exhaust memory: a ZIP entry that
+// inflates beyond kMaxZipEntryBytes, a PDF stream beyond kMaxPdfStreamBytes, a
+// file beyond the limit its reader sets. Not a FormatError on purpose: such a
+// file is refused outright, never offered to OCR or another reader.
+LUMO_DECLARE_ERROR(SizeLimitError, LumoError)
 LUMO_DECLARE_ERROR(XliffUnsupportedException, LumoError)
 LUMO_DECLARE_ERROR(SyncException, LumoError)
 LUMO_DECLARE_ERROR(AiException, LumoError)

@@ -26,6 +26,20 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
+QByteArray readWholeFileUpTo(const QString& path, qint64 maxBytes) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) fail(QStringLiteral("read"), path, in.errorString());
+    // A file that is not seekable (a pipe) reports no size: read one byte past the limit to tell.
+    QByteArray bytes = in.isSequential() ? in.read(maxBytes + 1) : QByteArray();
+    if (in.size() > maxBytes || bytes.size() > maxBytes)
+        throw SizeLimitError(QStringLiteral("%1 is larger than %2 MiB; refused")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(double(maxBytes) / (1 << 20)));
+    if (!in.isSequential()) bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) fail(QStringLiteral("read"), path, in.errorString());
+    return bytes;
+}
+
 void writeFileFlushed(const QString& path, const QByteArray& bytes) {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(QStringLiteral("write"), path, out.errorString());

@@ -9,6 +9,10 @@ namespace lumo {
 
 QByteArray readWholeFile(const QString& path);
 
+// readWholeFile of a file that may hold at most maxBytes. A larger one raises
+// SizeLimitError ("FILE is larger than N MiB; refused") before any of it is read.
+QByteArray readWholeFileUpTo(const QString& path, qint64 maxBytes);
+
 // Writes bytes to path (replacing it), flushed to the disk before returning.
 // A failed write removes the partial file.
 void writeFileFlushed(const QString& path, const QByteArray& bytes);

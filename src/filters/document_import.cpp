@@ -24,7 +24,7 @@ QString xliffName(const QString& fileName, const QString& extension) {
 }
 
 std::unique_ptr<XliffDocument> readBuilt(const QString& xliffText, const QString& name) {
-    return XliffCodec::import(encodeXliffText(xliffText, XliffEncoding::utf8, false), name);
+    return XliffCodec::import(encodeText(xliffText, XliffEncoding::utf8, false), name);
 }
 
 // Plain-text segments (PPTX, XLSX, PDF, text lines) as builder items.

@@ -18,12 +18,6 @@ struct zip;
 
 namespace lumo {
 
-// Input so large that reading it would exhaust memory: a ZIP entry that
-// inflates beyond kMaxZipEntryBytes, a PDF stream beyond kMaxPdfStreamBytes.
-// Not a FormatError on purpose: such a file is refused outright, never offered
-// to OCR or another reader.
-LUMO_DECLARE_ERROR(SizeLimitError, LumoError)
-
 constexpr qint64 kMaxZipEntryBytes = qint64(512) << 20;
 
 class ZipPackage {

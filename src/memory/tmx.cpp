@@ -1,6 +1,7 @@
 #include "memory/tmx.h"
 
 #include "domain/errors.h"
+#include "domain/text_encoding.h"
 #include "domain/text_normalization.h"
 #include "db/sqlite_support.h"
 #include "memory/xml_escape.h"
@@ -20,6 +21,7 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 // later "tuv" of the same language replaces the text and keeps the place.
 struct UnitState {
     qint64 depth = 0;
+    std::optional<QString> sourceLang;  // the unit's own "srclang", which overrides the header's
     std::vector<std::pair<QString, QString>> texts;
     int tuvCount = 0;
 };
@@ -37,13 +39,14 @@ public:
         : m_warnings(warnings), m_onPair(onPair), m_limits(limits) {}
 
     void run(QIODevice& device) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QByteArray chunk = device.read(kChunkBytes);
+        // The first chunk's mark or zero bytes tell how the whole file is encoded.
+        const DetectedEncoding encoding = detectTextEncoding(chunk);
+        QStringDecoder decoder = decoderFor(encoding.encoding);
+        QByteArrayView piece = QByteArrayView(chunk).sliced(encoding.markBytes);
         qint64 bytesWithoutToken = 0;
-        QByteArray chunk;
-        while (true) {
-            chunk = device.read(kChunkBytes);
-            if (chunk.isEmpty()) break;
-            m_reader.addData(decoder.decode(chunk));
+        while (!chunk.isEmpty()) {
+            m_reader.addData(decoder.decode(piece));
             if (readTokens()) bytesWithoutToken = 0;
             else bytesWithoutToken += chunk.size();
             // The stream reader keeps an unfinished piece (a text, a tag, a
@@ -51,6 +54,8 @@ public:
             if (bytesWithoutToken > m_limits.maxPieceBytes)
                 fail(QStringLiteral("a single text or markup piece is larger than %1 bytes")
                          .arg(m_limits.maxPieceBytes));
+            chunk = device.read(kChunkBytes);
+            piece = chunk;
         }
         m_reader.addData(decoder.decode(QByteArray()));
         readTokens();
@@ -93,7 +98,10 @@ private:
             if (attributes.hasAttribute(QStringLiteral("srclang")))
                 m_headerSource = attributes.value(QStringLiteral("srclang")).toString();
         } else if (name == u"tu") {
-            m_units.push_back({m_depth, {}, 0});
+            std::optional<QString> sourceLang;
+            if (attributes.hasAttribute(QStringLiteral("srclang")))
+                sourceLang = attributes.value(QStringLiteral("srclang")).toString();
+            m_units.push_back({m_depth, std::move(sourceLang), {}, 0});
         } else if (name == u"tuv" && !m_units.empty() && m_units.back().depth == m_depth - 1) {
             ++m_units.back().tuvCount;
             QString lang = attributes.value(QStringLiteral("xml:lang")).toString();
@@ -149,10 +157,12 @@ private:
             m_warnings << QStringLiteral("Skipped <tu> without two usable language segments.");
             return;
         }
+        // The header comes before the body in TMX, so its srclang is known here.
+        const std::optional<QString>& wanted = unit.sourceLang ? unit.sourceLang : m_headerSource;
         size_t source = 0;
-        if (m_headerSource) {
+        if (wanted) {
             for (size_t i = 0; i < unit.texts.size(); ++i)
-                if (unit.texts[i].first == *m_headerSource) source = i;
+                if (unit.texts[i].first == *wanted) source = i;
         }
         size_t target = source == 0 ? 1 : 0;
         for (size_t i = 0; i < unit.texts.size(); ++i) {

@@ -56,8 +56,11 @@ private:
 QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QString>& sourceLang,
                     const std::optional<QString>& targetLang);
 
-// Reads the file as a stream, decoding it as UTF-8 with malformed sequences
-// replaced, and hands each usable pair to onPair in document order. Units
+// Reads the file as a stream, in the encoding its byte-order mark or zero
+// bytes name (UTF-8 otherwise; see domain/text_encoding.h) with malformed
+// sequences replaced, and hands each usable pair to onPair in document order.
+// A pair's source is the language the unit's "srclang" names, else the one the
+// header's names, when the unit has it; otherwise its first language. Units
 // without two usable languages add a warning; units with a blank side are
 // dropped silently. Raises FormatError when the XML is not well-formed or a
 // limit is exceeded; pairs handed over before that must then be discarded.

@@ -6,6 +6,7 @@
 #include "domain/white_space.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace lumo {
@@ -158,6 +159,23 @@ qsizetype markupTagEnd(const QString& text, qsizetype i) {
     return i;
 }
 
+// When a placeholder of a common message format starts at i, the position
+// after it; otherwise i. The program fills these in, so their names are not
+// words: "{{ limit }}" (Twig, Mustache), "{name}" and ICU "{0}" or
+// "{0, number}", "${name}", "%name%", and printf's "%1$s", "%d" or "%-5.2f".
+qsizetype placeholderEnd(const QString& text, qsizetype i) {
+    const QChar c = text[i];
+    if (c != u'{' && c != u'$' && c != u'%') return i;
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\{\\{\\s*[A-Za-z0-9_.|]+\\s*\\}\\}"
+        "|\\$?\\{\\s*[A-Za-z0-9_][A-Za-z0-9_.\\-]*\\s*(,[A-Za-z0-9_ ,:.\\-]*)?\\}"
+        "|%[A-Za-z0-9_]+%"
+        "|%([0-9]+\\$)?[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l|L|z|j|t|I)?[diouxXeEfFgGaAcspn](?![A-Za-z])"));
+    const QRegularExpressionMatch match =
+        pattern.matchView(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    return match.hasMatch() ? match.capturedEnd() : i;
+}
+
 QaIssue fixableIssue(const char* code, QaSeverity severity, QString message, const std::optional<QString>& fixed) {
     return {QString::fromLatin1(code), severity, std::move(message), fixed};
 }
@@ -282,8 +300,8 @@ bool QaEngine::_isAllowedLatin(const QString& word) const {
 QStringList QaEngine::_englishLeftovers(const QString& target) const {
     QStringList words;
     for (qsizetype i = 0; i < target.size() && words.size() < 4;) {
-        if (const qsizetype tagEnd = markupTagEnd(target, i); tagEnd > i) {
-            i = tagEnd;  // element names and attributes are markup, not words
+        if (const qsizetype tagEnd = std::max(markupTagEnd(target, i), placeholderEnd(target, i)); tagEnd > i) {
+            i = tagEnd;  // markup and placeholders are not words
             continue;
         }
         if (!isAsciiLetter(target[i])) {

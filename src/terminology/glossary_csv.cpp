@@ -3,7 +3,6 @@
 #include "domain/errors.h"
 #include "domain/messages.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace lumo {
@@ -61,13 +60,6 @@ QString buildCsv(const std::vector<QStringList>& records) {
         lines << fields.join(u',');
     }
     return lines.join(u'\n');
-}
-
-QString decodeCsvBytes(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return text;
 }
 
 }  // namespace lumo

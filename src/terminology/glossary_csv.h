@@ -20,7 +20,4 @@ std::vector<QStringList> parseCsv(const QString& text);
 // quoted; records are separated by line feeds.
 QString buildCsv(const std::vector<QStringList>& records);
 
-// UTF-8 with malformed sequences replaced, without a leading byte-order mark.
-QString decodeCsvBytes(const QByteArray& bytes);
-
 }  // namespace lumo

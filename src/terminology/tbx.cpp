@@ -1,6 +1,7 @@
 #include "terminology/tbx.h"
 
 #include "domain/errors.h"
+#include "domain/text_encoding.h"
 #include "memory/xml_escape.h"
 #include "xliff/xml_text.h"
 
@@ -29,16 +30,24 @@ bool _sameLanguage(const QString& a, const QString& b) {
     return x == y || x.startsWith(y + u'-') || y.startsWith(x + u'-');
 }
 
-// The first non-empty trimmed text of the first "term" of a direct "tig".
+pugi::xml_node firstChild(const pugi::xml_node& node, const char* local) {
+    for (const pugi::xml_node& c : node.children())
+        if (hasLocalName(c, local)) return c;
+    return {};
+}
+
+// The "term" of a term group: "tig/term" or "ntig/termGrp/term".
+pugi::xml_node termElementOf(const pugi::xml_node& group) {
+    if (hasLocalName(group, "tig")) return firstChild(group, "term");
+    if (hasLocalName(group, "ntig")) return firstChild(firstChild(group, "termGrp"), "term");
+    return {};
+}
+
+// The first non-empty trimmed text of the term of a direct term group.
 QString termOf(const pugi::xml_node& langSet) {
-    for (const pugi::xml_node& tig : langSet.children()) {
-        if (!hasLocalName(tig, "tig")) continue;
-        for (const pugi::xml_node& term : tig.children()) {
-            if (!hasLocalName(term, "term")) continue;
-            const QString text = textContent(term).trimmed();
-            if (!text.isEmpty()) return text;
-            break;
-        }
+    for (const pugi::xml_node& group : langSet.children()) {
+        const QString text = textContent(termElementOf(group)).trimmed();
+        if (!text.isEmpty()) return text;
     }
     return {};
 }
@@ -104,9 +113,9 @@ QString buildTbx(const std::vector<Term>& terms) {
     return out;
 }
 
-TbxImportResult parseTbx(const QString& text, const QString& sourceLang, const QString& targetLang) {
+TbxImportResult parseTbx(const QByteArray& bytes, const QString& sourceLang, const QString& targetLang) {
     pugi::xml_document doc;
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = decodeTextFile(bytes).toUtf8();
     const pugi::xml_parse_result parsed =
         doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)

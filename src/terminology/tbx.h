@@ -34,7 +34,10 @@ QString buildTbx(const std::vector<Term>& terms);
 
 // Term pairs of every term entry whose language sets match the requested
 // languages (case-insensitive, and a region matches its language: en-US and en).
-// Raises FormatError when the text is not well-formed XML.
-TbxImportResult parseTbx(const QString& text, const QString& sourceLang, const QString& targetLang);
+// A language set's term is the first non-empty one of its term groups, written
+// as "tig/term" or as "ntig/termGrp/term". The bytes are decoded as their mark
+// or zero bytes say (UTF-8 or UTF-16, domain/text_encoding.h). Raises
+// FormatError when the text is not well-formed XML.
+TbxImportResult parseTbx(const QByteArray& bytes, const QString& sourceLang, const QString& targetLang);
 
 }  // namespace lumo

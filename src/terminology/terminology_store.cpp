@@ -1,6 +1,7 @@
 #include "terminology/terminology_store.h"
 
 #include "domain/errors.h"
+#include "domain/text_encoding.h"
 #include "domain/text_normalization.h"
 #include "db/sqlite_support.h"
 #include "terminology/glossary_csv.h"
@@ -183,7 +184,7 @@ qint64 SqliteTerminologyStore::count(const std::optional<QString>& projectId) {
 
 CsvImportResult SqliteTerminologyStore::importCsv(const QByteArray& bytes, const QString& sourceLang,
                                                   const QString& targetLang, const std::optional<QString>& projectId) {
-    const std::vector<QStringList> records = parseCsv(decodeCsvBytes(bytes));
+    const std::vector<QStringList> records = parseCsv(decodeTextFile(bytes));
     CsvImportResult result;
     if (records.empty()) return result;
     size_t first = 0;

@@ -56,7 +56,8 @@ public:
     // Terms of every pair: all of them, or the global ones plus one project's.
     virtual qint64 count(const std::optional<QString>& projectId = std::nullopt) = 0;
 
-    // Glossary CSV (source, target, definition, forbidden). The whole file is
+    // Glossary CSV (source, target, definition, forbidden), in UTF-8 or UTF-16
+    // as its mark or zero bytes say (domain/text_encoding.h). The whole file is
     // read before anything is written and imported in one transaction; a file
     // with an unclosed quotation mark raises FormatError and imports nothing.
     virtual CsvImportResult importCsv(const QByteArray& bytes, const QString& sourceLang, const QString& targetLang,

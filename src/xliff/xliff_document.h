@@ -6,6 +6,7 @@
 
 #include "domain/segment.h"
 #include "xliff/xliff_encoding.h"
+#include "xliff/xliff_parts.h"
 
 #include <QHash>
 #include <QString>
@@ -77,11 +78,13 @@ private:
         qsizetype end = 0;
         QByteArray rewritten;  // the unit's text once a target was written into it
         bool isRewritten = false;
+        quint16 scope = 0;  // index in m_scopes: the XLIFF prefixes where the unit stands
     };
 
     QByteArray m_text;      // the file's text as UTF-8 (shares the caller's bytes when it can)
     qsizetype m_begin = 0;  // where the text starts (after a UTF-8 byte-order mark)
     std::vector<Unit> m_units;
+    std::vector<XliffPrefixes> m_scopes;  // the distinct ones of the units, mostly one
     std::vector<int> m_segmentUnit;  // unit index of each segment, by ordinal
     mutable QHash<SegmentRef, int> m_refIndex;  // built on first lookup by ref
 

@@ -3,10 +3,6 @@
 #include "domain/errors.h"
 
 #include <QByteArrayView>
-#include <QStringDecoder>
-#include <QtEndian>
-#include <algorithm>
-#include <optional>
 
 namespace lumo {
 
@@ -14,8 +10,6 @@ namespace {
 
 const QString kInvalidUtf8 =
     QStringLiteral("File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.");
-
-bool _startsWith(QByteArrayView bytes, QByteArrayView prefix) { return bytes.startsWith(prefix); }
 
 // Byte offset of the first sequence whose lead or continuation bytes are
 // malformed, for the error's cause; -1 when only a subtler fault (an overlong
@@ -56,49 +50,19 @@ QString _decodeUtf16(QByteArrayView bytes, bool littleEndian) {
     return text;
 }
 
-struct Detected {
-    XliffEncoding encoding;
-    bool hasBom;
-    qsizetype offset;  // bytes to skip (the mark)
-};
-
-std::optional<Detected> _guessUtf16WithoutBom(QByteArrayView bytes) {
-    const qsizetype n = bytes.size();
-    if (n < 4 || n % 2 != 0) return std::nullopt;
-    const qsizetype sample = std::min<qsizetype>(n, 512);
-    qsizetype even = 0, odd = 0;
-    for (qsizetype i = 0; i < sample; ++i)
-        if (bytes[i] == 0) (i % 2 == 0 ? even : odd)++;
-    const double pairs = double(sample / 2);
-    if (odd / pairs > 0.6 && even / pairs < 0.1) return Detected{XliffEncoding::utf16le, false, 0};
-    if (even / pairs > 0.6 && odd / pairs < 0.1) return Detected{XliffEncoding::utf16be, false, 0};
-    return std::nullopt;
-}
-
-// Decides the encoding; for UTF-8 the bytes after the mark are already checked.
-Detected detect(QByteArrayView bytes) {
+// Decides the encoding; for UTF-8 the bytes after the mark are already
+// checked. Valid UTF-8 wins over the zero-byte guess, and bytes that are
+// neither raise the UTF-8 failure.
+DetectedEncoding detect(QByteArrayView bytes) {
     if (bytes.isEmpty()) throw XliffParseException(QStringLiteral("File is empty"));
-    if (_startsWith(bytes, "\xEF\xBB\xBF")) {
-        _checkUtf8(bytes.sliced(3));
-        return {XliffEncoding::utf8, true, 3};
+    if (const auto marked = encodingFromMark(bytes)) {
+        if (marked->encoding == XliffEncoding::utf8) _checkUtf8(bytes.sliced(marked->markBytes));
+        return *marked;
     }
-    if (_startsWith(bytes, "\xFF\xFE")) return {XliffEncoding::utf16le, true, 2};
-    if (_startsWith(bytes, "\xFE\xFF")) return {XliffEncoding::utf16be, true, 2};
-    if (bytes.isValidUtf8()) return {XliffEncoding::utf8, false, 0};
-    if (auto guess = _guessUtf16WithoutBom(bytes)) return *guess;
+    if (bytes.isValidUtf8()) return {};
+    if (auto guess = guessUtf16WithoutMark(bytes)) return *guess;
     _checkUtf8(bytes);  // raises the UTF-8 failure
-    return {XliffEncoding::utf8, false, 0};
-}
-
-void appendUtf16(QByteArray& out, QStringView text, bool littleEndian) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size() * 2);
-    uchar* p = reinterpret_cast<uchar*>(out.data()) + start;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (littleEndian) qToLittleEndian<quint16>(u, p + 2 * i);
-        else qToBigEndian<quint16>(u, p + 2 * i);
-    }
+    return {};
 }
 
 }  // namespace
@@ -119,42 +83,23 @@ XliffEncoding encodingFromName(const QString& name) {
 }
 
 DecodedXliff decodeXliffBytes(const QByteArray& bytes) {
-    const Detected d = detect(bytes);
-    const QByteArrayView body = QByteArrayView(bytes).sliced(d.offset);
+    const DetectedEncoding d = detect(bytes);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(d.markBytes);
     if (d.encoding == XliffEncoding::utf8) return {QString::fromUtf8(body), d.encoding, d.hasBom};
     return {_decodeUtf16(body, d.encoding == XliffEncoding::utf16le), d.encoding, d.hasBom};
 }
 
 DecodedXliffUtf8 decodeXliffBytesToUtf8(const QByteArray& bytes) {
-    const Detected d = detect(bytes);
-    if (d.encoding == XliffEncoding::utf8) return {bytes, d.offset, d.encoding, d.hasBom};
+    const DetectedEncoding d = detect(bytes);
+    if (d.encoding == XliffEncoding::utf8) return {bytes, d.markBytes, d.encoding, d.hasBom};
     const QString text =
-        _decodeUtf16(QByteArrayView(bytes).sliced(d.offset), d.encoding == XliffEncoding::utf16le);
+        _decodeUtf16(QByteArrayView(bytes).sliced(d.markBytes), d.encoding == XliffEncoding::utf16le);
     return {text.toUtf8(), 0, d.encoding, d.hasBom};
-}
-
-QByteArray encodeXliffText(const QString& text, XliffEncoding encoding, bool withBom) {
-    QByteArray out;
-    switch (encoding) {
-        case XliffEncoding::utf8:
-            if (withBom) out = QByteArrayLiteral("\xEF\xBB\xBF");
-            out += text.toUtf8();
-            break;
-        case XliffEncoding::utf16le:
-            if (withBom) out = QByteArrayLiteral("\xFF\xFE");
-            appendUtf16(out, text, true);
-            break;
-        case XliffEncoding::utf16be:
-            if (withBom) out = QByteArrayLiteral("\xFE\xFF");
-            appendUtf16(out, text, false);
-            break;
-    }
-    return out;
 }
 
 QByteArray encodeXliffUtf8(const QByteArray& utf8, XliffEncoding encoding, bool withBom) {
     if (encoding == XliffEncoding::utf8) return withBom ? QByteArrayLiteral("\xEF\xBB\xBF") + utf8 : utf8;
-    return encodeXliffText(QString::fromUtf8(utf8), encoding, withBom);
+    return encodeText(QString::fromUtf8(utf8), encoding, withBom);
 }
 
 }  // namespace lumo

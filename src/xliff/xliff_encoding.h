@@ -1,13 +1,16 @@
 #pragma once
 // Bytes in and out of XLIFF files. Only the byte-order mark and byte
-// statistics decide the encoding; the XML declaration is never consulted.
+// statistics decide the encoding (domain/text_encoding.h); the XML declaration
+// is never consulted.
+
+#include "domain/text_encoding.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace lumo {
 
-enum class XliffEncoding { utf8 = 0, utf16le = 1, utf16be = 2 };
+using XliffEncoding = TextEncoding;
 
 // "utf8", "utf16le", "utf16be": the name the project database stores.
 QString encodingName(XliffEncoding encoding);
@@ -24,8 +27,6 @@ struct DecodedXliff {
 // of bytes", or the invalid-UTF-8 message (with the decoder's error as cause).
 DecodedXliff decodeXliffBytes(const QByteArray& bytes);
 
-// Never fails. UTF-16 output is exactly two bytes per code unit.
-QByteArray encodeXliffText(const QString& text, XliffEncoding encoding, bool withBom);
 
 // The same decoding, giving UTF-8 text for the XML reader. UTF-8 input is
 // validated and shared, not copied: the text starts at `begin` (after a mark).

@@ -16,7 +16,6 @@ namespace lumo {
 
 namespace {
 
-using xml::hasExactName;
 using xml::hasLocalName;
 using xml::qs;
 
@@ -89,9 +88,13 @@ SegmentState stateOnImport(const pugi::xml_node& target, const RunList& targetRu
     const char* state = target ? target.attribute("state").value() : "";
     auto is = [&](const char* v) { return std::strcmp(state, v) == 0; };
     if (is("translated")) return SegmentState::translated;
-    if (is("needs-review-translation") || is("needs-review-signoff")) return SegmentState::reviewed;
+    if (is("needs-review-translation") || is("needs-review-signoff") || is("needs-review-l10n") ||
+        is("needs-review-adaptation"))
+        return SegmentState::reviewed;
     if (is("final") || is("signed-off")) return SegmentState::approved;
-    if (is("new")) return content ? SegmentState::draft : SegmentState::initial;
+    // Values that say the text still needs work count as "new" does.
+    if (is("new") || is("needs-translation") || is("needs-l10n") || is("needs-adaptation"))
+        return content ? SegmentState::draft : SegmentState::initial;
     return content ? SegmentState::translated : SegmentState::initial;
 }
 
@@ -169,7 +172,7 @@ private:
     void readRoot(const pugi::xml_node& root) {
         std::vector<pugi::xml_node> fileNodes;
         for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
-            if (hasExactName(c, "file")) fileNodes.push_back(c);
+            if (isXliffElement(c, "file")) fileNodes.push_back(c);
         if (fileNodes.empty())
             add(XliffSeverity::error, "missing-file", QStringLiteral("No <file> element found under <xliff>."));
         QSet<QString> usedIds;
@@ -208,12 +211,12 @@ private:
 
         pugi::xml_node body;
         for (pugi::xml_node c = file.first_child(); c; c = c.next_sibling())
-            if (hasExactName(c, "body")) { body = c; break; }
+            if (isXliffElement(c, "body")) { body = c; break; }
         if (!body) {
             add(XliffSeverity::warning, "missing-body", QStringLiteral("<file id=\"%1\"> has no <body>.").arg(id));
         } else {
             for (const pugi::xml_node& placeholder : collectUnits(body))
-                if (readUnit(unitIndexOf(placeholder), id)) ++info.unitCount;
+                if (readUnit(unitIndexOf(placeholder), scopeOf(placeholder.parent()), id)) ++info.unitCount;
         }
         m_doc.m_files.push_back(std::move(info));
     }
@@ -239,8 +242,26 @@ private:
         return units;
     }
 
+    // The index in the document's scopes of the XLIFF prefixes at a unit's
+    // parent, added when new. Neighbouring units mostly share their parent.
+    quint16 scopeOf(const pugi::xml_node& parent) {
+        if (parent == m_lastParent) return m_lastScope;
+        XliffPrefixes prefixes = xliffPrefixesAt(parent);
+        auto& scopes = m_doc.m_scopes;
+        auto it = std::find(scopes.begin(), scopes.end(), prefixes);
+        if (it == scopes.end()) {
+            if (scopes.size() > 0xFFFF) throwInvalidXml(QStringLiteral("Too many namespace scopes"));
+            it = scopes.insert(scopes.end(), std::move(prefixes));
+        }
+        m_lastParent = parent;
+        m_lastScope = quint16(it - scopes.begin());
+        return m_lastScope;
+    }
+
     // Parses unit i on its own and reads it into segments.
-    bool readUnit(int index, const QString& fileId) {
+    bool readUnit(int index, quint16 scope, const QString& fileId) {
+        m_doc.m_units[size_t(index)].scope = scope;
+        const XliffPrefixes& outer = m_doc.m_scopes[scope];
         const pugi::xml_node unit = parsedUnit(index);
         const int n = static_cast<int>(m_doc.m_segments.size());
         const pugi::xml_attribute idAttr = unit.attribute("id");
@@ -263,7 +284,7 @@ private:
 
         std::vector<pugi::xml_node> marks;
         for (pugi::xml_node c = parts.segSource.first_child(); c; c = c.next_sibling()) {
-            if (!hasExactName(c, "mrk")) continue;
+            if (!isXliffElement(c, "mrk", outer)) continue;
             const pugi::xml_attribute mtype = c.attribute("mtype");
             if (!mtype || std::strcmp(mtype.value(), "seg") == 0) marks.push_back(c);
         }
@@ -281,7 +302,7 @@ private:
         }
 
         QList<QString> targetMidOrder;
-        const QHash<QString, pugi::xml_node> targetMarks = targetMarksOf(parts.target, &targetMidOrder);
+        const QHash<QString, pugi::xml_node> targetMarks = targetMarksOf(parts.target, outer, &targetMidOrder);
         QSet<QString> sourceMids;
         int made = 0;
         for (const pugi::xml_node& mark : marks) {
@@ -367,6 +388,8 @@ private:
     pugi::xml_document m_batchTree;
     std::vector<pugi::xml_node> m_batchUnits;
     int m_batchFirst = 0;
+    pugi::xml_node m_lastParent;  // the parent scopeOf saw last, and its scope
+    quint16 m_lastScope = 0;
 };
 
 std::unique_ptr<XliffDocument> XliffCodec::import(const QByteArray& bytes, const QString& fileName) {

@@ -45,20 +45,24 @@ void appendRun(pugi::xml_node parent, const ContentRun& run) {
     if (!tag.selfClosing() && !element.first_child()) element.append_child(pugi::node_pcdata);
 }
 
-// Writes one unit's segments (in the order given) into its parsed element.
-void applySegments(pugi::xml_node unit, const std::vector<const Segment*>& segments) {
+// Writes one unit's segments (in the order given) into its parsed element;
+// `outer` are the XLIFF prefixes where the unit stands. A new target takes
+// the unit's prefix, a new mark the target's.
+void applySegments(pugi::xml_node unit, const XliffPrefixes& outer, const std::vector<const Segment*>& segments) {
     UnitParts parts = unitParts(unit);
     if (!parts.target) {
+        const std::string name = prefixOf(unit) + "target";
         const pugi::xml_node after = parts.segSource ? parts.segSource : parts.source;
-        parts.target = after ? unit.insert_child_after("target", after) : unit.append_child("target");
+        parts.target = after ? unit.insert_child_after(name.c_str(), after) : unit.append_child(name.c_str());
     }
-    QHash<QString, pugi::xml_node> marks = targetMarksOf(parts.target);
+    QHash<QString, pugi::xml_node> marks = targetMarksOf(parts.target, outer);
+    const std::string markName = prefixOf(parts.target) + "mrk";
     for (const Segment* segment : segments) {
         pugi::xml_node container = parts.target;
         if (const auto& mid = segment->ref().mid) {
             container = marks.value(*mid);
             if (!container) {
-                container = parts.target.append_child("mrk");
+                container = parts.target.append_child(markName.c_str());
                 container.append_attribute("mtype").set_value("seg");
                 container.append_attribute("mid").set_value(mid->toUtf8().constData());
                 marks.insert(*mid, container);
@@ -122,7 +126,7 @@ QByteArray XliffCodec::exportDocument(XliffDocument& document, const std::vector
         // The unit parsed when the document was read, so it parses again.
         tree.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_full | pugi::parse_ws_pcdata,
                                  pugi::encoding_utf8);
-        applySegments(tree.document_element(), unitSegments);
+        applySegments(tree.document_element(), document.m_scopes[unit.scope], unitSegments);
         unit.rewritten = printCompact(tree.document_element());
         unit.isRewritten = true;
     }
@@ -196,7 +200,7 @@ QString buildXliffFromSegments(const std::vector<XliffSourceItem>& items, const 
 std::unique_ptr<XliffDocument> emptyXliffDocument(const QString& sourceLang, const QString& targetLang) {
     const QString pending = QStringLiteral("pending.xlf");
     const QString text = buildXliffFromSegments({}, pending, sourceLang, targetLang);
-    return XliffCodec::import(encodeXliffText(text, XliffEncoding::utf8, false), pending);
+    return XliffCodec::import(encodeText(text, XliffEncoding::utf8, false), pending);
 }
 
 }  // namespace lumo

@@ -20,9 +20,6 @@ inline const char* localName(const char* name) {
 inline bool hasLocalName(const pugi::xml_node& node, const char* local) {
     return node.type() == pugi::node_element && std::strcmp(localName(node.name()), local) == 0;
 }
-inline bool hasExactName(const pugi::xml_node& node, const char* name) {
-    return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
-}
 
 // Visits every node below root (not root itself) in document order without
 // recursion, so a deeply nested file cannot exhaust the stack. Stops early

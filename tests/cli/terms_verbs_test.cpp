@@ -66,3 +66,17 @@ TEST(TermsVerbsTest, BrokenCsvIsRefusedWhole) {
                                           "چیزی وارد نشد.\n"));
     EXPECT_EQ(runCli(QStringList{"terms", "list"} + pair(), dir.path()).outText(), "");
 }
+
+TEST(TermsVerbsTest, GlossaryFilesOverTheSizeLimitAreRefusedUnread) {
+    QTemporaryDir dir;
+    for (const char* verb : {"import-csv", "import-tbx"}) {
+        // A sparse file: its size counts, not its content.
+        const QString path = dir.filePath(QStringLiteral("huge-%1").arg(verb));
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(256) << 20) + 1));
+        huge.close();
+        const CliResult r = runCli(QStringList{"terms", verb, path} + pair(), dir.path());
+        EXPECT_EQ(r.exitCode, 2) << verb;
+        EXPECT_EQ(r.errText(), "error: " + path + " is larger than 256 MiB; refused\n") << verb;
+    }
+}

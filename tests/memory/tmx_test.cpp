@@ -1,6 +1,7 @@
 #include "memory/tmx.h"
 
 #include "domain/errors.h"
+#include "domain/text_encoding.h"
 #include "memory/translation_memory.h"
 
 #include <QBuffer>
@@ -94,6 +95,37 @@ TEST(ParseTmxTest, ReadsUnitsAsTheyAreWritten) {
     EXPECT_EQ(entries[0].id.size(), 36);
     EXPECT_EQ(entries[0].sourceNorm, "hello");
     EXPECT_EQ(entries[0].useCount, 0);
+}
+
+TEST(ParseTmxTest, SourceLanguageIsTheUnitsOwnThenTheHeaders) {
+    QStringList warnings;
+    const auto entries = parseTmx(
+        "<tmx version=\"1.4\"><header srclang=\"en\"/><body>"
+        "<tu><tuv xml:lang=\"fa\"><seg>\xD8\xA8</seg></tuv><tuv xml:lang=\"en\"><seg>b</seg></tuv></tu>"
+        "<tu srclang=\"de\"><tuv xml:lang=\"en\"><seg>one</seg></tuv><tuv xml:lang=\"de\"><seg>eins</seg></tuv></tu>"
+        "<tu srclang=\"*all*\"><tuv xml:lang=\"en\"><seg>two</seg></tuv><tuv xml:lang=\"de\"><seg>zwei</seg></tuv></tu>"
+        "</body></tmx>",
+        warnings);
+    EXPECT_EQ(describe(entries), QStringLiteral("en:b -> fa:ب | de:eins -> en:one | en:two -> de:zwei"));
+}
+
+TEST(ParseTmxTest, ReadsTheEncodingItsMarkOrZeroBytesName) {
+    const QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<tmx version=\"1.4\"><header srclang=\"en-US\"/><body>"
+        "<tu><tuv xml:lang=\"en-US\"><seg>Save &amp; close</seg></tuv><tuv xml:lang=\"fa-IR\"><seg>ذخیره و بستن</seg></tuv></tu>"
+        "</body></tmx>");
+    const std::vector<std::pair<const char*, QByteArray>> encodings{
+        {"utf-8 with mark", encodeText(text, TextEncoding::utf8, true)},
+        {"utf-16le with mark", encodeText(text, TextEncoding::utf16le, true)},
+        {"utf-16be with mark", encodeText(text, TextEncoding::utf16be, true)},
+        {"utf-16le", encodeText(text, TextEncoding::utf16le, false)}};
+    for (const auto& [name, bytes] : encodings) {
+        QStringList warnings;
+        EXPECT_EQ(describe(parseTmx(bytes, warnings)), QStringLiteral("en-US:Save & close -> fa-IR:ذخیره و بستن")) << name;
+        QTemporaryDir dir;
+        SqliteTranslationMemory tm(dir.filePath("t.db"));
+        EXPECT_EQ(tm.importTmx(bytes), (TmxImportResult{1, 0})) << name;
+    }
 }
 
 TEST(ParseTmxTest, MalformedUtf8IsReplacedNotRefused) {

@@ -1,7 +1,9 @@
 #include "quality/qa_engine.h"
 
+#include "domain/file_io.h"
 #include "domain/messages.h"
 #include "terminology/terminology_store.h"
+#include "xliff/xliff_document.h"
 
 #include <QTemporaryDir>
 
@@ -73,6 +75,20 @@ TEST(QaEngineTest, EachRuleFiresForItsOwnReasonInRuleOrder) {
         {"english word", QStringLiteral("Open config"), QStringLiteral("باز کردن config"), {"english-leftover"}},
         {"placeholder variables are not words", QStringLiteral("%PRODUCTNAME Base"),
          QStringLiteral("پایگاه %PRODUCTNAME"), {}},
+        {"twig placeholders", QStringLiteral("At least {{ limit }} of {{compared_value}}"),
+         QStringLiteral("دست‌کم {{ limit }} از {{compared_value}}"), {}},
+        {"brace and ICU placeholders", QStringLiteral("{count} files from {0} ({1, number})"),
+         QStringLiteral("{count} پرونده از {0} ({1, number})"), {}},
+        {"dollar-brace placeholders", QStringLiteral("Field ${field_name} is required"),
+         QStringLiteral("فیلد ${field_name} لازم است"), {}},
+        {"percent-delimited placeholders", QStringLiteral("Retry in %minutes% minutes"),
+         QStringLiteral("%minutes% دقیقه‌ی دیگر"), {}},
+        {"printf placeholders", QStringLiteral("Could not open %1$s (%ld bytes, %-5.2f%%)"),
+         QStringLiteral("باز کردن %1$s ممکن نشد (%ld بایت، %-5.2f%%)"), {}},
+        {"words beside a placeholder still count", QStringLiteral("{{ limit }} characters"),
+         QStringLiteral("{{ limit }} characters"), {"untranslated", "english-leftover"}},
+        {"braces around words are no placeholder", QStringLiteral("Press {Enter key}"),
+         QStringLiteral("کلید {Enter key} را بزنید"), {"english-leftover"}},
         {"markup is not words", QStringLiteral("<span weight=\"bold\">Hi</span>"),
          QStringLiteral("<span weight=\"bold\">سلام</span>"), {}},
     };
@@ -80,6 +96,17 @@ TEST(QaEngineTest, EachRuleFiresForItsOwnReasonInRuleOrder) {
 
     const QaSegmentResult all = engine.check(segment(QStringLiteral("Open 2 files"), QStringLiteral(" باز كن 3 ,file")));
     EXPECT_EQ(codes(all), (QStringList{"numbers", "arabic-letters", "punctuation", "spacing", "english-leftover"}));
+}
+
+TEST(QaEngineTest, FrameworkMessagesWarnOfEnglishOnlyWhereWordsAreLeft) {
+    // A validator-style message file: placeholders in every other message, a
+    // few targets still English, one English word left in a Persian target.
+    const auto doc = XliffCodec::import(readWholeFile(LUMO_TEST_DATA "/xliff/framework-messages.fa.xlf"), "m.xlf");
+    const QaReport report = QaEngine().checkAll(doc->segments());
+    QStringList units;
+    for (size_t i = 0; i < report.results.size(); ++i)
+        if (issue(report.results[i], QStringLiteral("english-leftover"))) units << doc->segments()[i].ref().unitId;
+    EXPECT_EQ(units, (QStringList{"15", "16", "17", "18"}));
 }
 
 TEST(QaEngineTest, MessagesListWhatWasFound) {

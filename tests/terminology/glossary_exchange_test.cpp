@@ -1,4 +1,5 @@
 #include "domain/errors.h"
+#include "domain/text_encoding.h"
 #include "terminology/glossary_csv.h"
 #include "terminology/tbx.h"
 #include "terminology/terminology_store.h"
@@ -104,6 +105,14 @@ TEST(GlossaryCsvTest, ImportReadsHeadersFlagsAndShortRecords) {
     EXPECT_EQ(store.importCsv("Print,چاپ", "en", "fa"), (CsvImportResult{1, 0}));
 }
 
+TEST(GlossaryCsvTest, ImportReadsUtf16WithItsMark) {
+    QTemporaryDir dir;
+    SqliteTerminologyStore store(dir.filePath("t.db"));
+    const QString text = QStringLiteral("source,target\r\nSave,ذخیره\r\n");
+    EXPECT_EQ(store.importCsv(encodeText(text, TextEncoding::utf16le, true), "en", "fa"), (CsvImportResult{1, 0}));
+    EXPECT_EQ(stored(store), (std::vector<Stored>{{"Save", QStringLiteral("ذخیره"), std::nullopt, false}}));
+}
+
 TEST(TbxTest, BuildsTheDocumentLineByLine) {
     const QString tbx = buildTbx({term("A&B", QStringLiteral("الف"), QStringLiteral("x < y"), true),
                                   term("plain", "ساده", QString(), false)});
@@ -127,7 +136,7 @@ TEST(TbxTest, BuildsTheDocumentLineByLine) {
 
 TEST(TbxTest, RoundTripKeepsTextsAndFlags) {
     const std::vector<Term> terms{term(kTricky, kPersian, kTricky, true, true), term("Open", "باز", std::nullopt, false)};
-    const TbxImportResult r = parseTbx(buildTbx(terms), "en", "fa");
+    const TbxImportResult r = parseTbx(buildTbx(terms).toUtf8(), "en", "fa");
     ASSERT_EQ(r.entries.size(), 2u);
     EXPECT_EQ(r.skipped, 0);
     EXPECT_EQ(r.entries[0], (TbxEntry{kTricky, kPersian, "en", "fa", kTricky, true, true}));
@@ -135,7 +144,7 @@ TEST(TbxTest, RoundTripKeepsTextsAndFlags) {
 }
 
 TEST(TbxTest, ParseMatchesLanguagesAndSkipsIncompleteEntries) {
-    const QString text = QStringLiteral(
+    const QByteArray text = QStringLiteral(
         "<martif><text><body>"
         "<termEntry><langSet xml:lang='en-US'><tig><term> Save </term></tig></langSet>"
         "<langSet lang='FA-IR'><tig><term>ذخیره</term></tig></langSet></termEntry>"
@@ -147,13 +156,40 @@ TEST(TbxTest, ParseMatchesLanguagesAndSkipsIncompleteEntries) {
         "<descrip type='caseSensitive'> YES </descrip></termEntry>"
         "<termEntry><langSet xml:lang='de'><tig><term>x</term></tig></langSet>"
         "<langSet xml:lang='fa'><tig><term>y</term></tig></langSet></termEntry>"
-        "</body></text></martif>");
+        "</body></text></martif>").toUtf8();
     const TbxImportResult r = parseTbx(text, "en", "fa");
     EXPECT_EQ(r.skipped, 2);
     ASSERT_EQ(r.entries.size(), 2u);
     EXPECT_EQ(r.entries[0], (TbxEntry{"Save", QStringLiteral("ذخیره"), "en-US", "FA-IR", std::nullopt, false, false}));
     // The later source-language set wins, with its own definition and flag.
     EXPECT_EQ(r.entries[1], (TbxEntry{"Second", QStringLiteral("دوم"), "en", "fa", std::nullopt, true, true}));
+}
+
+TEST(TbxTest, ReadsTermsWrittenAsTermGroupsInEveryEncoding) {
+    // The ntig form of terminology-tool exports; a group without a term is passed over.
+    const QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+        "<martif type=\"TBX\"><text><body>"
+        "<termEntry id=\"c1\"><langSet xml:lang=\"en-US\"><ntig><termGrp><termNote type=\"partOfSpeech\">noun</termNote>"
+        "</termGrp></ntig><ntig><termGrp><term>Invoice</term><termNote type=\"administrativeStatus\">deprecated</termNote>"
+        "</termGrp></ntig></langSet>"
+        "<langSet xml:lang=\"fa-IR\"><ntig><termGrp><term>صورت\u200cحساب</term></termGrp></ntig></langSet></termEntry>"
+        "<termEntry id=\"c2\"><langSet xml:lang=\"en\"><tig><term>Tax</term></tig></langSet>"
+        "<langSet xml:lang=\"fa\"><ntig><termGrp><term>مالیات</term></termGrp></ntig></langSet></termEntry>"
+        "</body></text></martif>");
+    const std::vector<TbxEntry> expected{
+        {"Invoice", QStringLiteral("صورت\u200cحساب"), "en-US", "fa-IR", std::nullopt, true, false},
+        {"Tax", QStringLiteral("مالیات"), "en", "fa", std::nullopt, false, false}};
+    const std::vector<std::pair<const char*, QByteArray>> encodings{
+        {"utf-8", text.toUtf8()},
+        {"utf-8 with mark", encodeText(text, TextEncoding::utf8, true)},
+        {"utf-16le with mark", encodeText(text, TextEncoding::utf16le, true)},
+        {"utf-16be", encodeText(text, TextEncoding::utf16be, false)}};
+    for (const auto& [name, bytes] : encodings) {
+        const TbxImportResult r = parseTbx(bytes, "en", "fa");
+        EXPECT_EQ(r.entries, expected) << name;
+        EXPECT_EQ(r.skipped, 0) << name;
+    }
 }
 
 TEST(TbxTest, MalformedXmlIsRefused) {

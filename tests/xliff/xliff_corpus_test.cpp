@@ -40,7 +40,7 @@ TEST(XliffCorpusTest, RoundTripKeepsEveryFileInItsEncoding) {
         const QByteArray original = readWholeFile(path);
         const QString text = decodeXliffBytes(original).text;
         for (const Variant& v : kVariants) {
-            const QByteArray input = encodeXliffText(text, v.encoding, v.bom);
+            const QByteArray input = encodeText(text, v.encoding, v.bom);
             auto doc = XliffCodec::import(input, "c.xlf");
             EXPECT_GT(doc->segments().size(), 10u) << path.toStdString();
             const QByteArray output = XliffCodec::exportDocument(*doc, {});

@@ -10,7 +10,7 @@ namespace {
 const char* kInvalidUtf8 = "File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.";
 const char* kOdd = "UTF-16 file has an odd number of bytes";
 
-QByteArray utf16(const QString& text, bool le) { return encodeXliffText(text, le ? XliffEncoding::utf16le : XliffEncoding::utf16be, false); }
+QByteArray utf16(const QString& text, bool le) { return encodeText(text, le ? XliffEncoding::utf16le : XliffEncoding::utf16be, false); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ TEST(XliffEncodingTest, DetectsEncodingAndMark) {
         EXPECT_EQ(d.encoding, c.encoding) << c.name;
         EXPECT_EQ(d.hasBom, c.bom) << c.name;
         // Decoding then encoding with what was found reproduces the bytes.
-        EXPECT_EQ(encodeXliffText(d.text, d.encoding, d.hasBom), c.bytes) << c.name;
+        EXPECT_EQ(encodeText(d.text, d.encoding, d.hasBom), c.bytes) << c.name;
         const DecodedXliffUtf8 u = decodeXliffBytesToUtf8(c.bytes);
         EXPECT_EQ(QString::fromUtf8(u.utf8.sliced(u.begin)), c.text) << c.name;
         EXPECT_EQ(u.encoding, c.encoding) << c.name;

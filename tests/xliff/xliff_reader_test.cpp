@@ -90,6 +90,13 @@ TEST(XliffReaderTest, StateComesFromTheTargetAttributeAndContent) {
         {"<target state=\"new\"> </target>", SegmentState::initial},
         {"<target>x</target>", SegmentState::translated},
         {"<target state=\"needs-adaptation\"> \n</target>", SegmentState::initial},
+        // Values that say the text still needs work read as "new" does, whatever the target holds.
+        {"<target state=\"needs-translation\">s</target>", SegmentState::draft},
+        {"<target state=\"needs-translation\"/>", SegmentState::initial},
+        {"<target state=\"needs-l10n\">x</target>", SegmentState::draft},
+        {"<target state=\"needs-adaptation\">x</target>", SegmentState::draft},
+        {"<target state=\"needs-review-l10n\">x</target>", SegmentState::reviewed},
+        {"<target state=\"needs-review-adaptation\">x</target>", SegmentState::reviewed},
         {"<target><x id=\"1\"/></target>", SegmentState::translated},
         {"", SegmentState::initial},
     };
@@ -120,18 +127,64 @@ TEST(XliffReaderTest, InlineContentBecomesRuns) {
     EXPECT_EQ(sourceDisplay(s), "Open the <file> now please [[1]]bold[[/1]][[2]][[3]][[4]]{0}[[/4]]");
 }
 
-TEST(XliffReaderTest, NamesMatchExactlyOrByLocalNameAsTheFormatUses) {
-    const auto doc = importText(
-        "<x:xliff xmlns:x=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">"
-        "<x:file source-language=\"en\"><body><x:trans-unit id=\"a\"><x:source>A</x:source></x:trans-unit></body></x:file>"
-        "</x:xliff>");
-    // A prefixed <file> is not a file; the document still imports.
-    EXPECT_TRUE(doc->files().empty());
-    EXPECT_EQ(doc->diagnostics().front().code, "missing-file");
+TEST(XliffReaderTest, ElementsInTheXliffNamespaceOrInNoneAreReadWhateverTheirPrefix) {
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList segments;  // source texts; none when the file is not read as one
+    };
+    const QString ns = QStringLiteral("urn:oasis:names:tc:xliff:document:1.2");
+    const QString segmented = "<x:trans-unit id=\"a\"><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">A.</x:mrk>"
+                              "<x:mrk mtype=\"seg\" mid=\"2\">B.</x:mrk></x:seg-source></x:trans-unit>";
+    const std::vector<Case> cases = {
+        {"prefix bound on the root",
+         "<x:xliff xmlns:x=\"" + ns + "\" version=\"1.2\"><x:file source-language=\"en\"><x:body>" + segmented +
+             "</x:body></x:file></x:xliff>",
+         {"A.", "B."}},
+        {"prefix bound on the file, body in the default namespace",
+         "<xliff version=\"1.2\" xmlns=\"" + ns + "\"><x:file xmlns:x=\"" + ns +
+             "\" source-language=\"en\"><body><group>" + segmented + "</group></body></x:file></xliff>",
+         {"A.", "B."}},
+        {"prefix bound on the unit itself",
+         "<xliff version=\"1.2\"><file source-language=\"en\"><body>" +
+             QString(segmented).replace("<x:trans-unit ", "<x:trans-unit xmlns:x=\"" + ns + "\" ") + "</body></file></xliff>",
+         {"A.", "B."}},
+        {"marks of another namespace are not segments",
+         "<x:xliff xmlns:x=\"" + ns + "\" xmlns:o=\"urn:other\" version=\"1.2\"><x:file source-language=\"en\"><x:body>" +
+             QString(segmented).replace("x:mrk", "o:mrk") + "</x:body></x:file></x:xliff>",
+         {"A.B."}},
+        {"a file of another namespace is not a file",
+         "<xliff version=\"1.2\"><o:file xmlns:o=\"urn:other\" source-language=\"en\"><body>"
+         "<trans-unit id=\"a\"><source>A</source></trans-unit></body></o:file></xliff>",
+         {}},
+        {"an unprefixed file under another default namespace is not a file",
+         "<xliff version=\"1.2\"><file xmlns=\"urn:other\" source-language=\"en\"><body>"
+         "<trans-unit id=\"a\"><source>A</source></trans-unit></body></file></xliff>",
+         {}},
+    };
+    for (const Case& c : cases) {
+        const auto doc = importText(c.text);
+        QStringList sources;
+        for (const Segment& s : doc->segments()) sources << s.sourceText();
+        EXPECT_EQ(sources, c.segments) << c.name;
+        if (c.segments.isEmpty()) EXPECT_EQ(doc->diagnostics().front().code, "missing-file") << c.name;
+    }
 
+    // trans-unit and its parts match by local name in any namespace.
     const auto prefixedUnits = importText(unit("<x:trans-unit xmlns:x=\"urn:x\" id=\"a\"><x:source>A</x:source></x:trans-unit>"));
     ASSERT_EQ(prefixedUnits->segments().size(), 1u);
     EXPECT_EQ(prefixedUnits->segments()[0].sourceText(), "A");
+}
+
+TEST(XliffReaderTest, MessagesAwaitingTranslationAreNotCountedAsTranslated) {
+    // Framework message files mark an English copy in the target as still to translate.
+    const auto doc = XliffCodec::import(readWholeFile(LUMO_TEST_DATA "/xliff/framework-messages.fa.xlf"), "m.xlf");
+    ASSERT_EQ(doc->segments().size(), 20u);
+    std::vector<SegmentState> last;
+    for (size_t i = 15; i < 20; ++i) last.push_back(doc->segments()[i].state());
+    EXPECT_EQ(last, (std::vector<SegmentState>{SegmentState::draft, SegmentState::draft, SegmentState::draft,
+                                               SegmentState::reviewed, SegmentState::initial}));
+    EXPECT_EQ(doc->translatedCount(), 16);
 }
 
 TEST(XliffReaderTest, RefusesWhatItCannotRead) {

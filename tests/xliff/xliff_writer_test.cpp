@@ -70,6 +70,34 @@ TEST(XliffWriterTest, UnitWithTwoMarksAndNoTargetGetsOneTargetInApplyOrder) {
                    "<target state=\"translated\"><mrk mtype=\"seg\" mid=\"2\">ب.</mrk><mrk mtype=\"seg\" mid=\"1\">الف.</mrk></target></trans-unit>"));
 }
 
+TEST(XliffWriterTest, PrefixedUnitsGetTargetsAndMarksWithTheirPrefix) {
+    const QByteArray head = "<x:xliff xmlns:x=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">"
+                            "<x:file source-language=\"en\"><x:body>";
+    const QByteArray tail = "</x:body></x:file></x:xliff>";
+    auto doc = XliffCodec::import(
+        head +
+            "<x:trans-unit id=\"a\"><x:source>A</x:source></x:trans-unit>"
+            "<x:trans-unit id=\"b\"><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">B.</x:mrk><x:mrk mtype=\"seg\" mid=\"2\">C.</x:mrk></x:seg-source>"
+            "<x:target><x:mrk mtype=\"seg\" mid=\"1\">old</x:mrk></x:target></x:trans-unit>" +
+            tail,
+        "t.xlf");
+    ASSERT_EQ(doc->segments().size(), 3u);
+    EXPECT_EQ(doc->segments()[1].targetText(), "old");
+    edit(*doc, 0, QStringLiteral("الف"));
+    edit(*doc, 1, QStringLiteral("ب."));
+    edit(*doc, 2, QStringLiteral("پ."));
+    const QByteArray out = exportChanged(*doc);
+    EXPECT_EQ(out, head +
+                       "<x:trans-unit id=\"a\"><x:source>A</x:source><x:target state=\"translated\">الف</x:target></x:trans-unit>"
+                       "<x:trans-unit id=\"b\"><x:seg-source><x:mrk mtype=\"seg\" mid=\"1\">B.</x:mrk><x:mrk mtype=\"seg\" mid=\"2\">C.</x:mrk></x:seg-source>"
+                       "<x:target state=\"translated\"><x:mrk mtype=\"seg\" mid=\"1\">ب.</x:mrk><x:mrk mtype=\"seg\" mid=\"2\">پ.</x:mrk></x:target></x:trans-unit>" +
+                       tail);
+    const auto reread = XliffCodec::import(out, "t.xlf");
+    QStringList targets;
+    for (const Segment& s : reread->segments()) targets << s.targetText();
+    EXPECT_EQ(targets, (QStringList{"الف", "ب.", "پ."}));
+}
+
 TEST(XliffWriterTest, StatesAndTagFormsAreWrittenAsTheFormatWants) {
     auto doc = XliffCodec::import(wrap("<trans-unit id=\"a\"><source>A</source></trans-unit>"), "t.xlf");
     Segment& s = doc->segments()[0];
@@ -95,7 +123,7 @@ TEST(XliffWriterTest, SaveKeepsEncodingMarkAndOneBackup) {
         for (bool bom : {false, true}) {
             QFile::remove(path);
             QFile::remove(path + ".bak");
-            auto doc = XliffCodec::import(encodeXliffText(text, encoding, bom), "doc.xlf");
+            auto doc = XliffCodec::import(encodeText(text, encoding, bom), "doc.xlf");
             edit(*doc, 0, QStringLiteral("یک"));
             EXPECT_FALSE(saveXliffToFile(*doc, path, doc->changedSegments()).has_value());
             doc->markSaved();
