@@ -39,7 +39,6 @@ function(lumo_test name)
     LUMO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     LUMO_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data/corpus"
     LUMO_CLI_PATH="$<TARGET_FILE:velmora-cli>")
-  add_dependencies(${name} velmora-cli)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

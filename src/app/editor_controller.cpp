@@ -29,11 +29,11 @@ EditorController::EditorController(TranslationMemory& memory, ProjectStore& proj
 }
 
 EditorController::~EditorController() {
-    if (!m_disposed) dispose();
+    dispose();
 }
 
 void EditorController::_notify() {
-    if (!m_disposed) Q_EMIT changed();
+    if (!m_life.ended()) Q_EMIT changed();
 }
 
 QString EditorController::_friendly(const std::exception& failure) const {

@@ -13,11 +13,18 @@
 // flag is set meanwhile and most commands do nothing while it is. Network
 // commands (AI suggestions, account, sync) are coroutines too; their failures
 // end as returned Persian messages or error(), never as exceptions.
+//
+// A command still waiting when the controller is disposed or destroyed ends
+// at its next step without touching the controller: whoever awaits it gets
+// OwnerEnded (app/lifetime_guard.h). The work itself (a worker thread, a
+// request) runs to its end with what it was given; what it uses of the
+// controller's services it holds shared.
 
 #include "ai/suggestion_service.h"
 #include "filters/docx_styles.h"
 #include "app/clock.h"
 #include "app/file_gateway.h"
+#include "app/lifetime_guard.h"
 #include "domain/segment.h"
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
@@ -104,7 +111,7 @@ public:
     const std::optional<QaReport>& qaReport() const { return m_qaReport; }
     bool exportPending() const { return m_exportPending; }
     bool busy() const { return m_busy; }
-    bool disposed() const { return m_disposed; }
+    bool disposed() const { return m_life.ended(); }
     const std::optional<QString>& error() const { return m_error; }
     const QByteArray& pendingOcrBytes() const { return m_pendingOcrBytes; }
     FileGateway& gateway() { return *m_gateway; }
@@ -169,7 +176,8 @@ public:
     void scheduleAutosave();
     // Writes every segment changed since it was last written, and the cursor.
     void flushAutosave(bool notify = true);
-    // Cancels the timers, writes what is pending, and lets go of the listeners.
+    // Cancels the timers, writes what is pending, lets go of the listeners and
+    // ends the commands still waiting (they raise OwnerEnded).
     void dispose();
 
     // ---- translation memory ------------------------------------------------------
@@ -179,7 +187,8 @@ public:
 
     // Imports on a worker thread with progress (bytes read of the file) in
     // the busy frame; the memory's failures, and StateError while busy, reach
-    // the caller. importTmx asks for the file first (absent when cancelled).
+    // the caller. The memory refuses other use meanwhile (MemoryBusyError):
+    // lookups wait for the import's end, adding to the memory says it is busy. importTmx asks for the file first (absent when cancelled).
     QCoro::Task<std::optional<TmxImportResult>> importTmx();
     QCoro::Task<TmxImportResult> importTmxFrom(OpenedBinary file);
     std::optional<OpenedBinary> pickTmFile();
@@ -311,7 +320,7 @@ private:
     bool _isWritten(const Segment& segment) const;
     void _forgetDocumentState();
     void _ensureSync();
-    SyncService* _ensureSyncForAuth();
+    std::shared_ptr<SyncService> _ensureSyncForAuth();
     bool _save(bool forceDialog);
     void _finishSave();
     bool _saveBytes(const QByteArray& bytes, const QString& proposedName);
@@ -357,29 +366,29 @@ private:
     std::optional<Suggestion> m_suggestion;
     std::optional<SegmentRef> m_suggestionRef;
     SyncServiceFactory m_syncFactory;
-    std::unique_ptr<SyncService> m_syncService;
+    // Shared with a request under way, which may outlive the controller.
+    std::shared_ptr<SyncService> m_syncService;
     bool m_syncing = false;
     std::optional<QDateTime> m_lastSyncAt;
     QList<SyncConflict> m_conflicts;
     bool m_exportPending = false;
     bool m_busy = false;
-    // A TMX import owns the memory on a worker thread: lookups, use counts
-    // and other memory commands wait until it ends.
-    bool m_memoryOnWorker = false;
-    bool m_disposed = false;
     std::optional<QString> m_error;
+    // Ended by dispose(); every co_await of a command goes through it.
+    LifetimeGuard m_life;
 };
 
 // Sets busy and clears the error for the life of a long command, telling
-// listeners when it starts and when it ends.
+// listeners when it starts and when it ends (unless the controller ended first).
 class EditorController::BusyFrame {
 public:
-    explicit BusyFrame(EditorController& c) : m_c(c) {
+    explicit BusyFrame(EditorController& c) : m_c(c), m_owner(c.m_life.watch()) {
         m_c.m_busy = true;
         m_c.m_error.reset();
         m_c._notify();
     }
     ~BusyFrame() {
+        if (!m_owner.alive()) return;
         m_c.m_busy = false;
         m_c._notify();
     }
@@ -388,6 +397,7 @@ public:
 
 private:
     EditorController& m_c;
+    LifetimeGuard::Watch m_owner;
 };
 
 }  // namespace lumo

@@ -45,7 +45,8 @@ QCoro::Task<std::optional<QString>> EditorController::suggestActive() {
     // Kept alive for this request even if the translator configures another service meanwhile.
     const std::shared_ptr<AiSuggester> suggester = m_suggester;
     try {
-        auto request = suggester->service->suggest(references, active->source(), active->sourceText(), glossary);
+        auto request =
+            m_life.guard(suggester->service->suggest(references, active->source(), active->sourceText(), glossary));
         Suggestion suggestion = co_await std::move(request);
         m_suggestion = std::move(suggestion);
         m_suggestionRef = ref;

@@ -55,7 +55,7 @@ void EditorController::scheduleAutosave() {
 }
 
 void EditorController::flushAutosave(bool notify) {
-    if (m_disposed || !m_document || !m_project) return;
+    if (m_life.ended() || !m_document || !m_project) return;
     std::vector<const Segment*> changed;
     for (const Segment& s : m_document->segments())
         if (!_isWritten(s)) changed.push_back(&s);
@@ -84,13 +84,13 @@ bool EditorController::_isWritten(const Segment& segment) const {
 }
 
 void EditorController::dispose() {
-    if (m_disposed) return;
+    if (m_life.ended()) return;
     if (m_autosaveTimer) m_clock.cancelTimer(*m_autosaveTimer);
     if (m_tmSearchTimer) m_clock.cancelTimer(*m_tmSearchTimer);
     m_autosaveTimer.reset();
     m_tmSearchTimer.reset();
     flushAutosave(false);
-    m_disposed = true;
+    m_life.end();
     disconnect(this, nullptr, nullptr, nullptr);
 }
 

@@ -160,9 +160,10 @@ QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAligne
         const QString targetText = decodeTextFile(target->bytes);
         // The search is pure computation: it runs on a worker thread while the
         // window stays live; only the memory is written from here.
-        auto aligning = runOnWorker([sourceText, targetText, progress = _progressFromWorker(messages::aligning())] {
-            return AlignmentEngine().alignTexts(sourceText, targetText, progress);
-        });
+        auto aligning = m_life.guard(
+            runOnWorker([sourceText, targetText, progress = _progressFromWorker(messages::aligning())] {
+                return AlignmentEngine().alignTexts(sourceText, targetText, progress);
+            }));
         const AlignmentResult aligned = co_await std::move(aligning);
         std::vector<TmEntry> entries;
         for (const AlignmentPair& p : aligned.pairs) {

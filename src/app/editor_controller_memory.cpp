@@ -29,7 +29,6 @@ void EditorController::_scheduleTmSearch() {
 }
 
 void EditorController::_searchTm() {
-    if (m_memoryOnWorker) return;  // looked up again once the import ends
     const Segment* active = activeSegment();
     const auto pair = languagePair();
     if (active && pair && !active->sourceText().trimmed().isEmpty()) {
@@ -39,6 +38,9 @@ void EditorController::_searchTm() {
         try {
             m_tmMatches = m_memory.search(active->sourceText(), pair->first, pair->second);
             m_tmEntryCount = m_memory.count();
+        } catch (const MemoryBusyError&) {
+            // An import owns the memory: the matches shown stay, and the
+            // import's end looks up again.
         } catch (const std::exception& e) {
             m_tmError = _friendly(e);
             m_tmMatches.clear();
@@ -59,9 +61,10 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
     m_cursorOrdinal = active->ordinal();
     scheduleAutosave();
     try {
-        if (!m_memoryOnWorker) m_memory.markUsed(match.entry.id);
+        m_memory.markUsed(match.entry.id);
     } catch (const std::exception&) {
-        // Counting a use is bookkeeping; the applied match stands.
+        // Counting a use is bookkeeping (refused while an import runs); the
+        // applied match stands.
     }
     _notify();
     return std::nullopt;
@@ -73,8 +76,7 @@ std::optional<QString> EditorController::addActiveToTm() {
     const auto pair = languagePair();
     if (!pair) return messages::fileLanguagesUnknown();
     if (active->targetText().trimmed().isEmpty()) return messages::targetEmptyTranslateFirst();
-    if (m_memoryOnWorker) return messages::memoryBusy();
-    try {
+    try {  // while an import runs, the memory refuses with its busy message
         m_memory.add(active->sourceText(), pair->first, active->targetText(), pair->second,
                      m_project ? std::optional<QString>(m_project->id) : std::nullopt);
     } catch (const std::exception& e) {
@@ -118,7 +120,8 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
             }
             if (yield.due()) {
                 Q_EMIT progress(messages::pretranslating(), qint64(i + 1), qint64(segments.size()));
-                co_await yield.now();
+                auto pause = m_life.guard(yield.now());
+                co_await std::move(pause);
                 if (!m_document) break;  // the project was closed meanwhile
             }
         }
@@ -138,26 +141,19 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
 QCoro::Task<TmxImportResult> EditorController::importTmxFrom(OpenedBinary file) {
     if (m_busy) throw StateError(messages::memoryBusy());
     BusyFrame frame(*this);
-    m_memoryOnWorker = true;
     // A million units take many seconds: the memory imports on a worker
     // thread while the window stays live and shows how far the file is read.
-    // Nothing else touches the memory meanwhile (see m_memoryOnWorker).
+    // Meanwhile the memory itself refuses every other use (MemoryBusyError).
     TranslationMemory& memory = m_memory;
-    auto import = runOnWorker([&memory, bytes = file.bytes, progress = _progressFromWorker(messages::importingMemory())] {
-        ReadCountingBuffer device(bytes, [&](qint64 done) { progress(done, bytes.size()); });
-        return memory.importTmx(device);
-    });
-    std::optional<TmxImportResult> result;
-    try {
-        result = co_await std::move(import);
-    } catch (...) {
-        m_memoryOnWorker = false;
-        throw;  // the memory's failure reaches the caller
-    }
-    m_memoryOnWorker = false;
+    auto import = m_life.guard(
+        runOnWorker([&memory, bytes = file.bytes, progress = _progressFromWorker(messages::importingMemory())] {
+            ReadCountingBuffer device(bytes, [&](qint64 done) { progress(done, bytes.size()); });
+            return memory.importTmx(device);
+        }));
+    const TmxImportResult result = co_await std::move(import);  // the memory's failure reaches the caller
     m_tmEntryCount = m_memory.count();
     _searchTm();
-    co_return *result;
+    co_return result;
 }
 
 QCoro::Task<std::optional<TmxImportResult>> EditorController::importTmx() {

@@ -23,9 +23,11 @@ QCoro::Task<int> EditorController::runOcr(QString language) {
     BusyFrame frame(*this);
     try {
         const OcrRunner runner(locateOcrModules(m_dataFolder));
-        auto recognition = runner.extract(m_pendingOcrBytes, language, [this](int done, int total) {
-            Q_EMIT progress(messages::recognisingText(), done, total);
-        });
+        // The recognition may report a page after the controller ended.
+        auto recognition = m_life.guard(
+            runner.extract(m_pendingOcrBytes, language, [this, owner = m_life.watch()](int done, int total) {
+                if (owner.alive()) Q_EMIT progress(messages::recognisingText(), done, total);
+            }));
         const QStringList lines = co_await std::move(recognition);
         if (lines.isEmpty()) {
             m_error = messages::ocrFoundNoText();

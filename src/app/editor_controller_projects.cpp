@@ -114,14 +114,14 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
     try {
         // Reading the file is pure work: it runs on a worker thread while the
         // window stays live; the project is made here.
-        auto reading = runOnWorker([bytes, fileName, asXliff] {
+        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff] {
             if (!asXliff) return importDocumentBytes(bytes, fileName);
             ImportedDocument imported;
             imported.document = XliffCodec::import(bytes, fileName);
             imported.sourceBytes = bytes;
             imported.sourceFormat = QStringLiteral("xliff");
             return imported;
-        });
+        }));
         ImportedDocument imported = co_await std::move(reading);
         auto document = std::move(imported.document);
         _finalizeImport(std::move(document), fileName, imported.sourceBytes, imported.sourceFormat, std::nullopt,

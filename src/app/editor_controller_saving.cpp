@@ -112,7 +112,6 @@ bool EditorController::exportBilingualDocx() {
 }
 
 bool EditorController::exportTmx() {
-    if (m_memoryOnWorker) throw StateError(messages::memoryBusy());
     const auto pair = languagePair();
     const QByteArray tmx = pair ? m_memory.exportTmx(pair->first, pair->second) : m_memory.exportTmx();
     return m_gateway->saveBinary(tmx, QStringLiteral("velmora-memory.tmx")).has_value();

@@ -38,13 +38,13 @@ void EditorController::ensureSync() {
     }
 }
 
-SyncService* EditorController::_ensureSyncForAuth() {
+std::shared_ptr<SyncService> EditorController::_ensureSyncForAuth() {
     try {
         _ensureSync();
     } catch (const std::exception&) {
         return nullptr;
     }
-    return m_syncService.get();
+    return m_syncService;
 }
 
 QCoro::Task<SignInOutcome> EditorController::signIn(bool registering, QString email, QString password) {
@@ -58,15 +58,17 @@ QCoro::Task<SignInOutcome> EditorController::signIn(bool registering, QString em
     }
     if (!m_syncService) co_return refusal(messages::accountSyncUnavailable());
     const QString address = email.trimmed();
+    // Kept alive for the request even if the controller ends meanwhile.
+    const std::shared_ptr<SyncService> service = m_syncService;
     try {
         if (registering) {
-            auto call = m_syncService->registerAccount(address, password);
+            auto call = m_life.guard(service->registerAccount(address, password));
             const RegisterOutcome outcome = co_await std::move(call);
             _notify();
             if (outcome.verificationRequired) co_return SignInOutcome{std::nullopt, true, outcome.email};
             co_return SignInOutcome{std::nullopt, false, QString()};
         }
-        auto call = m_syncService->signIn(address, password);
+        auto call = m_life.guard(service->signIn(address, password));
         co_await std::move(call);
         _notify();
         co_return SignInOutcome{std::nullopt, false, QString()};
@@ -84,10 +86,10 @@ void EditorController::signOut() {
 
 QCoro::Task<std::optional<qint64>> EditorController::requestEmailVerification(QString email) {
     if (email.trimmed().isEmpty()) co_return std::nullopt;
-    SyncService* service = _ensureSyncForAuth();
+    const std::shared_ptr<SyncService> service = _ensureSyncForAuth();
     if (!service) co_return std::nullopt;
     try {
-        auto call = service->requestVerification(email.trimmed());
+        auto call = m_life.guard(service->requestVerification(email.trimmed()));
         co_return co_await std::move(call);
     } catch (const std::exception&) {
         co_return std::nullopt;
@@ -96,10 +98,10 @@ QCoro::Task<std::optional<qint64>> EditorController::requestEmailVerification(QS
 
 QCoro::Task<std::optional<QString>> EditorController::confirmEmailVerification(QString code, QString email) {
     if (code.trimmed().isEmpty()) co_return messages::accountCodeMissing();
-    SyncService* service = _ensureSyncForAuth();
+    const std::shared_ptr<SyncService> service = _ensureSyncForAuth();
     if (!service) co_return messages::accountServerUnavailable();
     try {
-        auto call = service->confirmVerification(code.trimmed(), email.trimmed());
+        auto call = m_life.guard(service->confirmVerification(code.trimmed(), email.trimmed()));
         const bool accepted = co_await std::move(call);
         _notify();
         if (!accepted) co_return messages::accountCodeRejected();
@@ -123,10 +125,11 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
         co_return std::nullopt;
     }
     const ProjectSummary project = *m_project;
+    const std::shared_ptr<SyncService> service = m_syncService;  // outlives the controller if need be
     std::optional<SyncRunResult> result;
     try {
-        auto run = m_syncService->sync(project.id, project.name, project.sourceLang,
-                                       project.targetLang.value_or(QStringLiteral("fa")));
+        auto run = m_life.guard(service->sync(project.id, project.name, project.sourceLang,
+                                              project.targetLang.value_or(QStringLiteral("fa"))));
         SyncReport report = co_await std::move(run);
         // The project the report belongs to was closed meanwhile: its remote
         // revision stays where it was, so the next run pulls the changes again.

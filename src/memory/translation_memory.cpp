@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <SQLiteCpp/Statement.h>
 #include <condition_variable>
 #include <deque>
@@ -338,6 +339,91 @@ private:
     ChunkPipe* m_pipe = nullptr;  // set while queueWhileWriting() runs
 };
 
+// The read path over one connection: a lookup's candidates and their
+// ranking, and the entry count. Used by the memory on its own connection and
+// by TmLookup on a read-only one.
+class TmReader {
+public:
+    TmReader(db::StatementCache& cache, TmCandidateIndex& index) : m_cache(cache), m_index(index) {}
+
+    std::vector<TmMatch> search(const QString& sourceText, const QString& sourceLang, const QString& targetLang,
+                                int limit, double threshold) {
+        const QString norm = normalizeForMatch(sourceText);
+        if (norm.isEmpty()) return {};
+        const std::vector<TmEntry> candidates = _candidates(norm, sourceLang, targetLang, limit, threshold);
+        m_cache.resetAll();  // no statement keeps a read open between lookups
+        return rankMatches(sourceText, candidates, limit, threshold);
+    }
+
+    qint64 count() {
+        SQLite::Statement query(m_cache.database(), "SELECT COUNT(*) AS c FROM tm_entries");
+        if (!query.executeStep() || query.getColumn("c").isNull()) return 0;
+        return query.getColumn("c").getInt64();
+    }
+
+private:
+    std::vector<TmEntry> _candidates(const QString& norm, const QString& sourceLang, const QString& targetLang,
+                                     int limit, double threshold);
+
+    db::StatementCache& m_cache;
+    TmCandidateIndex& m_index;
+};
+
+// The candidates of a lookup: the exact entries, then the token candidates of
+// the lookup index, and when both steps found nothing, the most recently
+// written or used entries of the pair. Token candidates are scored on their
+// normalised source first and read whole only when they can still be among
+// the first limit matches: the ranking would drop the others anyway.
+std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& sourceLang, const QString& targetLang,
+                                           int limit, double threshold) {
+    std::vector<TmEntry> candidates;
+    auto& exact = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
+    db::bindAll(exact, norm, sourceLang, targetLang);
+    readAll(exact, candidates);
+    QSet<QString> exactIds;
+    for (const TmEntry& e : candidates) exactIds.insert(e.id);
+
+    const MatchFeatures query = MatchFeatures::ofNormalized(norm);
+    const auto tokenCandidates = m_index.candidates(sourceLang, targetLang, query, exactIds, kTokenCandidates);
+    std::vector<std::pair<double, QString>> passing;
+    for (const auto& c : tokenCandidates) {
+        const double score = similarity(query, MatchFeatures::ofNormalized(c.sourceNorm));
+        if (score >= threshold) passing.emplace_back(score, c.entryId);
+    }
+    const qsizetype room = limit - qsizetype(candidates.size());
+    if (limit >= 0 && qsizetype(passing.size()) > room) {
+        // Scores below the room-th best cannot reach the result; equal ones
+        // stay, since the use count decides between them.
+        std::vector<double> scores;
+        for (const auto& [score, id] : passing) scores.push_back(score);
+        std::nth_element(scores.begin(), scores.begin() + std::max<qsizetype>(room - 1, 0), scores.end(),
+                         std::greater<>());
+        const double cut = room > 0 ? scores[size_t(room - 1)] : 2.0;
+        std::erase_if(passing, [&](const auto& p) { return p.first < cut; });
+    }
+    std::vector<QString> ids;
+    for (auto& [score, id] : passing) ids.push_back(std::move(id));
+    if (!ids.empty()) {
+        // The unary "+" keeps the planner on the primary key: without it the
+        // language pair's index looks as selective and walks the whole pair.
+        const QString sql = QStringLiteral("SELECT * FROM tm_entries WHERE id IN (") + placeholders(ids.size()) +
+                            QStringLiteral(") AND +source_lang = ? AND +target_lang = ?");
+        SQLite::Statement rows(m_cache.database(), sql.toStdString());
+        int index = 0;
+        for (const QString& id : ids) db::bindValue(rows, ++index, id);
+        db::bindValue(rows, ++index, sourceLang);
+        db::bindValue(rows, ++index, targetLang);
+        readAll(rows, candidates);
+    }
+    if (candidates.empty() && tokenCandidates.empty()) {
+        auto& recent = m_cache("SELECT * FROM tm_entries WHERE source_lang = ? AND target_lang = ? "
+                                  "ORDER BY last_used_at DESC LIMIT " + std::to_string(kRecentCandidates));
+        db::bindAll(recent, sourceLang, targetLang);
+        readAll(recent, candidates);
+    }
+    return candidates;
+}
+
 TmxImportResult TranslationMemory::importTmx(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -346,7 +432,7 @@ TmxImportResult TranslationMemory::importTmx(const QByteArray& bytes) {
 }
 
 SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(path) {
-    // One thread at a time uses the connection (an import hands it to its
+    // One call at a time uses the connection (m_use; an import hands it to its
     // writing thread and back), so SQLite's own locking is not needed.
     m_db = db::openStoreDatabase(path, SQLite::OPEN_NOMUTEX);
     db::guarded(m_path, [&] {
@@ -373,6 +459,7 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
         if (m_db->execAndGet("PRAGMA user_version").getInt() != 1) m_db->exec("PRAGMA user_version = 1");
         m_cache = std::make_unique<db::StatementCache>(*m_db);
         m_index = std::make_unique<TmCandidateIndex>(*m_cache);
+        m_reader = std::make_unique<TmReader>(*m_cache, *m_index);
         m_writer = std::make_unique<TmWriter>(*m_cache, *m_index);
         if (!m_index->inSync()) m_writer->inTransaction([&] { m_index->rebuild(); });
     });
@@ -382,6 +469,7 @@ SqliteTranslationMemory::~SqliteTranslationMemory() = default;
 
 TmEntry SqliteTranslationMemory::add(const QString& sourceText, const QString& sourceLang, const QString& targetText,
                                      const QString& targetLang, const std::optional<QString>& projectId) {
+    const auto use = m_use.claim();
     return db::guarded(m_path, [&] {
         TmEntry stored;
         TmWriter::Pair pair = TmWriter::prepare(projectId, sourceText, sourceLang, targetText, targetLang);
@@ -391,6 +479,7 @@ TmEntry SqliteTranslationMemory::add(const QString& sourceText, const QString& s
 }
 
 void SqliteTranslationMemory::addMany(const std::vector<TmEntry>& entries) {
+    const auto use = m_use.claim();
     db::guarded(m_path, [&] {
         m_writer->inTransaction([&] {
             for (const TmEntry& e : entries)
@@ -400,6 +489,7 @@ void SqliteTranslationMemory::addMany(const std::vector<TmEntry>& entries) {
 }
 
 TmxImportResult SqliteTranslationMemory::importTmx(QIODevice& device, const TmxLimits& limits) {
+    const auto use = m_use.claim();
     return db::guarded(m_path, [&] {
         QStringList warnings;
         TmxImportResult result;
@@ -421,73 +511,14 @@ TmxImportResult SqliteTranslationMemory::importTmx(QIODevice& device, const TmxL
     });
 }
 
-// The candidates of a lookup: the exact entries, then the token candidates of
-// the lookup index, and when both steps found nothing, the most recently
-// written or used entries of the pair. Token candidates are scored on their
-// normalised source first and read whole only when they can still be among
-// the first limit matches: the ranking would drop the others anyway.
-std::vector<TmEntry> SqliteTranslationMemory::_candidates(const QString& norm, const QString& sourceLang,
-                                                          const QString& targetLang, int limit, double threshold) {
-    std::vector<TmEntry> candidates;
-    auto& exact = (*m_cache)("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
-    db::bindAll(exact, norm, sourceLang, targetLang);
-    readAll(exact, candidates);
-    QSet<QString> exactIds;
-    for (const TmEntry& e : candidates) exactIds.insert(e.id);
-
-    const MatchFeatures query = MatchFeatures::ofNormalized(norm);
-    const auto tokenCandidates = m_index->candidates(sourceLang, targetLang, query, exactIds, kTokenCandidates);
-    std::vector<std::pair<double, QString>> passing;
-    for (const auto& c : tokenCandidates) {
-        const double score = similarity(query, MatchFeatures::ofNormalized(c.sourceNorm));
-        if (score >= threshold) passing.emplace_back(score, c.entryId);
-    }
-    const qsizetype room = limit - qsizetype(candidates.size());
-    if (limit >= 0 && qsizetype(passing.size()) > room) {
-        // Scores below the room-th best cannot reach the result; equal ones
-        // stay, since the use count decides between them.
-        std::vector<double> scores;
-        for (const auto& [score, id] : passing) scores.push_back(score);
-        std::nth_element(scores.begin(), scores.begin() + std::max<qsizetype>(room - 1, 0), scores.end(),
-                         std::greater<>());
-        const double cut = room > 0 ? scores[size_t(room - 1)] : 2.0;
-        std::erase_if(passing, [&](const auto& p) { return p.first < cut; });
-    }
-    std::vector<QString> ids;
-    for (auto& [score, id] : passing) ids.push_back(std::move(id));
-    if (!ids.empty()) {
-        // The unary "+" keeps the planner on the primary key: without it the
-        // language pair's index looks as selective and walks the whole pair.
-        const QString sql = QStringLiteral("SELECT * FROM tm_entries WHERE id IN (") + placeholders(ids.size()) +
-                            QStringLiteral(") AND +source_lang = ? AND +target_lang = ?");
-        SQLite::Statement rows(*m_db, sql.toStdString());
-        int index = 0;
-        for (const QString& id : ids) db::bindValue(rows, ++index, id);
-        db::bindValue(rows, ++index, sourceLang);
-        db::bindValue(rows, ++index, targetLang);
-        readAll(rows, candidates);
-    }
-    if (candidates.empty() && tokenCandidates.empty()) {
-        auto& recent = (*m_cache)("SELECT * FROM tm_entries WHERE source_lang = ? AND target_lang = ? "
-                                  "ORDER BY last_used_at DESC LIMIT " + std::to_string(kRecentCandidates));
-        db::bindAll(recent, sourceLang, targetLang);
-        readAll(recent, candidates);
-    }
-    return candidates;
-}
-
 std::vector<TmMatch> SqliteTranslationMemory::search(const QString& sourceText, const QString& sourceLang,
                                                      const QString& targetLang, int limit, double threshold) {
-    const QString norm = normalizeForMatch(sourceText);
-    if (norm.isEmpty()) return {};
-    return db::guarded(m_path, [&] {
-        const std::vector<TmEntry> candidates = _candidates(norm, sourceLang, targetLang, limit, threshold);
-        m_cache->resetAll();  // no statement keeps a read open between lookups
-        return rankMatches(sourceText, candidates, limit, threshold);
-    });
+    const auto use = m_use.claim();
+    return db::guarded(m_path, [&] { return m_reader->search(sourceText, sourceLang, targetLang, limit, threshold); });
 }
 
 void SqliteTranslationMemory::markUsed(const QString& id) {
+    const auto use = m_use.claim();
     db::guarded(m_path, [&] {
         auto& update = (*m_cache)("UPDATE tm_entries SET use_count = use_count + 1, last_used_at = ? WHERE id = ?");
         db::bindAll(update, db::currentTimestampText(), id);
@@ -496,15 +527,13 @@ void SqliteTranslationMemory::markUsed(const QString& id) {
 }
 
 qint64 SqliteTranslationMemory::count() {
-    return db::guarded(m_path, [&]() -> qint64 {
-        SQLite::Statement query(*m_db, "SELECT COUNT(*) AS c FROM tm_entries");
-        if (!query.executeStep() || query.getColumn("c").isNull()) return 0;
-        return query.getColumn("c").getInt64();
-    });
+    const auto use = m_use.claim();
+    return db::guarded(m_path, [&] { return m_reader->count(); });
 }
 
 QByteArray SqliteTranslationMemory::exportTmx(const std::optional<QString>& sourceLang,
                                               const std::optional<QString>& targetLang) {
+    const auto use = m_use.claim();
     return db::guarded(m_path, [&] {
         QStringList conditions;
         if (sourceLang) conditions << QStringLiteral("source_lang = ?");
@@ -521,6 +550,33 @@ QByteArray SqliteTranslationMemory::exportTmx(const std::optional<QString>& sour
         while (query.executeStep()) writer.add(readEntry(query));
         return writer.finish();
     });
+}
+
+std::unique_ptr<TmLookup> SqliteTranslationMemory::openLookup() const { return std::make_unique<TmLookup>(m_path); }
+
+TmLookup::TmLookup(const QString& path) : m_path(path) {
+    db::guarded(m_path, [&] {
+        // Its own connection, used by one call at a time (m_use).
+        m_db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                  SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        m_db->exec("PRAGMA mmap_size = 4294967296");  // as the memory's own connection
+        m_cache = std::make_unique<db::StatementCache>(*m_db);
+        m_index = std::make_unique<TmCandidateIndex>(*m_cache);
+        m_reader = std::make_unique<TmReader>(*m_cache, *m_index);
+    });
+}
+
+TmLookup::~TmLookup() = default;
+
+std::vector<TmMatch> TmLookup::search(const QString& sourceText, const QString& sourceLang, const QString& targetLang,
+                                      int limit, double threshold) {
+    const auto use = m_use.claim();
+    return db::guarded(m_path, [&] { return m_reader->search(sourceText, sourceLang, targetLang, limit, threshold); });
+}
+
+qint64 TmLookup::count() {
+    const auto use = m_use.claim();
+    return db::guarded(m_path, [&] { return m_reader->count(); });
 }
 
 std::unique_ptr<TranslationMemory> createTranslationMemory(const QString& dataFolder) {

@@ -7,7 +7,14 @@
 // locked file gets a Persian message); a failed write leaves the database as
 // it was before the call. Rows with malformed timestamps fail the read that
 // meets them with FormatError.
+//
+// One call at a time: a memory serves one call, on whichever thread, and
+// refuses a call that comes while another runs (a TMX import on a worker
+// thread, typically) with MemoryBusyError before doing anything. Lookups on
+// worker threads go through read-only connections of their own (TmLookup),
+// which an import does not hold up.
 
+#include "memory/exclusive_use.h"
 #include "memory/tm_entry.h"
 #include "memory/tmx.h"
 
@@ -28,7 +35,9 @@ class StatementCache;
 namespace lumo {
 
 class TmCandidateIndex;
+class TmReader;
 class TmWriter;
+class TmLookup;
 
 class TranslationMemory {
 public:
@@ -55,7 +64,8 @@ public:
     // Reads the TMX file as a stream and adds its pairs in one transaction.
     // Malformed XML or a file beyond the limits raises FormatError and the
     // store stays unchanged. The device is read on the calling thread only
-    // (the store may write on a thread of its own meanwhile).
+    // (the store may write on a thread of its own meanwhile). The memory is
+    // the import's until it returns: every other call is refused meanwhile.
     virtual TmxImportResult importTmx(QIODevice& device, const TmxLimits& limits = {}) = 0;
     TmxImportResult importTmx(const QByteArray& bytes);
     // The TMX of the entries of the given languages (all when none is given).
@@ -84,16 +94,42 @@ public:
                          const std::optional<QString>& targetLang = std::nullopt) override;
 
     const QString& path() const { return m_path; }
+    // A read-only lookup connection to this memory's database, for a worker
+    // thread. Raises IoError.
+    std::unique_ptr<TmLookup> openLookup() const;
 
 private:
-    std::vector<TmEntry> _candidates(const QString& norm, const QString& sourceLang, const QString& targetLang,
-                                     int limit, double threshold);
-
     QString m_path;
+    ExclusiveUse m_use;
+    // The connection, opened without SQLite's mutex: m_use keeps it to one call.
     std::unique_ptr<SQLite::Database> m_db;
     std::unique_ptr<db::StatementCache> m_cache;  // declared after m_db: destroyed before it
     std::unique_ptr<TmCandidateIndex> m_index;
+    std::unique_ptr<TmReader> m_reader;
     std::unique_ptr<TmWriter> m_writer;
+};
+
+// A read-only connection to a memory's database that answers lookups as the
+// memory does, for a thread other than the memory's own user: while an import
+// writes, it sees the entries as they were before the import. Open it after
+// the memory itself (which creates the tables and brings the lookup index up
+// to date). One call at a time, like the memory (MemoryBusyError otherwise):
+// each thread opens its own.
+class TmLookup {
+public:
+    explicit TmLookup(const QString& path);  // raises IoError
+    ~TmLookup();
+    std::vector<TmMatch> search(const QString& sourceText, const QString& sourceLang, const QString& targetLang,
+                                int limit = 10, double threshold = 0.5);
+    qint64 count();
+
+private:
+    QString m_path;
+    ExclusiveUse m_use;
+    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<db::StatementCache> m_cache;
+    std::unique_ptr<TmCandidateIndex> m_index;
+    std::unique_ptr<TmReader> m_reader;
 };
 
 // The memory on "tm.db" in the given data folder.

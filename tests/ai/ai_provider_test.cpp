@@ -33,13 +33,17 @@ QString completionFailure(const AiSettings& settings, AiTransport& transport) {
     return {};
 }
 
-IoSyncAiTransport quickTransport(QString proxy = {}) {
-    return IoSyncAiTransport(HttpOptions{std::chrono::milliseconds(300), std::move(proxy), {}});
+// For servers that answer: a loaded machine (or a sanitizer build) may take
+// seconds to, and a short limit would fail the test for nothing.
+IoSyncAiTransport patientTransport(QString proxy = {}) {
+    return IoSyncAiTransport(HttpOptions{std::chrono::seconds(30), std::move(proxy), {}});
 }
+// For servers that stall or refuse: the limit is what is tested.
+IoSyncAiTransport quickTransport() { return IoSyncAiTransport(HttpOptions{std::chrono::milliseconds(300), {}, {}}); }
 
 TEST(AiProvider, SendsTheChatCompletionsRequestAndReturnsTheUntrimmedContent) {
     LoopbackHttpServer server([](const SeenRequest&) { return answer(R"(" سلام دنیا\n")"); });
-    IoSyncAiTransport transport = quickTransport();
+    IoSyncAiTransport transport = patientTransport();
     OpenAiCompatibleProvider provider(settingsFor(server.baseUrl() + "/v1//"), transport);
     const AiCompletion completion = awaitTask(provider.complete({"sys\nprompt", "segment «x»"}));
     EXPECT_EQ(completion.text, " سلام دنیا\n");
@@ -57,7 +61,7 @@ TEST(AiProvider, SendsTheChatCompletionsRequestAndReturnsTheUntrimmedContent) {
 
 TEST(AiProvider, SendsNoAuthorizationWithoutAKey) {
     LoopbackHttpServer server([](const SeenRequest&) { return answer(R"("ok")"); });
-    IoSyncAiTransport transport = quickTransport();
+    IoSyncAiTransport transport = patientTransport();
     EXPECT_EQ(completionFailure(settingsFor(server.baseUrl(), ""), transport), "");
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_FALSE(server.requests[0].hasHeader("authorization"));
@@ -83,7 +87,7 @@ TEST(AiProvider, EveryKindOfBadAnswerHasItsMessage) {
         {{200, "\xff\xfe{}", "text/plain"}, messages::aiConnectionFailed("Response body is not valid UTF-8")},
     };
     LoopbackHttpServer server([](const SeenRequest&) { return CannedReply{}; });
-    IoSyncAiTransport transport = quickTransport();
+    IoSyncAiTransport transport = patientTransport();
     for (const auto& c : cases) {
         server.setHandler([&](const SeenRequest&) { return c.reply; });
         EXPECT_EQ(completionFailure(settingsFor(server.baseUrl()), transport), c.message) << c.reply.body.toStdString();
@@ -95,7 +99,7 @@ TEST(AiProvider, TheKeyNeverReachesAMessage) {
     LoopbackHttpServer server([](const SeenRequest& seen) {
         return CannedReply{401, "invalid key: " + seen.header("authorization"), "text/plain"};
     });
-    IoSyncAiTransport transport = quickTransport();
+    IoSyncAiTransport transport = patientTransport();
     const AiSettings settings = settingsFor(server.baseUrl());
     const QString message = completionFailure(settings, transport);
     EXPECT_EQ(message, messages::aiUnsuccessful(401, "invalid key: Bearer ***"));
@@ -105,7 +109,7 @@ TEST(AiProvider, TheKeyNeverReachesAMessage) {
 
 TEST(AiProvider, UnconfiguredSettingsSendNothing) {
     LoopbackHttpServer server([](const SeenRequest&) { return answer(R"("ok")"); });
-    IoSyncAiTransport transport = quickTransport();
+    IoSyncAiTransport transport = patientTransport();
     for (const AiSettings& settings : {AiSettings{server.baseUrl(), "  ", "k"}, AiSettings{" ", "m", "k"}}) {
         EXPECT_FALSE(settings.isConfigured());
         EXPECT_EQ(completionFailure(settings, transport), messages::aiNotConfigured());
@@ -132,13 +136,13 @@ TEST(AiTransport, GoesThroughTheConfiguredProxy) {
     // unreachable host in absolute form.
     LoopbackHttpServer proxy([](const SeenRequest&) { return answer(R"("via proxy")"); });
     for (const char* form : {"http://127.0.0.1:%1", " 127.0.0.1:%1 "}) {
-        IoSyncAiTransport transport = quickTransport(QString(form).arg(proxy.port()));
+        IoSyncAiTransport transport = patientTransport(QString(form).arg(proxy.port()));
         EXPECT_EQ(completionFailure(settingsFor("http://ai.example.invalid/v1"), transport), "");
     }
     ASSERT_EQ(proxy.requests.size(), 2);
     EXPECT_EQ(proxy.requests[0].url.host(), "ai.example.invalid");
     EXPECT_EQ(proxy.requests[0].url.path(), "/v1/chat/completions");
-    EXPECT_THROW(quickTransport("http://:8080"), FormatError);
+    EXPECT_THROW(patientTransport("http://:8080"), FormatError);
 }
 
 class ExtraAuthorities : public ::testing::Test {

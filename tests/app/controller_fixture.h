@@ -8,6 +8,7 @@
 #include "async/await_task.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "memory/gated_device.h"
 #include "scripted_file_gateway.h"
 
 #include <QTemporaryDir>
@@ -62,11 +63,13 @@ private:
     std::unique_ptr<ProjectStore> m_real;
 };
 
-// Counts lookups, to see the 180 ms debounce.
+// Counts lookups, to see the 180 ms debounce; an import can be held at a gate
+// to see what happens while it runs.
 class CountingMemory final : public TranslationMemory {
 public:
     explicit CountingMemory(const QString& path) : m_real(path) {}
     int searches = 0;
+    ImportGate* importGate = nullptr;
     TmEntry add(const QString& s, const QString& sl, const QString& t, const QString& tl,
                 const std::optional<QString>& p) override {
         return m_real.add(s, sl, t, tl, p);
@@ -79,7 +82,11 @@ public:
     }
     void markUsed(const QString& id) override { m_real.markUsed(id); }
     qint64 count() override { return m_real.count(); }
-    TmxImportResult importTmx(QIODevice& d, const TmxLimits& l) override { return m_real.importTmx(d, l); }
+    TmxImportResult importTmx(QIODevice& d, const TmxLimits& l) override {
+        if (!importGate) return m_real.importTmx(d, l);
+        GatedDevice gated(d, *importGate);
+        return m_real.importTmx(gated, l);
+    }
     QByteArray exportTmx(const std::optional<QString>& s, const std::optional<QString>& t) override {
         return m_real.exportTmx(s, t);
     }

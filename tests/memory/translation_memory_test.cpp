@@ -1,11 +1,15 @@
 #include "memory/translation_memory.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
+#include "memory/gated_device.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <functional>
+#include <thread>
 
 using namespace lumo;
 
@@ -205,3 +209,115 @@ TEST_F(TranslationMemoryTest, DatabaseWrittenWithoutTheLookupIndexIsIndexedOnOpe
     add("Close the file");
     EXPECT_EQ(found("the file", 0.5).size(), 2);
 }
+
+namespace {
+
+// n distinct pairs "unit 0" ... "unit n-1".
+std::vector<TmEntry> numberedPairs(int n) {
+    std::vector<TmEntry> pairs;
+    for (int i = 0; i < n; ++i) {
+        TmEntry e;
+        e.sourceLang = "en";
+        e.targetLang = "fa";
+        e.sourceText = QStringLiteral("unit %1 of the file").arg(i);
+        e.targetText = QStringLiteral("واحد %1").arg(i);
+        pairs.push_back(std::move(e));
+    }
+    return pairs;
+}
+
+TEST_F(TranslationMemoryTest, AnImportOwnsTheMemoryUntilItEnds) {
+    add("Open the file");
+    const std::unique_ptr<TmLookup> lookup = tm().openLookup();  // a worker thread's connection
+
+    const QByteArray tmx = buildTmx(numberedPairs(3), QStringLiteral("en"), std::nullopt);
+    QBuffer file;
+    file.setData(tmx);
+    file.open(QIODevice::ReadOnly);
+    lumo::test::ImportGate gate;
+    lumo::test::GatedDevice gated(file, gate);
+    std::optional<TmxImportResult> imported;
+    std::thread importer([&] { imported = tm().importTmx(gated); });
+    gate.waitUntilReached();
+
+    // Every other call, from any thread, is refused and does nothing.
+    const std::vector<std::pair<const char*, std::function<void()>>> calls{
+        {"add", [&] { add("Close the file"); }},
+        {"addMany", [&] { tm().addMany({pair("Close the file", "ببند")}); }},
+        {"search", [&] { tm().search("Open the file", "en", "fa"); }},
+        {"markUsed", [&] { tm().markUsed("no-such-id"); }},
+        {"count", [&] { tm().count(); }},
+        {"importTmx", [&] { tm().importTmx(tmx); }},
+        {"exportTmx", [&] { tm().exportTmx(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        try {
+            call();
+            ADD_FAILURE() << "the call should have been refused";
+        } catch (const MemoryBusyError& e) {
+            EXPECT_EQ(e.message(), messages::memoryBusy());
+        }
+        std::thread([&] { EXPECT_THROW(call(), MemoryBusyError); }).join();
+    }
+    // A read-only connection answers meanwhile, from the memory as it was.
+    EXPECT_EQ(lookup->count(), 1);
+    EXPECT_EQ(lookup->search("Open the files", "en", "fa").size(), 1u);
+
+    gate.open();
+    importer.join();
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->imported, 3);
+    EXPECT_EQ(tm().count(), 4);
+    EXPECT_EQ(lookup->count(), 4);
+    EXPECT_EQ(lookup->search("unit 2 of the file", "en", "fa", 1)[0].entry.targetText, QStringLiteral("واحد 2"));
+    add("Close the file");
+    EXPECT_EQ(tm().count(), 5);
+}
+
+TEST_F(TranslationMemoryTest, AnImportFailingAfterItsFirstChunkRollsEverythingBack) {
+    add("kept");
+    // The writing thread takes 12,500 pairs first, then 25,000: a file that
+    // breaks after 40,000 pairs is read past the second hand-over, which waits
+    // until the writer has taken the first chunk, so that chunk is written
+    // inside the transaction when the failure comes. A row refused in the
+    // second chunk fails after the first is written.
+    QByteArray brokenEnd = buildTmx(numberedPairs(40000), QStringLiteral("en"), std::nullopt);
+    brokenEnd.truncate(brokenEnd.lastIndexOf("</body>"));
+    brokenEnd += "<tu><tuv xml:lang=\"en\"><seg>cut</tuv></tu></body></tmx>";
+    const struct {
+        const char* name;
+        QByteArray tmx;
+        std::function<void()> prepare;
+        std::function<void(const LumoError&)> check;
+    } cases[] = {
+        {"the file breaks after the second chunk", brokenEnd, [] {},
+         [](const LumoError& e) { EXPECT_NE(dynamic_cast<const FormatError*>(&e), nullptr) << e.toString().toStdString(); }},
+        {"the store refuses a row of the second chunk", buildTmx(numberedPairs(14000), QStringLiteral("en"), std::nullopt),
+         [&] {
+             raw().exec("CREATE TRIGGER refuse BEFORE INSERT ON tm_entries WHEN NEW.source_text = 'unit 13000 of the file' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         },
+         [](const LumoError& e) { EXPECT_EQ(e.message(), "tm.db: refused"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        try {
+            tm().importTmx(c.tmx);
+            ADD_FAILURE() << "the import should have failed";
+        } catch (const LumoError& e) {
+            c.check(e);
+        }
+        EXPECT_EQ(tm().count(), 1);
+        EXPECT_EQ(found("unit 1 of the file", 0.9), QStringList{});
+        EXPECT_EQ(tm().openLookup()->count(), 1);
+    }
+    // Usable afterwards, by the memory and by a lookup connection.
+    raw().exec("DROP TRIGGER refuse");
+    EXPECT_EQ(tm().importTmx(buildTmx(numberedPairs(2), QStringLiteral("en"), std::nullopt)).imported, 2);
+    EXPECT_EQ(found("unit 1 of the file", 0.9), QStringList{"unit 1 of the file"});
+    EXPECT_EQ(tm().openLookup()->search("unit 1 of the file", "en", "fa", 1).size(), 1u);
+}
+
+}  // namespace

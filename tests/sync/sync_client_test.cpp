@@ -253,6 +253,8 @@ TEST(SyncTransport, NetworkFailuresTimeOutsAndUntrustedServers) {
         }
         return "no failure";
     };
+    // A short limit where the limit is what is tested; a long one where the
+    // server answers, so a loaded machine cannot turn an answer into a time-out.
     IoSyncTransport quick(std::chrono::milliseconds(300));
     EXPECT_EQ(failureOf(quick, refusingUrl() + "/sync/pull"), messages::networkUnavailable("Connection refused"));
     const StallingServer silent;
@@ -260,9 +262,10 @@ TEST(SyncTransport, NetworkFailuresTimeOutsAndUntrustedServers) {
 
     // A server of the test authority is refused unless the authority is given.
     LoopbackHttpServer tls([](const SeenRequest&) { return CannedReply{200, "{}"}; }, true);
-    EXPECT_TRUE(failureOf(quick, tls.baseUrl() + "/x").startsWith(messages::networkUnavailable("")));
+    IoSyncTransport untrusting(std::chrono::seconds(30));
+    EXPECT_TRUE(failureOf(untrusting, tls.baseUrl() + "/x").startsWith(messages::networkUnavailable("")));
     EXPECT_TRUE(tls.requests.isEmpty());
-    IoSyncTransport trusting(std::chrono::seconds(10), QSslCertificate::fromPath(testTlsIdentity().caPath));
+    IoSyncTransport trusting(std::chrono::seconds(30), QSslCertificate::fromPath(testTlsIdentity().caPath));
     EXPECT_EQ(failureOf(trusting, tls.baseUrl() + "/x"), "no failure");
 }
 
