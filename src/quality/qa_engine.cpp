@@ -172,7 +172,7 @@ qsizetype placeholderEnd(const QString& text, qsizetype i) {
         "|%[A-Za-z0-9_]+%"
         "|%([0-9]+\\$)?[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l|L|z|j|t|I)?[diouxXeEfFgGaAcspn](?![A-Za-z])"));
     const QRegularExpressionMatch match =
-        pattern.matchView(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        pattern.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
     return match.hasMatch() ? match.capturedEnd() : i;
 }
 
