@@ -146,7 +146,7 @@ TEST(EditorControllerMemoryTest, CommandsIssuedDuringAnImportFindTheMemoryBusy) 
     // The import's end looks the active segment up again, and the memory is free.
     EXPECT_EQ(f.controller->tmMatches().size(), 2u);
     EXPECT_EQ(f.controller->tmEntryCount(), 3);
-    EXPECT_EQ(f.memory.search("Save your work", "en", "fa", 1)[0].entry.useCount, 0);
+    EXPECT_EQ(f.memory.search("Save your work", "en", "fa", 1, 0.5)[0].entry.useCount, 0);
     EXPECT_EQ(f.controller->addActiveToTm(), std::nullopt);
 }
 
