@@ -9,7 +9,9 @@
 #include "xliff/xml_text.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -35,31 +37,56 @@ std::optional<QString> attr(const pugi::xml_node& node, const char* name) {
     return qs(a.value());
 }
 
-// UTF-8 to a QString holding no spare capacity: a document keeps hundreds of
-// thousands of these, and decoding reserves room for the worst case.
+// UTF-8 to a QString holding no spare capacity, in one allocation: a document
+// keeps hundreds of thousands of these. The text is decoded into a reused
+// buffer sized for the worst case, then copied once.
 QString exactString(QByteArrayView utf8) {
-    static thread_local QString scratch;
-    scratch = QString::fromUtf8(utf8);
-    return QString(scratch.constData(), scratch.size());
+    // A U+FEFF at the start of a text is a character, not a mark to drop.
+    static thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                                         QStringDecoder::Flag::ConvertInitialBom);
+    static thread_local std::vector<QChar> buffer;
+    if (buffer.size() < size_t(utf8.size())) buffer.resize(size_t(utf8.size()));
+    const QChar* end = decoder.appendToBuffer(buffer.data(), utf8);
+    return QString(buffer.data(), end - buffer.data());
 }
+
+// The text of one element's run of text and CDATA nodes, copied only when it
+// is made of more than one node.
+class TextPieces {
+public:
+    void add(const char* piece) {
+        if (!*piece) return;  // an empty CDATA section adds nothing
+        if (!m_single && m_joined.isEmpty()) {
+            m_single = piece;
+            return;
+        }
+        if (m_single) m_joined.append(std::exchange(m_single, nullptr));
+        m_joined.append(piece);
+    }
+    // Adds the text gathered so far as a run, if any, and starts again.
+    void flushInto(RunList& out) {
+        if (m_single) out.push_back(makeText(exactString(std::exchange(m_single, nullptr))));
+        else if (!m_joined.isEmpty()) out.push_back(makeText(exactString(std::exchange(m_joined, {}))));
+    }
+
+private:
+    const char* m_single = nullptr;
+    QByteArray m_joined;
+};
 
 void runsFromElement(const pugi::xml_node& element, RunList& out, int depth) {
     if (depth > kMaxInlineDepth)
         throw XliffParseException(QStringLiteral("Invalid XML: inline tags are nested more than %1 levels deep")
                                       .arg(kMaxInlineDepth));
-    QByteArray pending;
-    auto flush = [&] {
-        if (!pending.isEmpty()) out.push_back(makeText(exactString(pending)));
-        pending.clear();
-    };
+    TextPieces text;
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
             case pugi::node_pcdata:
             case pugi::node_cdata:
-                pending.append(c.value());
+                text.add(c.value());
                 break;
             case pugi::node_element: {
-                flush();
+                text.flushInto(out);
                 AttributeList attributes;
                 for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
                     attributes.push_back({qs(a.name()), qs(a.value())});
@@ -74,7 +101,7 @@ void runsFromElement(const pugi::xml_node& element, RunList& out, int depth) {
                 break;
         }
     }
-    flush();
+    text.flushInto(out);
 }
 
 RunList runsOf(const pugi::xml_node& element) {
@@ -267,7 +294,7 @@ private:
         const pugi::xml_attribute idAttr = unit.attribute("id");
         QString unitId;
         if (idAttr && !isBlank(idAttr.value())) {
-            unitId = qs(idAttr.value());
+            unitId = exactString(idAttr.value());
         } else {
             unitId = QStringLiteral("unit_") + QString::number(n);
             add(XliffSeverity::error, "missing-unit-id",
