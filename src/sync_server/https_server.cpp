@@ -11,6 +11,7 @@
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace lumo::server {
 
@@ -158,8 +159,20 @@ int HttpsServer::bind() {
     return m_options.port;
 }
 
-void HttpsServer::serve() { m_server->listen_after_bind(); }
+void HttpsServer::serve() {
+    m_serving = true;
+    if (!m_stopping) m_server->listen_after_bind();
+    m_serving = false;
+}
 
-void HttpsServer::stop() { m_server->stop(); }
+void HttpsServer::stop() {
+    m_stopping = true;
+    // The listener may not be running yet, when a stop is not heard; ask
+    // until serve() has returned.
+    while (m_serving) {
+        m_server->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 }  // namespace lumo::server

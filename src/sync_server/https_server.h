@@ -7,6 +7,7 @@
 
 #include "sync_server/sync_api.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,8 +42,10 @@ public:
     // the address cannot be used.
     int bind();
     // Serves until stop(); returns once the requests under way are answered.
+    // Returns at once when stop() came first.
     void serve();
-    // Safe from any thread, also before serve().
+    // From any thread, before, during or after serve(); returns once serve()
+    // has returned or can no longer start serving.
     void stop();
 
 private:
@@ -50,6 +53,8 @@ private:
     HttpsOptions m_options;
     LogSink m_log;
     std::unique_ptr<httplib::SSLServer> m_server;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<bool> m_serving = false;
 };
 
 }  // namespace lumo::server

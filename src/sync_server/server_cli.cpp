@@ -94,13 +94,9 @@ void run(const Options& options) {
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&signals, &signal);
-        if (served) return;
+        if (served) return;  // woken below once serving ended on its own
         log(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
-        // The server may not be listening yet; ask until it has stopped.
-        while (!served) {
-            server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        server.stop();
     });
     server.serve();
     served = true;
