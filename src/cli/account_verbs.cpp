@@ -15,6 +15,8 @@
 #include "sync/sync_apply.h"
 #include "sync/sync_service.h"
 
+#include <algorithm>
+
 namespace lumo::cli {
 
 namespace {
@@ -115,8 +117,8 @@ void status(const CliContext& context, const Args& args) {
 // A named unit that is not a conflict of the run is refused.
 QList<std::pair<QString, bool>> settle(EditorController& c, const Args& args) {
     QList<std::pair<QString, bool>> wanted;
-    for (const std::string& unit : args.keepLocal) wanted.append({fromStd(unit), false});
-    for (const std::string& unit : args.useServer) wanted.append({fromStd(unit), true});
+    for (const std::string& unit : args.keepLocal) wanted.append(std::make_pair(fromStd(unit), false));
+    for (const std::string& unit : args.useServer) wanted.append(std::make_pair(fromStd(unit), true));
     for (const auto& [unitId, useServer] : wanted) {
         const QList<SyncConflict> open = c.conflicts();
         if (std::none_of(open.begin(), open.end(), [&](const SyncConflict& x) { return x.unitId == unitId; })) {

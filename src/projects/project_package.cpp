@@ -149,7 +149,8 @@ QString guessSourceFormat(const QByteArray& sourceBytes) {
 PackageManifest manifestOf(const ProjectSummary& summary, const RemoteInfo& remote, const QString& serverUrl) {
     PackageManifest manifest{summary.name,         summary.sourceLang,   summary.targetLang.value_or(QStringLiteral("fa")),
                              summary.segmentCount, summary.sourceFormat, summary.fileName,
-                             localTimestamp()};
+                             localTimestamp(),    {},                   {},
+                             0};
     if (remote.remoteId) {
         manifest.syncProjectId = *remote.remoteId;
         manifest.syncServer = serverUrl;

@@ -37,7 +37,11 @@ void OutboxMailer::send(const MailMessage& message) {
     std::filesystem::create_directories(m_folder, error);
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, error);
     const std::time_t now = std::time(nullptr);
-    const std::string name = std::to_string(now) + '-' + newId();
+    // Nanoseconds first, so the names sort in the order the mail was sent.
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const std::string name = std::to_string(nanoseconds) + '-' + newId().substr(0, 8);
     const std::filesystem::path final = m_folder / (name + ".eml");
     const std::filesystem::path temporary = m_folder / (name + ".tmp");
     {

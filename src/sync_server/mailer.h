@@ -19,9 +19,10 @@ public:
     virtual void send(const MailMessage& message) = 0;
 };
 
-// One file per message in a folder ("<unix time>-<random>.eml", an RFC 5322
-// message), written whole under a temporary name and then renamed, so a
-// reader never sees half a message. The folder is made owner-only.
+// One file per message in a folder ("<nanoseconds since 1970>-<random>.eml",
+// an RFC 5322 message, so the names sort by time), written whole under a
+// temporary name and then renamed, so a reader never sees half a message.
+// The folder is made owner-only.
 class OutboxMailer final : public Mailer {
 public:
     OutboxMailer(std::filesystem::path folder, std::string from);

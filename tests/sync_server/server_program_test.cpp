@@ -99,11 +99,11 @@ TEST_P(ServerProgramTest, AnAcknowledgedPushSurvivesAKillAndASecondSendingIsNoCo
     ApiClient api(server.port);
     const Json pulled = api.get("/sync/pull?project_id=" + projectId + "&since=0", access).json["changes"];
     std::set<std::string> stored;
-    for (const Json& unit : pulled) stored.insert(unit["unit_id"]);
+    for (const Json& unit : pulled) stored.insert(unit["unit_id"].get<std::string>());
     for (const Sent& push : sent) {
         // Applied whole or not at all.
         const std::size_t present = std::count_if(push.changes.begin(), push.changes.end(),
-                                                  [&](const Json& c) { return stored.count(c["unit_id"]) > 0; });
+                                                  [&](const Json& c) { return stored.count(c["unit_id"].get<std::string>()) > 0; });
         EXPECT_TRUE(present == 0 || present == push.changes.size()) << present;
         if (push.acknowledged) EXPECT_EQ(present, push.changes.size());
     }

@@ -42,7 +42,7 @@ protected:
         std::map<QString, QString> out;
         ProjectSession session = device.store->open(device.projectId);
         for (const Segment& segment : session.document->segments())
-            out[segment.ref().fileId + '/' + segment.ref().unitId + '/' + segment.ref().mid.value_or("")] =
+            out[QString(segment.ref().fileId + '/' + segment.ref().unitId + '/' + segment.ref().mid.value_or(""))] =
                 segment.targetText();
         return out;
     }
@@ -60,8 +60,8 @@ TEST_P(SplitUnitsTest, EverySegmentSyncsAsItsOwnRowAndComesBackToItsOwnSegment) 
     ProjectSession session = a.store->open(a.projectId);
     std::vector<const Segment*> changed;
     for (Segment& segment : session.document->segments()) {
-        segment.replaceTarget({makeText("ترجمه " + segment.ref().fileId + ' ' + segment.ref().unitId + ' ' +
-                                        segment.ref().mid.value_or("-"))});
+        segment.replaceTarget({makeText(QString("ترجمه " + segment.ref().fileId + ' ' + segment.ref().unitId + ' ' +
+                                                segment.ref().mid.value_or("-")))});
         changed.push_back(&segment);
     }
     a.store->saveSegments(a.projectId, changed);

@@ -122,7 +122,8 @@ TEST_P(SyncApiTest, HostileTextIsStoredAsTextAndOversizedFieldsAreRefused) {
     }
     const Reply named = api.post("/projects", {{"name", hostile[0]}, {"source_lang", hostile[1]}, {"target_lang", "fa"}}, owner.access);
     EXPECT_EQ(named.json["name"], hostile[0]);
-    EXPECT_EQ(api.get("/sync/pull?project_id=" + hostile[0] + "&since=0", owner.access).status, 404);
+    EXPECT_EQ(api.get("/sync/pull?project_id=" + httplib::detail::encode_query_param(hostile[0]) + "&since=0", owner.access).status,
+              404);
     EXPECT_EQ(api.post("/auth/login", {{"email", "x'--@example.com"}, {"passphrase", "' OR '1'='1"}}).status, 401);
 
     // Every text field, too long or carrying a NUL, is refused with 422 and changes nothing.
