@@ -2,6 +2,8 @@
 // as XLIFF, as a project package, and the side products.
 
 #include "app/editor_controller.h"
+
+#include "settings/settings_store.h"
 #include "app/file_names.h"
 
 #include "domain/errors.h"
@@ -13,6 +15,7 @@
 #include "filters/xlsx_filter.h"
 #include "projects/project_package.h"
 #include "quality/qa_report_file.h"
+#include "settings/settings_store.h"
 #include "terminology/tbx.h"
 
 #include <QFileInfo>
@@ -90,7 +93,8 @@ bool EditorController::saveAsLumo() {
     bool written = false;
     _inBusyFrame([&] {
         flushAutosave(false);
-        const QByteArray package = packProject(folder, manifestOf(*m_project));
+        const QByteArray package = packProject(folder, manifestOf(*m_project, m_projects.remoteInfo(m_project->id),
+                                                                  SettingsStore(m_dataFolder).load().serverUrl));
         written = m_gateway->saveBinary(package, withoutExtension(displayName()) + QStringLiteral(".lumo")).has_value();
     });
     return written;

@@ -1,5 +1,5 @@
 // account [--server URL] register | login | verify | logout | status
-// sync PROJECT_ID [--server URL] [--json]
+// sync PROJECT_ID [--server URL] [--keep-local UNIT]... [--use-server UNIT]... [--json]
 //
 // The editor's account and sync commands: the same checks before anything is
 // sent, the same Persian words for the server's refusals, the session kept
@@ -15,6 +15,8 @@
 #include "sync/sync_apply.h"
 #include "sync/sync_service.h"
 
+#include <algorithm>
+
 namespace lumo::cli {
 
 namespace {
@@ -24,6 +26,7 @@ struct Args {
     std::string email, password;
     std::optional<std::string> code;
     std::string projectId;
+    std::vector<std::string> keepLocal, useServer;  // units whose conflicts to settle
     bool json = false;
 };
 
@@ -108,6 +111,30 @@ void status(const CliContext& context, const Args& args) {
               (session->account.emailVerified ? QStringLiteral(" (verified)") : QStringLiteral(" (not verified)")));
 }
 
+// Settles the run's conflicts named by --keep-local and --use-server the way
+// the editor's conflict dialog does: the server's text replaces the target,
+// or the local text stays and the next sync pushes it over the server's.
+// A named unit that is not a conflict of the run is refused.
+QList<std::pair<QString, bool>> settle(EditorController& c, const Args& args) {
+    QList<std::pair<QString, bool>> wanted;
+    for (const std::string& unit : args.keepLocal) wanted.append(std::make_pair(fromStd(unit), false));
+    for (const std::string& unit : args.useServer) wanted.append(std::make_pair(fromStd(unit), true));
+    for (const auto& [unitId, useServer] : wanted) {
+        const QList<SyncConflict> open = c.conflicts();
+        if (std::none_of(open.begin(), open.end(), [&](const SyncConflict& x) { return x.unitId == unitId; })) {
+            c.closeProject();
+            throw SyncException(QStringLiteral("%1 is not a conflict of this sync").arg(unitId));
+        }
+        c.resolveConflict(unitId, useServer);
+        if (c.error()) {
+            const QString failure = *c.error();
+            c.closeProject();
+            throw SyncException(failure);
+        }
+    }
+    return wanted;
+}
+
 // One run of the editor's sync command on a stored project: open it in the
 // editor, push, pull, lay the pulled changes over it, write, close.
 void syncProject(const CliContext& context, const Args& args) {
@@ -126,6 +153,7 @@ void syncProject(const CliContext& context, const Args& args) {
         c.closeProject();
         throw SyncException(failure);
     }
+    const QList<std::pair<QString, bool>> settled = settle(c, args);
     editor.close();
 
     if (args.json) {
@@ -134,7 +162,14 @@ void syncProject(const CliContext& context, const Args& args) {
             list.push_back({{"unit_id", toStd(conflict.unitId)},
                             {"server_text", toStd(conflict.serverTarget)},
                             {"server_revision", conflict.serverRevision ? Json(*conflict.serverRevision) : Json(nullptr)}});
-        printJson({{"pushed", result->pushed}, {"applied", result->applied}, {"conflicts", list}});
+        Json out{{"pushed", result->pushed}, {"applied", result->applied}, {"conflicts", list}};
+        if (!settled.isEmpty()) {
+            Json settledJson = Json::array();
+            for (const auto& [unitId, useServer] : settled)
+                settledJson.push_back({{"unit_id", toStd(unitId)}, {"kept", useServer ? "server" : "local"}});
+            out["settled"] = settledJson;
+        }
+        printJson(out);
         return;
     }
     printLine(QStringLiteral("pushed %1, applied %2, conflicts %3").arg(result->pushed).arg(result->applied).arg(result->conflicts));
@@ -143,6 +178,8 @@ void syncProject(const CliContext& context, const Args& args) {
                       .arg(conflict.unitId,
                            conflict.serverRevision ? QString::number(*conflict.serverRevision) : QString(),
                            escapeTsv(conflict.serverTarget)));
+    for (const auto& [unitId, useServer] : settled)
+        printLine(QStringLiteral("settled\t%1\t%2").arg(unitId, useServer ? QStringLiteral("server") : QStringLiteral("local")));
 }
 
 void addSyncVerb(CLI::App& app, CliContext& context) {
@@ -151,7 +188,9 @@ void addSyncVerb(CLI::App& app, CliContext& context) {
     CLI::App* cmd = app.add_subcommand("sync", "Synchronise a stored project with the sync server");
     cmd->add_option("PROJECT_ID", args->projectId)->required();
     cmd->add_option("--server", args->server, "Sync server address for this call (https)");
-    cmd->add_flag("--json", args->json, "Print {\"pushed\",\"applied\",\"conflicts\":[...]}");
+    cmd->add_flag("--json", args->json, "Print {\"pushed\",\"applied\",\"conflicts\":[...]} (and \"settled\")");
+    cmd->add_option("--keep-local", args->keepLocal, "Settle this unit's conflict with the local text (pushed next sync)");
+    cmd->add_option("--use-server", args->useServer, "Settle this unit's conflict with the server's text");
     cmd->callback([ctx, args] { syncProject(*ctx, *args); });
 }
 

@@ -1,4 +1,4 @@
-// project list | create | show | pack | unpack | delete
+// project list | create | show | pack | unpack | link | delete
 
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
@@ -6,6 +6,7 @@
 #include "domain/file_io.h"
 #include "projects/project_import.h"
 #include "projects/project_package.h"
+#include "settings/settings_store.h"
 
 #include <QFileInfo>
 
@@ -47,7 +48,7 @@ ProjectSummary existing(ProjectStore& store, const QString& id) {
 }
 
 struct Args {
-    std::string file, id, name, out;
+    std::string file, id, name, out, remoteId;
     bool json = false;
 };
 
@@ -75,7 +76,9 @@ void pack(const CliContext& context, const Args& args) {
     const auto store = createProjectStore(context.dataFolder());
     const QString id = fromStd(args.id);
     const ProjectSummary summary = existing(*store, id);
-    writeFileAtomically(fromStd(args.out), packProject(store->projectDirectory(id), manifestOf(summary)));
+    writeFileAtomically(fromStd(args.out), packProject(store->projectDirectory(id),
+                                                          manifestOf(summary, store->remoteInfo(id),
+                                                                     SettingsStore(context.dataFolder()).load().serverUrl)));
 }
 
 void unpack(const CliContext& context, const Args& args) {
@@ -85,6 +88,17 @@ void unpack(const CliContext& context, const Args& args) {
     // Opening marks a project open; the command is done with it.
     store->markClosed(session.summary.id);
     printProject(existing(*store, session.summary.id), args.json);
+}
+
+// Links a stored project to a server project made elsewhere (another
+// device's, or one shared with this account); the next sync pulls it whole.
+void link(const CliContext& context, const Args& args) {
+    const auto store = createProjectStore(context.dataFolder());
+    const QString id = fromStd(args.id), remoteId = fromStd(args.remoteId).trimmed();
+    existing(*store, id);
+    if (remoteId.isEmpty()) throw StateError(QStringLiteral("The server project id is empty"));
+    store->linkRemote(id, remoteId);
+    printLine(QStringLiteral("linked %1 to server project %2").arg(id, remoteId));
 }
 
 void addProjectVerbs(CLI::App& app, CliContext& context) {
@@ -118,6 +132,11 @@ void addProjectVerbs(CLI::App& app, CliContext& context) {
     unpackCmd->add_option("FILE", args->file)->required()->check(CLI::ExistingFile);
     unpackCmd->add_flag("--json", args->json, "Print the project as JSON");
     unpackCmd->callback([ctx, args] { unpack(*ctx, *args); });
+
+    CLI::App* linkCmd = project->add_subcommand("link", "Sync a project with an existing server project");
+    linkCmd->add_option("ID", args->id)->required();
+    linkCmd->add_option("SERVER_PROJECT_ID", args->remoteId)->required();
+    linkCmd->callback([ctx, args] { link(*ctx, *args); });
 
     CLI::App* deleteCmd = project->add_subcommand("delete", "Remove a project and its folder");
     deleteCmd->add_option("ID", args->id)->required();

@@ -146,10 +146,17 @@ QString guessSourceFormat(const QByteArray& sourceBytes) {
 
 }  // namespace
 
-PackageManifest manifestOf(const ProjectSummary& summary) {
-    return {summary.name,         summary.sourceLang,   summary.targetLang.value_or(QStringLiteral("fa")),
-            summary.segmentCount, summary.sourceFormat, summary.fileName,
-            localTimestamp()};
+PackageManifest manifestOf(const ProjectSummary& summary, const RemoteInfo& remote, const QString& serverUrl) {
+    PackageManifest manifest{summary.name,         summary.sourceLang,   summary.targetLang.value_or(QStringLiteral("fa")),
+                             summary.segmentCount, summary.sourceFormat, summary.fileName,
+                             localTimestamp(),    {},                   {},
+                             0};
+    if (remote.remoteId) {
+        manifest.syncProjectId = *remote.remoteId;
+        manifest.syncServer = serverUrl;
+        manifest.syncRevision = remote.remoteRevision;
+    }
+    return manifest;
 }
 
 bool looksLikeProject(const QByteArray& bytes) { return bytes.startsWith(QByteArray("PK\x03\x04", 4)); }
@@ -178,6 +185,10 @@ QByteArray packProject(const QString& folder, const PackageManifest& manifest) {
     json["modified"] = manifest.modified.toStdString();
     json["container"] = 1;
     json["product"] = "lumo";
+    if (!manifest.syncProjectId.isEmpty())
+        json["sync"] = {{"project_id", manifest.syncProjectId.toStdString()},
+                        {"server", manifest.syncServer.toStdString()},
+                        {"revision", manifest.syncRevision}};
     entries.emplace_back(kManifest,
                          QByteArray::fromStdString(json.dump(2, ' ', false, Json::error_handler_t::replace)));
     return ZipPackage::create(entries);
@@ -221,6 +232,12 @@ PackageManifest readManifest(const QByteArray& bytes) {
     m.sourceFormat = textOf(json, "source_format");
     m.sourceFile = textOf(json, "source_file");
     m.modified = textOf(json, "modified");
+    if (const auto sync = json.find("sync"); sync != json.end() && sync->is_object()) {
+        m.syncProjectId = textOf(*sync, "project_id");
+        m.syncServer = textOf(*sync, "server");
+        if (const auto revision = sync->find("revision"); revision != sync->end() && revision->is_number_integer())
+            m.syncRevision = std::max<qint64>(0, revision->get<qint64>());
+    }
     return m;
 }
 
@@ -246,9 +263,17 @@ ProjectSession openLumoPackage(ProjectStore& store, const QByteArray& bytes, con
             manifest.sourceFile.trimmed().isEmpty() ? QStringLiteral("source.xlf") : manifest.sourceFile.trimmed();
         const QString format =
             manifest.sourceFormat.trimmed().isEmpty() ? guessSourceFormat(sourceBytes) : manifest.sourceFormat;
-        return store.importPackage(sourceFile, files, name, format,
-                                   manifest.source.isEmpty() ? QStringLiteral("en") : manifest.source,
-                                   manifest.target.isEmpty() ? std::nullopt : std::optional<QString>(manifest.target));
+        ProjectSession session =
+            store.importPackage(sourceFile, files, name, format,
+                                manifest.source.isEmpty() ? QStringLiteral("en") : manifest.source,
+                                manifest.target.isEmpty() ? std::nullopt : std::optional<QString>(manifest.target));
+        // The database came with its sync bookkeeping, which stands at the
+        // packed revision of the same server project.
+        if (!manifest.syncProjectId.trimmed().isEmpty()) {
+            store.linkRemote(session.summary.id, manifest.syncProjectId.trimmed());
+            store.setRemoteRevision(session.summary.id, manifest.syncRevision);
+        }
+        return session;
     }
     // A package of source files only: its shortest-named document is imported.
     static const QRegularExpression kSource(QStringLiteral("\\.(xlf|xliff|docx|pptx|xlsx|pdf|txt|md)$"),

@@ -17,7 +17,9 @@ namespace lumo {
 
 // The manifest's keys in order: "name", "source", "target", "segments",
 // "source_format", "source_file", "modified"; packing adds "container" (1)
-// and "product" ("lumo"). Text the reader finds missing or not text is empty.
+// and "product" ("lumo"), and for a project linked to a sync server
+// "sync": {"project_id", "server", "revision"}. Text the reader finds
+// missing or not text is empty.
 struct PackageManifest {
     QString name;
     QString source;  // source language
@@ -26,11 +28,17 @@ struct PackageManifest {
     QString sourceFormat;
     QString sourceFile;
     QString modified;  // local time, ISO-8601 without a zone
+    // The server project the project syncs with (empty: none), the server's
+    // address and the revision the project's sync bookkeeping stands at.
+    QString syncProjectId;
+    QString syncServer;
+    qint64 syncRevision = 0;
 };
 
 // The manifest of a stored project as it is now: its languages (target "fa"
-// when it has none), segment count, format and file name, modified now.
-PackageManifest manifestOf(const ProjectSummary& summary);
+// when it has none), segment count, format and file name, modified now; and
+// when the project is linked, its server project at serverUrl.
+PackageManifest manifestOf(const ProjectSummary& summary, const RemoteInfo& remote, const QString& serverUrl);
 
 // At least 4 bytes beginning with the ZIP local-file signature.
 bool looksLikeProject(const QByteArray& bytes);
@@ -62,7 +70,9 @@ bool hasDatabase(const QByteArray& bytes);
 // document (the shortest path ending in a supported extension) is imported
 // as a fresh project. FormatError "این فایل یک بسته\u200cی .lumo نیست." when the
 // bytes are no package, "فایل مبدأ در این بسته پیدا نشد." when there is
-// nothing to import.
+// nothing to import. A package whose manifest names a server project links
+// the new project to it at the manifest's revision, so it syncs with the
+// same server project as the project it was packed from.
 ProjectSession openLumoPackage(ProjectStore& store, const QByteArray& bytes, const QString& packageFileName);
 
 }  // namespace lumo

@@ -52,7 +52,7 @@ struct ProjectSession {
 
 // One segment changed locally and not yet pushed to the sync server.
 struct PendingChange {
-    QString unitId;
+    QString unitId;  // the segment's sync key (projects/sync_keys.h): its unit id for most
     QString targetText;
     QString state;  // storage key
     qint64 syncedRevision = 0;
@@ -65,7 +65,7 @@ struct RemoteInfo {
     bool operator==(const RemoteInfo&) const = default;
 };
 
-using RevisionMap = std::map<QString, qint64>;       // unit id -> revision
+using RevisionMap = std::map<QString, qint64>;       // sync key (unit id) -> revision
 using PackageFiles = std::map<QString, QByteArray>;  // relative path ("a/b") -> bytes
 
 class ProjectStore {
@@ -114,7 +114,8 @@ public:
                                          const QString& sourceFormat, const QString& sourceLang,
                                          const std::optional<QString>& targetLang) = 0;
 
-    // Sync bookkeeping; rows are addressed by unit id.
+    // Sync bookkeeping; rows are addressed by sync key: the unit id, or for
+    // a unit id that names several segments, the segment itself.
     virtual void linkRemote(const QString& projectId, const QString& remoteId) = 0;
     virtual RemoteInfo remoteInfo(const QString& projectId) = 0;
     virtual void setRemoteRevision(const QString& projectId, qint64 revision) = 0;

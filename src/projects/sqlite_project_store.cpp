@@ -8,6 +8,7 @@
 #include "projects/package_paths.h"
 #include "projects/runs_json.h"
 #include "projects/stored_time.h"
+#include "projects/sync_keys.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -673,11 +674,17 @@ std::vector<PendingChange> SqliteProjectStore::pendingSync(const QString& projec
         if (!QFileInfo::exists(path)) return out;
         const auto db = openProjectDb(path, false);
         ensureSegmentColumns(*db);
-        SQLite::Statement st(
-            *db, "SELECT unit_id, target_text, state, synced_revision FROM segments WHERE dirty = 1 ORDER BY ordinal");
+        SQLite::Statement st(*db,
+                             "WITH shared AS (SELECT unit_id FROM segments GROUP BY unit_id HAVING COUNT(*) > 1) "
+                             "SELECT s.unit_id, s.target_text, s.state, s.synced_revision, s.file_id, s.mid, "
+                             "s.unit_id IN (SELECT unit_id FROM shared) FROM segments s WHERE s.dirty = 1 "
+                             "ORDER BY s.ordinal");
         while (st.executeStep()) {
             const SQLite::Column state = st.getColumn(2);
-            out.push_back({text(st.getColumn(0)), text(st.getColumn(1)),
+            const SQLite::Column mid = st.getColumn(5);
+            const SegmentRef ref{text(st.getColumn(4)), text(st.getColumn(0)),
+                                 mid.isNull() ? std::nullopt : std::optional<QString>(text(mid))};
+            out.push_back({syncKeyOf(ref, st.getColumn(6).getInt() != 0), text(st.getColumn(1)),
                            state.isNull() ? QStringLiteral("translated") : text(state), st.getColumn(3).getInt64()});
         }
         return out;
@@ -690,10 +697,18 @@ void SqliteProjectStore::_updateRevisions(const QString& projectId, const Revisi
         if (revisions.empty() || !QFileInfo::exists(path)) return;
         const auto db = openProjectDb(path, false);
         SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement st(*db, sql);
-        for (const auto& [unitId, revision] : revisions) {
+        // A plain key is a unit id; a composite one names the segment itself.
+        SQLite::Statement byUnit(*db, std::string(sql) + " WHERE unit_id = ?");
+        SQLite::Statement bySegment(*db, std::string(sql) + " WHERE unit_id = ? AND file_id = ? AND coalesce(mid, '') = ?");
+        for (const auto& [key, revision] : revisions) {
+            const std::optional<SegmentRef> segment = segmentOfSyncKey(key);
+            SQLite::Statement& st = segment ? bySegment : byUnit;
             st.bind(1, static_cast<int64_t>(revision));
-            st.bind(2, utf8(unitId));
+            st.bind(2, utf8(segment ? segment->unitId : key));
+            if (segment) {
+                st.bind(3, utf8(segment->fileId));
+                st.bind(4, utf8(segment->mid.value_or(QString())));
+            }
             st.exec();
             st.reset();
         }
@@ -702,11 +717,11 @@ void SqliteProjectStore::_updateRevisions(const QString& projectId, const Revisi
 }
 
 void SqliteProjectStore::markSynced(const QString& projectId, const RevisionMap& revisions) {
-    _updateRevisions(projectId, revisions, "UPDATE segments SET dirty = 0, synced_revision = ? WHERE unit_id = ?");
+    _updateRevisions(projectId, revisions, "UPDATE segments SET dirty = 0, synced_revision = ?");
 }
 
 void SqliteProjectStore::setBaseRevisions(const QString& projectId, const RevisionMap& revisions) {
-    _updateRevisions(projectId, revisions, "UPDATE segments SET synced_revision = ?, dirty = 1 WHERE unit_id = ?");
+    _updateRevisions(projectId, revisions, "UPDATE segments SET synced_revision = ?, dirty = 1");
 }
 
 std::unique_ptr<ProjectStore> createProjectStore(const QString& dataFolder) {

@@ -1,5 +1,7 @@
 #include "sync/sync_apply.h"
 
+#include "projects/sync_keys.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -14,9 +16,9 @@ SyncConflict conflictOf(const Segment& segment, const QString& unitId, const QSt
 
 }  // namespace
 
-Segment* firstSegmentOfUnit(XliffDocument& document, const QString& unitId) {
+Segment* firstSegmentOfUnit(XliffDocument& document, const QString& syncKey) {
     for (Segment& segment : document.segments())
-        if (segment.ref().unitId == unitId) return &segment;
+        if (matchesSyncKey(segment.ref(), syncKey)) return &segment;
     return nullptr;
 }
 

@@ -31,9 +31,10 @@ struct AppliedSync {
     RevisionMap revisions;          // unit id -> the revision each applied target came with
 };
 
-// The first segment of the unit (a unit cut into several segments syncs as
-// its first one); null when the document has none.
-Segment* firstSegmentOfUnit(XliffDocument& document, const QString& unitId);
+// The segment a sync key names (projects/sync_keys.h): for a plain unit id
+// the first segment of that unit, for a composite key the segment itself;
+// null when the document has none.
+Segment* firstSegmentOfUnit(XliffDocument& document, const QString& syncKey);
 
 // Changes the document only: a pulled change replaces the target (one text
 // run, the state whose storage key it names) of the first segment with its

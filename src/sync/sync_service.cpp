@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <set>
 
 namespace lumo {
 
@@ -72,16 +73,25 @@ QCoro::Task<SyncReport> SyncService::sync(QString projectId, QString name, QStri
 
     SyncReport report;
     if (!pending.empty()) {
-        QList<SyncChange> changes;
-        for (const PendingChange& change : pending)
-            changes << SyncChange{change.unitId, change.targetText, change.state, change.syncedRevision, false};
-        const PushResult pushed = co_await m_client.push(changes, remoteId);
-        report.conflicts = pushed.conflicts();
-        RevisionMap revisions;
-        for (const ChangeOutcome& outcome : pushed.accepted())
-            if (outcome.revision) revisions[outcome.unitId] = *outcome.revision;
-        if (!revisions.empty()) m_store.markSynced(projectId, revisions);
-        report.pushed = int(revisions.size());
+        // In chunks, so a pre-translated project of 50,000 segments meets no
+        // body limit; each chunk's accepted changes are recorded before the
+        // next is sent, so a failure part way loses none of them.
+        std::set<QString> pushedUnits;
+        for (std::size_t first = 0; first < pending.size(); first += kMaxChangesPerPush) {
+            QList<SyncChange> changes;
+            const std::size_t end = std::min(pending.size(), first + kMaxChangesPerPush);
+            for (std::size_t i = first; i < end; ++i)
+                changes << SyncChange{pending[i].unitId, pending[i].targetText, pending[i].state,
+                                      pending[i].syncedRevision, false};
+            const PushResult pushed = co_await m_client.push(changes, remoteId);
+            report.conflicts << pushed.conflicts();
+            RevisionMap revisions;
+            for (const ChangeOutcome& outcome : pushed.accepted())
+                if (outcome.revision) revisions[outcome.unitId] = *outcome.revision;
+            if (!revisions.empty()) m_store.markSynced(projectId, revisions);
+            for (const auto& [unitId, revision] : revisions) pushedUnits.insert(unitId);
+        }
+        report.pushed = int(pushedUnits.size());
     }
 
     const QList<RemoteChange> pulled = co_await m_client.pull(remoteId, startRevision);

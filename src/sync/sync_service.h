@@ -29,6 +29,9 @@ struct SyncReport {
 
 class SyncService {
 public:
+    // The most changes one push request carries.
+    static constexpr std::size_t kMaxChangesPerPush = 1000;
+
     // The store and the transport behind the client must outlive the service.
     SyncService(ProjectStore& store, std::unique_ptr<SyncTransport> transport, QString baseUrl,
                 std::unique_ptr<SessionStore> sessions);
@@ -43,7 +46,8 @@ public:
     void signOut();
 
     // One run for the local project: links it to a server project on first
-    // use, pushes its pending segments (marking the accepted ones synced) and
+    // use, pushes its pending segments in requests of at most
+    // kMaxChangesPerPush (marking each request's accepted ones synced) and
     // pulls everything since the stored remote revision. Raises SyncException
     // when signed out or when the server gives no project id, and what the
     // client and the store raise. What the store recorded before a failure

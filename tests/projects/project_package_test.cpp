@@ -122,7 +122,10 @@ TEST_F(ProjectPackageTest, APackedProjectOpensElsewhereWithItsWork) {
     store.saveSegments(id, session.document->changedSegments());
     session.document->markSaved();
 
-    const QByteArray package = packProject(store.projectDirectory(id), manifestOf(*store.find(id)));
+    store.linkRemote(id, "server-project-7");
+    store.setRemoteRevision(id, 12);
+    const QByteArray package = packProject(store.projectDirectory(id),
+                                           manifestOf(*store.find(id), store.remoteInfo(id), "https://sync.example.com"));
     EXPECT_TRUE(looksLikeProject(package));
     EXPECT_TRUE(hasDatabase(package));
     const PackageManifest manifest = readManifest(package);
@@ -132,6 +135,9 @@ TEST_F(ProjectPackageTest, APackedProjectOpensElsewhereWithItsWork) {
     EXPECT_EQ(manifest.segments, 6);
     EXPECT_EQ(manifest.sourceFormat, "xliff");
     EXPECT_EQ(manifest.sourceFile, "sample.xlf");
+    EXPECT_EQ(manifest.syncProjectId, "server-project-7");
+    EXPECT_EQ(manifest.syncServer, "https://sync.example.com");
+    EXPECT_EQ(manifest.syncRevision, 12);
 
     const ProjectSession opened = openLumoPackage(other, package, "whatever.lumo");
     EXPECT_NE(opened.summary.id, id);
@@ -145,13 +151,16 @@ TEST_F(ProjectPackageTest, APackedProjectOpensElsewhereWithItsWork) {
     EXPECT_EQ(opened.sourceBytes, sampleBytes());
     EXPECT_EQ(describe(*opened.document), describe(*session.document));
     EXPECT_EQ(other.pendingSync(opened.summary.id).size(), 2u) << "sync bookkeeping travels with the project";
+    // It syncs with the same server project, from where the packed one stood.
+    EXPECT_EQ(other.remoteInfo(opened.summary.id), (RemoteInfo{QStringLiteral("server-project-7"), 12}));
 
     // Packing the imported project again writes its own manifest, not the one it came with.
-    PackageManifest renamed = manifestOf(*other.find(opened.summary.id));
+    PackageManifest renamed = manifestOf(*other.find(opened.summary.id), RemoteInfo{}, "https://sync.example.com");
     renamed.name = "Renamed";
     const QByteArray again = packProject(other.projectDirectory(opened.summary.id), renamed);
     EXPECT_EQ(entryNames(again).count("manifest.json"), 1);
     EXPECT_EQ(readManifest(again).name, "Renamed");
+    EXPECT_EQ(readManifest(again).syncProjectId, "");  // not linked: no server project named
 }
 
 TEST_F(ProjectPackageTest, PackingLeavesOutScratchFoldersAndLinksAndEndsWithTheManifest) {
@@ -163,7 +172,7 @@ TEST_F(ProjectPackageTest, PackingLeavesOutScratchFoldersAndLinksAndEndsWithTheM
     ASSERT_TRUE(QFile::link(dir.filePath("outside.txt"), QDir(folder).filePath("link.txt")));
     ASSERT_TRUE(QFile::link(dir.path(), QDir(folder).filePath("linkdir")));
 
-    const PackageManifest manifest{"Name", "en", "fa", 3, "docx", "report.docx", "2025-03-01T09:15:02.123"};
+    const PackageManifest manifest{"Name", "en", "fa", 3, "docx", "report.docx", "2025-03-01T09:15:02.123", {}, {}, 0};
     const QByteArray package = packProject(folder, manifest);
     EXPECT_EQ(entryNames(package),
               (QStringList{".hidden", "c/tmpfile", "notes/tmp.txt", "project.db", "source.xlf", "manifest.json"}));

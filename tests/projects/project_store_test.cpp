@@ -201,12 +201,19 @@ TEST_F(ProjectStoreTest, AutosaveRefreshesCountsAndFeedsSyncBookkeeping) {
                     "ORDER BY ordinal"),
               (QStringList{"u1:2:1", "u1:1:1"}));
 
+    // u1 is in both files: each segment syncs under a key of its own, and
+    // marking one synced leaves the other pending.
+    const QString firstU1 = QStringLiteral("u1\u001ff1\u001f"), secondU1 = QStringLiteral("u1\u001ff2\u001f");
     const std::vector<PendingChange> pending = store.pendingSync(id);
-    EXPECT_EQ(pending, (std::vector<PendingChange>{{"u1", QString::fromUtf8("فایل را باز کنید."), "translated", 0},
-                                                   {"u1", QString::fromUtf8("فایل دوم"), "translated", 0}}));
-    store.markSynced(id, {{"u1", 12}});
+    EXPECT_EQ(pending, (std::vector<PendingChange>{{firstU1, QString::fromUtf8("فایل را باز کنید."), "translated", 0},
+                                                   {secondU1, QString::fromUtf8("فایل دوم"), "translated", 0}}));
+    store.markSynced(id, {{firstU1, 12}});
+    EXPECT_EQ(store.pendingSync(id).size(), 1u);
+    EXPECT_EQ(store.pendingSync(id)[0].unitId, secondU1);
+    store.markSynced(id, {{secondU1, 13}});
     EXPECT_TRUE(store.pendingSync(id).empty());
-    EXPECT_EQ(query(dbOf(id), "SELECT synced_revision FROM segments WHERE unit_id = 'u1'"), (QStringList{"12", "12"}));
+    EXPECT_EQ(query(dbOf(id), "SELECT synced_revision FROM segments WHERE unit_id = 'u1' ORDER BY ordinal"),
+              (QStringList{"12", "13"}));
 
     store.setBaseRevisions(id, {{"u4", 30}, {"no-such-unit", 1}});
     EXPECT_EQ(store.pendingSync(id),

@@ -127,6 +127,31 @@ TEST_F(SyncServiceTest, WithNothingPendingItOnlyPullsAndNeverAsksForTheSameChang
     EXPECT_EQ(m_peer.calls().filter("/sync/push").size(), 0);
 }
 
+TEST_F(SyncServiceTest, ManyPendingChangesGoInChunksOfAThousand) {
+    QByteArray xliff = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="big" source-language="en" target-language="fa" datatype="plaintext"><body>)";
+    for (int i = 0; i < 2500; ++i) xliff += QByteArray("<trans-unit id=\"b") + QByteArray::number(i) + "\"><source>Line " + QByteArray::number(i) + "</source></trans-unit>";
+    xliff += "</body></file></xliff>";
+    const QString big = m_store->create(XliffCodec::import(xliff, "big.xlf"), "Big", xliff, QString("big.xlf"), "xliff").summary.id;
+    ProjectSession session = m_store->open(big);
+    std::vector<const Segment*> changed;
+    for (Segment& segment : session.document->segments()) {
+        segment.replaceTarget({makeText(QStringLiteral("خط ") + segment.ref().unitId)});
+        changed.push_back(&segment);
+    }
+    m_store->saveSegments(big, changed);
+
+    auto s = signedInService();
+    const SyncReport report = awaitTask(s->sync(big, "Big", "en", "fa"));
+    QList<qsizetype> sizes;
+    for (const SeenRequest& request : m_peer.requests())
+        if (request.url.path() == "/sync/push") sizes << QJsonDocument::fromJson(request.body)["changes"].toArray().size();
+    EXPECT_EQ(sizes, QList<qsizetype>({1000, 1000, 500}));
+    EXPECT_EQ(report.pushed, 2500);
+    EXPECT_EQ(report.revision, 2500);
+    EXPECT_TRUE(m_store->pendingSync(big).empty());
+}
+
 TEST_F(SyncServiceTest, RefusesToRunSignedOutOrWithoutAServerProjectId) {
     auto s = service();
     try {

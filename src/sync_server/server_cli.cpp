@@ -1,0 +1,234 @@
+#include "sync_server/server_cli.h"
+
+#include "sync_server/account_service.h"
+#include "sync_server/https_server.h"
+#include "sync_server/mailer.h"
+#include "sync_server/project_service.h"
+#include "sync_server/server_schema.h"
+#include "sync_server/sync_api.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+namespace lumo::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Options {
+    std::string data;
+    std::string database;
+    bool json = false;
+    HttpsOptions https;
+    std::string outbox;
+    std::string mailFrom = "Lumo sync <noreply@localhost>";
+    std::string portFile;
+    AccountPolicy policy;
+    std::string email, projectId;
+};
+
+std::string dataFolder(const Options& options) {
+    if (!options.data.empty()) return options.data;
+    if (const char* env = std::getenv("VELMORA_SYNC_DATA"); env && *env) return env;
+    return "velmora-sync-data";
+}
+
+DatabaseLocation databaseOf(const Options& options) {
+    if (!options.database.empty()) return {options.database};
+    return {(std::filesystem::path(dataFolder(options)) / "server.db").string()};
+}
+
+// The database, checked to carry this server's tables.
+std::unique_ptr<ConnectionPool> openPool(const Options& options, std::size_t size) {
+    auto pool = std::make_unique<ConnectionPool>(databaseOf(options), size);
+    requireSchema(*pool->acquire());
+    return pool;
+}
+
+void init(const Options& options) {
+    const std::filesystem::path folder = dataFolder(options);
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const DatabaseLocation location = databaseOf(options);
+    initialiseSchema(*openConnection(location));
+    std::cout << "initialised " << location.display() << '\n';
+}
+
+// Blocks SIGTERM and SIGINT in every thread started after it; one thread
+// waits for them and stops the server.
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return set;
+}
+
+void run(const Options& options) {
+    const sigset_t signals = stopSignals();
+    auto pool = openPool(options, options.https.threads);
+    OutboxMailer mailer(options.outbox.empty() ? std::filesystem::path(dataFolder(options)) / "outbox"
+                                               : std::filesystem::path(options.outbox),
+                        options.mailFrom);
+    AccountService accounts(*pool, mailer, options.policy, systemClock());
+    ProjectService projects(*pool, systemClock());
+    SyncApi api(accounts, projects);
+    const LogSink log = stderrLog();
+    HttpsServer server(api, options.https, log);
+    const int port = server.bind();
+    if (!options.portFile.empty()) std::ofstream(options.portFile) << port << '\n';
+    log("listening on https://" + options.https.host + ':' + std::to_string(port) + " with " +
+        pool->location().display());
+
+    std::atomic<bool> served = false;
+    std::thread waiter([&] {
+        int signal = 0;
+        sigwait(&signals, &signal);
+        if (served) return;  // woken below once serving ended on its own
+        log(std::string("stopping on ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+        server.stop();
+    });
+    server.serve();
+    served = true;
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    log("stopped");
+}
+
+void printAccounts(const Options& options) {
+    auto pool = openPool(options, 1);
+    AccountDirectory accounts(*pool);
+    Json list = Json::array();
+    for (const AccountView& account : accounts.list()) {
+        if (!options.json) {
+            std::cout << account.email << '\t' << (account.emailVerified ? "verified" : "unverified") << '\t'
+                      << (account.disabled ? "disabled" : "active") << '\t' << account.id << '\n';
+            continue;
+        }
+        list.push_back({{"id", account.id},
+                        {"email", account.email},
+                        {"email_verified", account.emailVerified},
+                        {"disabled", account.disabled},
+                        {"created_at", account.createdAt}});
+    }
+    if (options.json) std::cout << list.dump() << '\n';
+}
+
+void changeAccount(const Options& options, bool disabling) {
+    auto pool = openPool(options, 1);
+    AccountDirectory accounts(*pool);
+    const bool found = disabling ? accounts.disable(options.email) : accounts.markVerified(options.email);
+    if (!found) throw std::runtime_error("no account has the address " + options.email);
+    std::cout << options.email << (disabling ? " disabled" : " verified") << '\n';
+}
+
+void printProjects(const Options& options) {
+    auto pool = openPool(options, 1);
+    ProjectService projects(*pool, systemClock());
+    Json list = Json::array();
+    for (const ProjectView& project : projects.list()) {
+        if (!options.json) {
+            std::string shared;
+            for (const std::string& email : project.sharedWith) shared += (shared.empty() ? "" : ",") + email;
+            std::cout << project.id << '\t' << project.name << '\t' << project.ownerEmail << '\t' << project.revision
+                      << '\t' << shared << '\n';
+            continue;
+        }
+        list.push_back({{"id", project.id},
+                        {"name", project.name},
+                        {"owner", project.ownerEmail},
+                        {"source_lang", project.sourceLang},
+                        {"target_lang", project.targetLang},
+                        {"revision", project.revision},
+                        {"shared_with", project.sharedWith}});
+    }
+    if (options.json) std::cout << list.dump() << '\n';
+}
+
+void shareProject(const Options& options) {
+    auto pool = openPool(options, 1);
+    ProjectService projects(*pool, systemClock());
+    projects.share(options.projectId, options.email);
+    std::cout << "project " << options.projectId << " shared with " << options.email << '\n';
+}
+
+}  // namespace
+
+int runServerCli(int argc, char** argv) {
+    CLI::App app{"Lumo sync server: accounts and project sync over HTTPS", "velmora-sync-server"};
+    app.require_subcommand(1);
+    Options options;
+    app.add_option("--data", options.data, "Data folder (default $VELMORA_SYNC_DATA, else ./velmora-sync-data)");
+    app.add_option("--database", options.database, "SQLite file or postgresql://… URL (default DATA/server.db)");
+
+    CLI::App* initCmd = app.add_subcommand("init", "Create the data folder and the database tables");
+    initCmd->callback([&] { init(options); });
+
+    CLI::App* runCmd = app.add_subcommand("run", "Serve the sync API over HTTPS until SIGTERM or SIGINT");
+    runCmd->add_option("--cert", options.https.certificateFile, "Certificate (PEM, chain after it)")->required();
+    runCmd->add_option("--key", options.https.keyFile, "Private key (PEM, unencrypted)")->required();
+    runCmd->add_option("--listen", options.https.host, "Address to listen on")->capture_default_str();
+    runCmd->add_option("--port", options.https.port, "Port (0: any free one)")->capture_default_str();
+    runCmd->add_option("--port-file", options.portFile, "Write the port bound to this file");
+    runCmd->add_option("--threads", options.https.threads, "Request threads")->capture_default_str()->check(CLI::Range(1, 1024));
+    runCmd->add_option("--max-body", options.https.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
+    runCmd->add_option("--outbox", options.outbox, "Folder for outgoing mail (default DATA/outbox)");
+    runCmd->add_option("--mail-from", options.mailFrom, "Sender of the confirmation mail")->capture_default_str();
+    runCmd->add_option("--access-lifetime", options.policy.accessLifetime, "Seconds an access token lives")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 24 * 3600));
+    runCmd->add_option("--auth-attempts", options.policy.authAttempts,
+                       "Sign-in attempts per client address in 5 minutes (an account gets a third)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    runCmd->callback([&] { run(options); });
+
+    CLI::App* user = app.add_subcommand("user", "Accounts");
+    user->require_subcommand(1);
+    CLI::App* userList = user->add_subcommand("list", "Every account");
+    userList->add_flag("--json", options.json, "Print a JSON array");
+    userList->callback([&] { printAccounts(options); });
+    CLI::App* userVerify = user->add_subcommand("verify", "Mark an address as confirmed");
+    userVerify->add_option("EMAIL", options.email)->required();
+    userVerify->callback([&] { changeAccount(options, false); });
+    CLI::App* userDisable = user->add_subcommand("disable", "Refuse the account's sign-ins and revoke its tokens");
+    userDisable->add_option("EMAIL", options.email)->required();
+    userDisable->callback([&] { changeAccount(options, true); });
+
+    CLI::App* project = app.add_subcommand("project", "Server projects");
+    project->require_subcommand(1);
+    CLI::App* projectList = project->add_subcommand("list", "Every project with its owner and members");
+    projectList->add_flag("--json", options.json, "Print a JSON array");
+    projectList->callback([&] { printProjects(options); });
+    CLI::App* projectShare = project->add_subcommand("share", "Let another account sync a project");
+    projectShare->add_option("PROJECT", options.projectId)->required();
+    projectShare->add_option("EMAIL", options.email)->required();
+    projectShare->callback([&] { shareProject(options); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e, std::cerr, std::cerr);
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << '\n';
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace lumo::server

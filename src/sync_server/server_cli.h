@@ -1,0 +1,15 @@
+#pragma once
+// velmora-sync-server's command line:
+//   init                          make the data folder and the database tables
+//   run --cert F --key F [...]    serve the API over HTTPS until SIGTERM/SIGINT
+//   user list | verify EMAIL | disable EMAIL
+//   project list | share PROJECT EMAIL
+// Global: --data DIR (default $VELMORA_SYNC_DATA, else ./velmora-sync-data),
+// --database PATH|postgresql://… (default DIR/server.db), --json for lists.
+// Exit codes: 0 success, 1 wrong usage, 2 refused or failed.
+
+namespace lumo::server {
+
+int runServerCli(int argc, char** argv);
+
+}  // namespace lumo::server

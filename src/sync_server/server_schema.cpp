@@ -1,0 +1,91 @@
+#include "sync_server/server_schema.h"
+
+namespace lumo::server {
+
+namespace {
+
+// Types every engine reads alike: TEXT, BIGINT and INTEGER flags (0 or 1).
+constexpr std::string_view kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS server_meta (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts (
+  id TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  passphrase_hash TEXT NOT NULL,
+  email_verified INTEGER NOT NULL DEFAULT 0,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS verification_codes (
+  account_id TEXT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  code_hash TEXT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  failures INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS token_families (
+  id TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  revoked INTEGER NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS access_tokens (
+  token_hash TEXT PRIMARY KEY,
+  family_id TEXT NOT NULL REFERENCES token_families(id) ON DELETE CASCADE,
+  expires_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS refresh_tokens (
+  token_hash TEXT PRIMARY KEY,
+  family_id TEXT NOT NULL REFERENCES token_families(id) ON DELETE CASCADE,
+  expires_at BIGINT NOT NULL,
+  used_at BIGINT,
+  successor TEXT);
+CREATE INDEX IF NOT EXISTS access_tokens_by_family ON access_tokens(family_id);
+CREATE INDEX IF NOT EXISTS refresh_tokens_by_family ON refresh_tokens(family_id);
+CREATE TABLE IF NOT EXISTS projects (
+  id TEXT PRIMARY KEY,
+  owner_id TEXT NOT NULL REFERENCES accounts(id),
+  name TEXT NOT NULL,
+  source_lang TEXT NOT NULL,
+  target_lang TEXT NOT NULL,
+  revision BIGINT NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS project_members (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (project_id, account_id));
+CREATE TABLE IF NOT EXISTS units (
+  project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+  unit_id TEXT NOT NULL,
+  target_text TEXT NOT NULL,
+  state TEXT NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0,
+  revision BIGINT NOT NULL,
+  base_revision BIGINT NOT NULL,
+  PRIMARY KEY (project_id, unit_id));
+CREATE INDEX IF NOT EXISTS units_by_revision ON units(project_id, revision);
+)sql";
+
+}  // namespace
+
+void initialiseSchema(SqlConnection& connection) {
+    SqlTransaction transaction(connection);
+    connection.script(kSchema);
+    connection.query(
+        "INSERT INTO server_meta (key, value) VALUES ('schema_version', $1) "
+        "ON CONFLICT (key) DO NOTHING",
+        {std::to_string(kSchemaVersion)});
+    transaction.commit();
+}
+
+void requireSchema(SqlConnection& connection) {
+    SqlRows rows;
+    try {
+        rows = connection.query("SELECT value FROM server_meta WHERE key = 'schema_version'");
+    } catch (const DatabaseError&) {
+        rows.clear();
+    }
+    if (rows.empty()) throw DatabaseError("database not initialised: run velmora-sync-server init first");
+    const std::int64_t version = rows.front().integer(0);
+    if (version > kSchemaVersion)
+        throw DatabaseError("database made by a newer server (schema " + std::to_string(version) + ", this server knows " +
+                            std::to_string(kSchemaVersion) + ")");
+}
+
+}  // namespace lumo::server

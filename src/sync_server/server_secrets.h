@@ -1,0 +1,45 @@
+#pragma once
+// The server's secrets: random tokens and ids, their stored digests,
+// passphrase hashes (argon2id) and six-digit codes. Nothing here keeps a
+// secret in clear; callers store only digests and hashes.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace lumo::server {
+
+// 256 random bits as unpadded URL-safe Base64 (43 characters).
+std::string newToken();
+// 128 random bits as a UUID-shaped lowercase hex text.
+std::string newId();
+// Six decimal digits, uniformly random ("000000" … "999999").
+std::string newCode();
+
+// The hex SHA-256 of a token or code: what the database keeps.
+std::string secretDigest(const std::string& secret);
+
+// The argon2id work per passphrase. A stored hash carries the limits it was
+// made with, so changing them affects new hashes only.
+struct PassphraseCost {
+    unsigned long long opsLimit;
+    std::size_t memLimit;
+    // libsodium's limits for interactive sign-in (64 MiB); the default.
+    static PassphraseCost interactive();
+    // The least libsodium allows, for tests that make many accounts.
+    static PassphraseCost minimal();
+};
+
+// argon2id through libsodium's crypto_pwhash_str. Raises std::runtime_error
+// when the machine has not the memory for it.
+std::string hashPassphrase(const std::string& passphrase, PassphraseCost cost);
+// Against the stored hash; false for a malformed hash.
+bool passphraseMatches(const std::string& storedHash, const std::string& passphrase);
+
+// Seals a text with a key derived from `secret` (BLAKE2b, not the digest
+// above, so a database copy alone cannot open it); Base64 of nonce ‖ box.
+std::string sealWith(const std::string& secret, const std::string& plain);
+// None when the box was not sealed with that secret or is damaged.
+std::optional<std::string> openWith(const std::string& secret, const std::string& sealed);
+
+}  // namespace lumo::server

@@ -1,0 +1,161 @@
+// velmora-sync-server as a program, on both engines: the administration
+// verbs, readable start-up failures, a clean stop on SIGTERM, and no
+// acknowledged push lost when the server is killed mid-run.
+
+#include "server_process.h"
+
+#include <QRandomGenerator>
+#include <future>
+
+using namespace lumo::server;
+using namespace lumo::server::testing;
+
+namespace {
+
+Json jsonOf(const ProgramResult& result) { return Json::parse(result.out, nullptr, false); }
+
+class ServerProgramTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ServerProgramTest, AdministrationVerbsListVerifyDisableAndShare) {
+    ServerProcess server(GetParam());
+    ApiClient api(server.port);
+    ASSERT_EQ(api.post("/auth/register", {{"email", "owner@example.com"}, {"passphrase", "passphrase1"}}).status, 200);
+    ASSERT_EQ(api.post("/auth/register", {{"email", "reviewer@example.com"}, {"passphrase", "passphrase1"}}).status, 200);
+    const auto verb = [&](const QStringList& args) { return runServerVerb(server.data(), server.database, args); };
+
+    Json users = jsonOf(verb({"user", "list", "--json"}));
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0]["email"], "owner@example.com");
+    EXPECT_EQ(users[0]["email_verified"], false);
+    EXPECT_EQ(verb({"user", "verify", "owner@example.com"}).exitCode, 0);
+    EXPECT_EQ(verb({"user", "verify", "reviewer@example.com"}).exitCode, 0);
+    const ProgramResult unknown = verb({"user", "verify", "nobody@example.com"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err, "error: no account has the address nobody@example.com\n");
+
+    const Reply session = api.post("/auth/login", {{"email", "owner@example.com"}, {"passphrase", "passphrase1"}});
+    ASSERT_EQ(session.status, 200);
+    const std::string projectId =
+        api.post("/projects", {{"name", "Book"}, {"source_lang", "en"}, {"target_lang", "fa"}}, session.json["access"])
+            .json["id"];
+    EXPECT_EQ(verb({"project", "share", QString::fromStdString(projectId), "reviewer@example.com"}).exitCode, 0);
+    EXPECT_EQ(verb({"project", "share", "no-such-project", "reviewer@example.com"}).err, "error: project not found\n");
+    const Json projects = jsonOf(verb({"project", "list", "--json"}));
+    EXPECT_EQ(projects, Json::parse(R"([{"id":")" + projectId + R"(","name":"Book","owner":"owner@example.com",
+        "source_lang":"en","target_lang":"fa","revision":0,"shared_with":["reviewer@example.com"]}])"));
+    EXPECT_EQ(verb({"project", "list"}).out, projectId + "\tBook\towner@example.com\t0\treviewer@example.com\n");
+
+    EXPECT_EQ(verb({"user", "disable", "owner@example.com"}).exitCode, 0);
+    EXPECT_EQ(api.get("/sync/pull?project_id=" + projectId, session.json["access"]).status, 401);
+    users = jsonOf(verb({"user", "list", "--json"}));
+    EXPECT_EQ(users[0]["disabled"], true);
+    EXPECT_EQ(verb({"user", "list"}).out.substr(0, 44), "owner@example.com\tverified\tdisabled\t" + users[0]["id"].get<std::string>().substr(0, 8));
+
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+    EXPECT_NE(server.log().find("stopping on SIGTERM"), std::string::npos) << server.log();
+    EXPECT_NE(server.log().find("POST /auth/login 200"), std::string::npos);
+    EXPECT_EQ(server.log().find("passphrase1"), std::string::npos);
+}
+
+TEST_P(ServerProgramTest, AnAcknowledgedPushSurvivesAKillAndASecondSendingIsNoConflict) {
+    ServerProcess server(GetParam());
+    ApiClient(server.port).post("/auth/register", {{"email", "a@example.com"}, {"passphrase", "passphrase1"}});
+    runServerVerb(server.data(), server.database, {"user", "verify", "a@example.com"});
+    const std::string access =
+        ApiClient(server.port).post("/auth/login", {{"email", "a@example.com"}, {"passphrase", "passphrase1"}}).json["access"];
+    const std::string projectId = ApiClient(server.port)
+                                      .post("/projects", {{"name", "B"}, {"source_lang", "en"}, {"target_lang", "fa"}}, access)
+                                      .json["id"];
+
+    // Pushes of 50 units each until the kill; each push is remembered with
+    // whether its answer came.
+    std::atomic<bool> killed = false;
+    struct Sent {
+        Json changes;
+        bool acknowledged = false;
+    };
+    std::vector<Sent> sent;
+    std::thread pusher([&] {
+        ApiClient api(server.port);
+        for (int round = 0; !killed && round < 10000; ++round) {
+            Json changes = Json::array();
+            for (int i = 0; i < 50; ++i)
+                changes.push_back(change("r" + std::to_string(round) + "u" + std::to_string(i), "متن " + std::to_string(round), 0));
+            sent.push_back({changes, false});
+            const httplib::Result result =
+                api.raw().Post("/sync/push", {{"Authorization", "Bearer " + access}},
+                               Json{{"project_id", projectId}, {"changes", changes}}.dump(), "application/json");
+            if (!result) break;
+            sent.back().acknowledged = result->status == 200;
+        }
+    });
+    QThread::msleep(400 + QRandomGenerator::global()->bounded(300));
+    server.stop(SIGKILL);
+    killed = true;
+    pusher.join();
+    ASSERT_GT(sent.size(), 1u);
+
+    server.start();
+    ApiClient api(server.port);
+    const Json pulled = api.get("/sync/pull?project_id=" + projectId + "&since=0", access).json["changes"];
+    std::set<std::string> stored;
+    for (const Json& unit : pulled) stored.insert(unit["unit_id"].get<std::string>());
+    for (const Sent& push : sent) {
+        // Applied whole or not at all.
+        const std::size_t present = std::count_if(push.changes.begin(), push.changes.end(),
+                                                  [&](const Json& c) { return stored.count(c["unit_id"].get<std::string>()) > 0; });
+        EXPECT_TRUE(present == 0 || present == push.changes.size()) << present;
+        if (push.acknowledged) EXPECT_EQ(present, push.changes.size());
+    }
+    // The push whose answer never came, sent again, is accepted without a conflict.
+    const Reply again = api.post("/sync/push", {{"project_id", projectId}, {"changes", sent.back().changes}}, access);
+    ASSERT_EQ(again.status, 200);
+    for (const Json& result : again.json["results"]) EXPECT_EQ(result["accepted"], true) << result.dump();
+}
+
+TEST_P(ServerProgramTest, StartUpFailuresSayWhatIsWrong) {
+    QTemporaryDir dir;
+    const TlsFiles tls = writeTlsFiles(dir.path());
+    const std::string database = freshDatabase(GetParam(), dir.path()).text;
+    const auto run = [&](const std::string& certificate, const std::string& key) {
+        return runServerVerb(dir.filePath("data"), database,
+                             {"run", "--cert", QString::fromStdString(certificate), "--key", QString::fromStdString(key),
+                              "--port", "0"});
+    };
+    ProgramResult result = run(tls.certificate, tls.key);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "error: database not initialised: run velmora-sync-server init first\n");
+    ASSERT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);
+    EXPECT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);  // again: nothing changes
+
+    result = run(tls.certificate, dir.filePath("missing.key").toStdString());
+    EXPECT_EQ(result.err, "error: cannot read the key " + dir.filePath("missing.key").toStdString() + "\n");
+    result = run(tls.key, tls.key);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err.rfind("error: cannot use the certificate " + tls.key + ": ", 0), 0u) << result.err;
+    result = run(tls.certificate, tls.certificate);
+    EXPECT_EQ(result.err.rfind("error: cannot use the key " + tls.certificate + ": ", 0), 0u) << result.err;
+
+    // A key of another pair.
+    QProcess::execute("openssl", {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-out",
+                                  dir.filePath("other.key")});
+    result = run(tls.certificate, dir.filePath("other.key").toStdString());
+    EXPECT_EQ(result.err, "error: the key " + dir.filePath("other.key").toStdString() +
+                              " does not belong to the certificate " + tls.certificate + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerProgramTest, ::testing::ValuesIn(kEngines));
+
+TEST(ServerProgram, UnusableDatabasesAreNamedWithoutTheirPassword) {
+    QTemporaryDir dir;
+    ProgramResult result = runServerVerb(dir.path(), "postgresql://admin:s3cret@127.0.0.1:1/sync", {"user", "list"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin:***@127.0.0.1:1/sync: ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    result = runServerVerb(dir.path(), dir.filePath("no/such/folder/server.db").toStdString(), {"init"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("cannot open the database"), std::string::npos) << result.err;
+}
+
+}  // namespace

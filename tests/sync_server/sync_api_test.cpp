@@ -1,0 +1,211 @@
+// Push and pull over the real HTTPS API, on both engines: revisions and
+// conflicts, a change sent again, who reaches a project, every signed-in
+// route without a live token of its own account, hostile and oversized
+// fields, and the shapes of malformed requests.
+
+#include "server_harness.h"
+
+using namespace lumo::server;
+using namespace lumo::server::testing;
+
+namespace {
+
+class SyncApiTest : public ::testing::TestWithParam<std::string> {
+protected:
+    ServerUnderTest server{GetParam()};
+    ApiClient api = server.client();
+    ServerUnderTest::Signed owner = server.signedIn("owner@example.com");
+    std::string projectId = server.project(owner);
+
+    Reply push(const Json& changes, const ServerUnderTest::Signed& who) {
+        return api.post("/sync/push", {{"project_id", projectId}, {"changes", changes}}, who.access);
+    }
+    Reply pull(std::int64_t since, const ServerUnderTest::Signed& who) {
+        return api.get("/sync/pull?project_id=" + projectId + "&since=" + std::to_string(since), who.access);
+    }
+};
+
+TEST_P(SyncApiTest, PushTakesCurrentBasesAndRefusesTheOthersWithTheServerText) {
+    Reply pushed = push({change("u1", "یک", 0), change("u2", "دو", 0), change("u1", "one", 0)}, owner);
+    ASSERT_EQ(pushed.status, 200) << pushed.json.dump();
+    EXPECT_EQ(pushed.json, Json::parse(R"({"results":[
+        {"unit_id":"u1","accepted":true,"revision":1},
+        {"unit_id":"u2","accepted":true,"revision":2},
+        {"unit_id":"u1","accepted":false,"reason":"revision conflict","server_revision":1,"server_text":"یک"}],
+        "project_revision":2})"));
+
+    pushed = push({change("u2", "دوم", 2, "reviewed"), change("u3", "سه", 5)}, owner);
+    EXPECT_EQ(pushed.json["results"][0], Json::parse(R"({"unit_id":"u2","accepted":true,"revision":3})"));
+    EXPECT_EQ(pushed.json["results"][1],
+              Json::parse(R"({"unit_id":"u3","accepted":false,"reason":"revision conflict","server_revision":0,"server_text":""})"));
+    EXPECT_EQ(pushed.json["project_revision"], 3);
+
+    EXPECT_EQ(pull(0, owner).json, Json::parse(R"({"changes":[
+        {"unit_id":"u1","target_text":"یک","state":"translated","revision":1,"deleted":false},
+        {"unit_id":"u2","target_text":"دوم","state":"reviewed","revision":3,"deleted":false}]})"));
+    EXPECT_EQ(pull(1, owner).json["changes"].size(), 1u);
+    EXPECT_EQ(pull(3, owner).json, Json::parse(R"({"changes":[]})"));
+    EXPECT_EQ(api.get("/sync/pull?project_id=" + projectId, owner.access).json["changes"].size(), 2u);  // since 0
+}
+
+TEST_P(SyncApiTest, AChangeSentAgainIsAcceptedOnceWithoutAConflict) {
+    const Json changes = {change("u1", "یک", 0), change("u2", "دو", 0)};
+    const Reply first = push(changes, owner);
+    const Reply again = push(changes, owner);
+    EXPECT_EQ(again.json, first.json);
+    EXPECT_EQ(pull(0, owner).json["changes"].size(), 2u);
+    // Another text on the same base is a conflict all the same.
+    EXPECT_EQ(push({change("u1", "other", 0)}, owner).json["results"][0]["accepted"], false);
+    // Once the unit moved on, the old change is a conflict too.
+    push({change("u1", "یکم", 1)}, owner);
+    EXPECT_EQ(push({change("u1", "یک", 0)}, owner).json["results"][0]["server_text"], "یکم");
+}
+
+TEST_P(SyncApiTest, ProjectsOfOthersDoNotExistUntilShared) {
+    const ServerUnderTest::Signed reviewer = server.signedIn("reviewer@example.com");
+    push({change("u1", "یک", 0)}, owner);
+    EXPECT_EQ(push({change("u1", "x", 1)}, reviewer).status, 404);
+    EXPECT_EQ(pull(0, reviewer).status, 404);
+    EXPECT_EQ(pull(0, reviewer).json, Json({{"detail", "project not found"}}));
+
+    server.projects.share(projectId, "Reviewer@example.com");
+    server.projects.share(projectId, "reviewer@example.com");  // twice changes nothing
+    EXPECT_EQ(pull(0, reviewer).json["changes"].size(), 1u);
+    EXPECT_EQ(push({change("u1", "یکم", 1)}, reviewer).json["results"][0]["accepted"], true);
+    EXPECT_THROW(server.projects.share("no-such-project", "reviewer@example.com"), ApiError);
+    EXPECT_THROW(server.projects.share(projectId, "nobody@example.com"), ApiError);
+
+    const std::vector<ProjectView> projects = server.projects.list();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0].ownerEmail, "owner@example.com");
+    EXPECT_EQ(projects[0].sharedWith, std::vector<std::string>{"reviewer@example.com"});
+    EXPECT_EQ(projects[0].revision, 2);
+}
+
+TEST_P(SyncApiTest, EverySignedInRouteWantsALiveTokenOfAnAccountThatMayUseTheProject) {
+    const ServerUnderTest::Signed expiring = server.signedIn("expiring@example.com");
+    const struct Route {
+        std::string method, path;
+        Json body;
+    } routes[] = {
+        {"POST", "/projects", {{"name", "x"}, {"source_lang", "en"}, {"target_lang", "fa"}}},
+        {"POST", "/sync/push", {{"project_id", projectId}, {"changes", {change("u1", "x", 0)}}}},
+        {"GET", "/sync/pull?project_id=" + projectId + "&since=0", {}},
+    };
+    server.advance(600);
+    const ServerUnderTest::Signed fresh = server.signedIn("fresh@example.com");
+    server.advance(400);  // the first sign-ins' access tokens are 1000 s old now
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.method + ' ' + route.path);
+        EXPECT_EQ(api.send(route.method, route.path, route.body).status, 401);
+        EXPECT_EQ(api.send(route.method, route.path, route.body, "not-a-token").status, 401);
+        EXPECT_EQ(api.send(route.method, route.path, route.body, expiring.access).status, 401);
+        // Another account's live token reaches no project but its own.
+        EXPECT_EQ(api.send(route.method, route.path, route.body, fresh.access).status, route.path == "/projects" ? 201 : 404);
+    }
+    // A token sent without "Bearer " is no token.
+    EXPECT_EQ(api.raw().Get(("/sync/pull?project_id=" + projectId).c_str(), {{"Authorization", fresh.access}})->status, 401);
+}
+
+TEST_P(SyncApiTest, HostileTextIsStoredAsTextAndOversizedFieldsAreRefused) {
+    const std::vector<std::string> hostile{"x'); DROP TABLE units; --", "\" OR 1=1 --", "%_\\", "$1 $2 ?1", "🙂\u200c\r\n\t"};
+    Json changes = Json::array();
+    for (const std::string& text : hostile) changes.push_back(change(text, text, 0, text));
+    const Reply pushed = push(changes, owner);
+    ASSERT_EQ(pushed.status, 200) << pushed.json.dump();
+    const Json pulled = pull(0, owner).json["changes"];
+    ASSERT_EQ(pulled.size(), hostile.size());
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(pulled[i]["unit_id"], hostile[i]);
+        EXPECT_EQ(pulled[i]["target_text"], hostile[i]);
+        EXPECT_EQ(pulled[i]["state"], hostile[i]);
+    }
+    const Reply named = api.post("/projects", {{"name", hostile[0]}, {"source_lang", hostile[1]}, {"target_lang", "fa"}}, owner.access);
+    EXPECT_EQ(named.json["name"], hostile[0]);
+    EXPECT_EQ(api.get("/sync/pull?project_id=" + httplib::detail::encode_query_param(hostile[0]) + "&since=0", owner.access).status,
+              404);
+    EXPECT_EQ(api.post("/auth/login", {{"email", "x'--@example.com"}, {"passphrase", "' OR '1'='1"}}).status, 401);
+
+    // Every text field, too long or carrying a NUL, is refused with 422 and changes nothing.
+    const std::string nul("a\0b", 3);
+    const struct {
+        std::string path;
+        Json body;
+    } refused[] = {
+        {"/auth/register", {{"email", std::string(250, 'a') + "@example.com"}, {"passphrase", "passphrase1"}}},
+        {"/auth/register", {{"email", "a@example.com"}, {"passphrase", std::string(2000, 'a') + "1"}}},
+        {"/auth/login", {{"email", "owner@example.com"}, {"passphrase", nul}}},
+        {"/auth/verify/confirm", {{"email", "owner@example.com"}, {"code", std::string(100, '1')}}},
+        {"/auth/refresh", {{"refresh", std::string(300, 'r')}}},
+        {"/projects", {{"name", std::string(2000, 'n')}, {"source_lang", "en"}, {"target_lang", "fa"}}},
+        {"/projects", {{"name", "n"}, {"source_lang", std::string(100, 'e')}, {"target_lang", "fa"}}},
+        {"/projects", {{"name", nul}, {"source_lang", "en"}, {"target_lang", "fa"}}},
+        {"/sync/push", {{"project_id", std::string(100, 'p')}, {"changes", Json::array()}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", {change(std::string(5000, 'u'), "t", 0)}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", std::string((1 << 20) + 1, 't'), 0)}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", "t", 0, std::string(100, 's'))}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", nul, 0)}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", "t", -1)}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", {{{"unit_id", "u"}, {"target_text", 5}, {"state", "s"}, {"base_revision", 0}}}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({"not an object"})}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json(10001, change("u", "t", 0))}}},
+    };
+    for (const auto& r : refused) {
+        const Reply reply = api.post(r.path, r.body, owner.access);
+        EXPECT_EQ(reply.status, 422) << r.path << ' ' << reply.json.dump().substr(0, 200);
+        EXPECT_TRUE(reply.json.contains("detail"));
+    }
+    EXPECT_EQ(pull(0, owner).json["changes"].size(), hostile.size());
+}
+
+TEST_P(SyncApiTest, MalformedRequestsGetTheirOwnShapes) {
+    const struct {
+        std::string method, path, body;
+        int status;
+    } cases[] = {
+        {"POST", "/auth/login", "{not json", 400},
+        {"POST", "/auth/login", "[1, 2]", 400},
+        {"POST", "/auth/login", "{\"email\": 5, \"passphrase\": \"x\"}", 422},
+        {"POST", "/auth/login", "{}", 422},
+        {"POST", "/sync/push", "{broken", 400},
+        {"GET", "/no/such/route", "", 404},
+        {"GET", "/auth/login", "", 405},
+        {"POST", "/sync/pull", "{}", 405},
+        {"GET", "/sync/pull?since=0", "", 422},
+        {"GET", "/sync/pull?project_id=x&since=-4", "", 422},
+        {"GET", "/sync/pull?project_id=x&since=4x", "", 422},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = c.method == "GET" ? api.get(c.path, owner.access) : api.postRaw(c.path, c.body, owner.access);
+        EXPECT_EQ(reply.status, c.status) << c.method << ' ' << c.path << ' ' << c.body;
+        EXPECT_TRUE(reply.json.is_object() && reply.json["detail"].is_string()) << reply.json.dump();
+    }
+}
+
+TEST_P(SyncApiTest, TheLogNamesRequestsButNoSecret) {
+    push({change("u1", "یک", 0)}, owner);
+    api.post("/auth/login", {{"email", "owner@example.com"}, {"passphrase", "wrongpass12"}});
+    const std::string log = server.log();
+    EXPECT_NE(log.find("POST /sync/push 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("account=" + owner.accountId), std::string::npos);
+    EXPECT_NE(log.find("POST /auth/login 401"), std::string::npos);
+    for (const std::string& secret : {owner.access, owner.refresh, std::string("passphrase1"), std::string("wrongpass12")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SyncApiTest, ::testing::ValuesIn(kEngines));
+
+class BodyLimitTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BodyLimitTest, BodiesOverTheLimitAnswer413) {
+    ServerUnderTest server(GetParam(), testPolicy(), 4096);
+    ApiClient api = server.client();
+    const Reply reply = api.postRaw("/auth/login", std::string(8192, ' '));
+    EXPECT_EQ(reply.status, 413);
+    EXPECT_EQ(reply.json, Json({{"detail", "request body too large"}}));
+    EXPECT_EQ(api.post("/auth/login", {{"email", "a@example.com"}, {"passphrase", "passphrase1"}}).status, 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BodyLimitTest, ::testing::ValuesIn(kEngines));
+
+}  // namespace
