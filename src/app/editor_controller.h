@@ -90,6 +90,7 @@ public:
     // ---- state -----------------------------------------------------------------
     XliffDocument* document() const { return m_document.get(); }
     const std::optional<ProjectSummary>& project() const { return m_project; }
+    // Every project, most recently opened first.
     const std::vector<ProjectSummary>& recentProjects() const { return m_recentProjects; }
     const Segment* activeSegment() const;
     int cursorOrdinal() const { return m_cursorOrdinal; }
@@ -106,7 +107,9 @@ public:
     bool busy() const { return m_busy; }
     bool disposed() const { return m_disposed; }
     const std::optional<QString>& error() const { return m_error; }
+    // A PDF without a text layer that the last import kept for OCR, and its name.
     const QByteArray& pendingOcrBytes() const { return m_pendingOcrBytes; }
+    const QString& pendingOcrName() const { return m_pendingOcrName; }
     FileGateway& gateway() { return *m_gateway; }
     const std::shared_ptr<DocxDocument>& docxDocument() const { return m_docx; }
     const std::shared_ptr<PptxDocument>& pptxDocument() const { return m_pptx; }
@@ -154,6 +157,9 @@ public:
     QCoro::Task<> openPdfBytes(QByteArray bytes, QString fileName);
     QCoro::Task<> openTxtBytes(QByteArray bytes, QString fileName);
     bool openLumoProject();
+    // Opens a .lumo package already read (a file given on the command line or
+    // dropped on the window); true when it became the open project.
+    bool openLumoFile(const OpenedBinary& file);
     void openDemo();
     void closeProject();
     void deleteProject(const QString& id);
@@ -234,6 +240,8 @@ public:
     // project "<name> (OCR)". Returns the number of lines; 0 without a kept
     // PDF, when nothing was recognised or on failure (error() says why).
     QCoro::Task<int> runOcr(QString language);
+    // The translator declined the offer: the kept PDF is let go.
+    void declineOcr();
 
     // ---- account and sync ------------------------------------------------------------
     std::optional<AccountInfo> account() const;
@@ -248,6 +256,9 @@ public:
     // Creates the sync service when there is none yet; a failure (an address
     // that is not https, say) ends as error().
     void ensureSync();
+    // Makes the sync service when it can be made, silently: a stored sign-in
+    // shows from the start, and a failure leaves the account signed out.
+    void restoreAccount();
     QCoro::Task<SignInOutcome> signIn(bool registering, QString email, QString password);
     void signOut();
     // The code's lifetime in seconds, as the server gives it; absent for a
