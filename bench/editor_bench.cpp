@@ -7,7 +7,7 @@
 
 #include "app/editor_controller.h"
 #include "app/headless_file_gateway.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "tm_corpus.h"
 
 #include <QCoreApplication>

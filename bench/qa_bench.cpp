@@ -20,7 +20,7 @@ const std::vector<Segment>& corpusSegments(size_t count) {
     for (size_t k = 0; !pairs.empty() && k < count; ++k) {
         const auto& p = pairs[k % pairs.size()];
         segments.emplace_back(SegmentRef{QStringLiteral("f"), QString::number(k), std::nullopt}, int(k),
-                              RunList{makeText(p.source)}, RunList{makeText(p.target)}, SegmentState::Translated);
+                              RunList{makeText(p.source)}, RunList{makeText(p.target)}, SegmentState::translated);
     }
     return segments;
 }

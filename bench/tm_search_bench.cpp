@@ -5,7 +5,7 @@
 // The reference scores every entry of the pair with the product's own
 // similarity (skipping only entries whose trigram and word counts alone rule
 // out beating the best found so far, which cannot change the best score). The
-// described selection (the first 300 entries sharing a query word, in the
+// plain first-300 selection (the first 300 entries sharing a query word, in the
 // token index's order) is replayed on the same queries for comparison.
 
 #include "domain/text_normalization.h"
@@ -52,7 +52,7 @@ public:
             std::sort(m_words.begin() + m_wordStart.back(), m_words.end());
             m_gramStart.push_back(uint32_t(m_grams.size()));
             m_wordStart.push_back(uint32_t(m_words.size()));
-            // The described token index: entries per word in insertion order.
+            // The plain token index: entries per word in insertion order.
             for (const QString& t : indexedWords(norm)) m_byToken[t].push_back(uint32_t(m_norms.size()));
             m_norms.push_back(norm);
         }
@@ -103,10 +103,10 @@ public:
         return best >= kThreshold ? std::pair{best, bestIndex} : std::pair{-1.0, -1L};
     }
 
-    // The first score the described selection gives: exact entries, then the
+    // The first score the plain first-300 selection gives: exact entries, then the
     // first 300 entries sharing one of the first 20 query words, words taken in
     // index (byte) order and entries in insertion order.
-    double describedFirstScore(const MatchFeatures& q) const {
+    double firstScoreOfFirst300(const MatchFeatures& q) const {
         Query query = prepare(q);
         std::vector<uint32_t> candidates;
         QStringList words = matchTokens(q.norm).mid(0, 20);
@@ -240,7 +240,7 @@ void BM_TmSearchRecall(benchmark::State& state) {
         const std::vector<double> firstScores = timedLookups(path, queries, millis);
         // Then the reference, on both cores.
         const ReferenceScorer reference(path);
-        std::vector<double> expected(size_t(queries.size())), described(size_t(queries.size()));
+        std::vector<double> expected(size_t(queries.size())), first300(size_t(queries.size()));
         std::atomic<int> next{0};
         const auto work = [&] {
             for (int i; (i = next++) < queries.size();) {
@@ -248,7 +248,7 @@ void BM_TmSearchRecall(benchmark::State& state) {
                 const auto [best, index] = reference.best(f);
                 // The best score as the product's own similarity gives it.
                 expected[size_t(i)] = index >= 0 ? similarity(queries[i], reference.norm(size_t(index))) : -1;
-                described[size_t(i)] = reference.describedFirstScore(f);
+                first300[size_t(i)] = reference.firstScoreOfFirst300(f);
                 if (i % 200 == 0) std::cerr << "reference " << i << "\n";
             }
         };
@@ -256,11 +256,11 @@ void BM_TmSearchRecall(benchmark::State& state) {
         work();
         helper.join();
 
-        int agree = 0, shortAgree = 0, shortCount = 0, describedAgree = 0;
+        int agree = 0, shortAgree = 0, shortCount = 0, first300Agree = 0;
         for (qsizetype i = 0; i < queries.size(); ++i) {
             const bool same = std::abs(firstScores[size_t(i)] - expected[size_t(i)]) < 1e-9;
             agree += same;
-            describedAgree += std::abs(described[size_t(i)] - expected[size_t(i)]) < 1e-9;
+            first300Agree += std::abs(first300[size_t(i)] - expected[size_t(i)]) < 1e-9;
             const bool isShort = matchTokens(normalizeForMatch(queries[i])).size() <= 3;
             shortCount += isShort;
             shortAgree += isShort && same;
@@ -273,7 +273,7 @@ void BM_TmSearchRecall(benchmark::State& state) {
         state.counters["recall_pct"] = 100.0 * agree / double(queries.size());
         state.counters["short_queries"] = shortCount;
         state.counters["short_recall_pct"] = 100.0 * shortAgree / std::max(1, shortCount);
-        state.counters["described_recall_pct"] = 100.0 * describedAgree / double(queries.size());
+        state.counters["first300_recall_pct"] = 100.0 * first300Agree / double(queries.size());
         reportLatency(state, millis);
     }
 }

@@ -7,7 +7,7 @@
 
 #include "app/clock.h"
 #include "app/headless_file_gateway.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/file_io.h"
 #include "ui/app_frame.h"
 #include "ui/editor_page.h"

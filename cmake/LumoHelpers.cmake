@@ -1,25 +1,25 @@
 # lumo_subsystem(NAME [DESKTOP] DEPENDS libs...)
-# One static library per subsystem folder, made of every .cpp in that folder.
-# velmora_core links them all, so a fault in one subsystem's sources never
-# stops another subsystem's tests from building. A folder without sources yet
-# makes no library. DESKTOP marks a subsystem of the desktop program only
+# One static library per subsystem folder, made of every .cpp in that folder;
+# a folder of headers only (templates, small inline helpers) makes an interface
+# library, so its users still link what it needs. velmora_core links them all,
+# so a fault in one subsystem's sources never stops another subsystem's tests
+# from building. DESKTOP marks a subsystem of the desktop program only
 # (widgets): it stays out of velmora_core, so the CLI never links it.
 function(lumo_subsystem name)
   cmake_parse_arguments(ARG "DESKTOP" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    return()
+  if(sources)
+    add_library(lumo_${name} STATIC ${sources})
+    set(scope PUBLIC)
+    set_target_properties(lumo_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  else()
+    add_library(lumo_${name} INTERFACE)
+    set(scope INTERFACE)
   endif()
-  add_library(lumo_${name} STATIC ${sources})
-  target_include_directories(lumo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(lumo_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
   foreach(dep ${ARG_DEPENDS})
-    # A lower subsystem that has no sources yet makes no library to link.
-    if(dep MATCHES "^lumo_" AND NOT TARGET ${dep})
-      continue()
-    endif()
-    target_link_libraries(lumo_${name} PUBLIC ${dep})
+    target_link_libraries(lumo_${name} ${scope} ${dep})
   endforeach()
-  set_target_properties(lumo_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   if(NOT ARG_DESKTOP)
     target_link_libraries(velmora_core INTERFACE lumo_${name})
   endif()
@@ -34,12 +34,7 @@ function(lumo_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  foreach(dep ${ARG_DEPENDS})
-    if(dep MATCHES "^lumo_" AND NOT TARGET ${dep})
-      continue()
-    endif()
-    target_link_libraries(${name} PRIVATE ${dep})
-  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/test_printers.h)

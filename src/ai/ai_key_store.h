@@ -4,7 +4,7 @@
 // a clear-text file left by an early build is read once and rewritten
 // protected. Readers never fail; an unusable file reads as "no key".
 
-#include "ai/token_cipher.h"
+#include "secrets/token_cipher.h"
 
 #include <QString>
 

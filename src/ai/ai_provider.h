@@ -2,7 +2,7 @@
 // The chat-completions side of AI suggestions: the settings of one provider,
 // the request, the transport seam and the OpenAI-style provider.
 
-#include "ai/http_client.h"
+#include "net/http_client.h"
 
 #include <QString>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "alignment/sentence_segmenter.h"
 #include "domain/text_normalization.h"
-#include "quality/white_space.h"
+#include "domain/white_space.h"
 
 #include <QHash>
 #include <QSet>

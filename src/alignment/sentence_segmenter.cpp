@@ -1,6 +1,6 @@
 #include "alignment/sentence_segmenter.h"
 
-#include "quality/white_space.h"
+#include "domain/white_space.h"
 
 #include <QSet>
 

@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> EditorController::suggestActive() {
 void EditorController::acceptSuggestion() {
     if (!m_suggestion) return;
     if (Segment* segment = m_suggestionRef ? _segment(*m_suggestionRef) : nullptr)
-        segment->replaceTarget(m_suggestion->runs, SegmentState::Translated);
+        segment->replaceTarget(m_suggestion->runs, SegmentState::translated);
     m_suggestion.reset();
     m_suggestionRef.reset();
     m_exportPending = true;

@@ -1,7 +1,7 @@
 // Glossary, QA and alignment commands of the editor.
 
 #include "app/editor_controller.h"
-#include "app/worker_support.h"
+#include "async/worker_support.h"
 
 #include "alignment/alignment_engine.h"
 #include "app/event_loop_yield.h"

@@ -5,7 +5,7 @@
 #include "app/editor_controller.h"
 
 #include "app/event_loop_yield.h"
-#include "app/worker_support.h"
+#include "async/worker_support.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "terminology/term_matcher.h"
@@ -112,7 +112,7 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
             if (matches.empty()) {
                 ++report.noMatch;
             } else {
-                s.replaceTarget({makeText(matches.front().entry.targetText)}, SegmentState::Draft);
+                s.replaceTarget({makeText(matches.front().entry.targetText)}, SegmentState::draft);
                 ++report.filled;
                 scoreSum += matches.front().score;
             }

@@ -8,7 +8,7 @@
 #include "domain/messages.h"
 #include "domain/inline_codec.h"
 #include "filters/document_import.h"
-#include "app/worker_support.h"
+#include "async/worker_support.h"
 #include "projects/project_package.h"
 
 #include <QFile>

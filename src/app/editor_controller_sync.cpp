@@ -181,7 +181,7 @@ void EditorController::resolveConflict(const QString& unitId, bool useServerText
                 _notify();
                 return;
             }
-            segment->replaceTarget({makeText(found ? conflict->serverTarget : QString())}, SegmentState::Translated);
+            segment->replaceTarget({makeText(found ? conflict->serverTarget : QString())}, SegmentState::translated);
             m_exportPending = true;
             flushAutosave(false);
             // Recorded as synced only once the server's text is stored, so it

@@ -5,7 +5,7 @@
 // sent, the same Persian words for the server's refusals, the session kept
 // sealed in the data folder's account file.
 
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "cli/cli_common.h"
 #include "cli/headless_editor.h"
 #include "cli/verbs.h"

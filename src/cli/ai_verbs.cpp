@@ -3,7 +3,7 @@
 
 #include "ai/ai_key_store.h"
 #include "ai/suggestion_service.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
 #include "memory/translation_memory.h"

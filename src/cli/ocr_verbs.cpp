@@ -1,6 +1,6 @@
 // ocr FILE.pdf [--lang L] [--json]
 
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
 #include "domain/file_io.h"

@@ -24,20 +24,20 @@ using AttributeList = std::vector<Attribute>;
 
 class ContentRun {
 public:
-    enum class Kind { Text, Inline };
+    enum class Kind { textRun, inlineRun };
     virtual ~ContentRun() = default;
     virtual Kind kind() const = 0;
     // The text the run shows: a text run's text, or a tag's children joined.
     virtual QString plainText() const = 0;
     virtual QString toString() const = 0;
-    bool isText() const { return kind() == Kind::Text; }
-    bool isInline() const { return kind() == Kind::Inline; }
+    bool isText() const { return kind() == Kind::textRun; }
+    bool isInline() const { return kind() == Kind::inlineRun; }
 };
 
 class TextRun final : public ContentRun {
 public:
     explicit TextRun(QString text) : m_text(std::move(text)) {}
-    Kind kind() const override { return Kind::Text; }
+    Kind kind() const override { return Kind::textRun; }
     const QString& text() const { return m_text; }
     QString plainText() const override { return m_text; }
     QString toString() const override;
@@ -54,7 +54,7 @@ public:
           m_attributes(std::move(attributes)),
           m_children(std::move(children)),
           m_selfClosing(selfClosing) {}
-    Kind kind() const override { return Kind::Inline; }
+    Kind kind() const override { return Kind::inlineRun; }
     const QString& tag() const { return m_tag; }
     const AttributeList& attributes() const { return m_attributes; }
     // Value of the attribute with this exact name, or a null QString.

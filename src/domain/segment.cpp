@@ -12,11 +12,11 @@ struct StateInfo {
     const char16_t* key;
 };
 constexpr std::array<StateInfo, 5> kStates{{
-    {SegmentState::Initial, u"initial"},
-    {SegmentState::Draft, u"draft"},
-    {SegmentState::Translated, u"translated"},
-    {SegmentState::Reviewed, u"reviewed"},
-    {SegmentState::Approved, u"approved"},
+    {SegmentState::initial, u"initial"},
+    {SegmentState::draft, u"draft"},
+    {SegmentState::translated, u"translated"},
+    {SegmentState::reviewed, u"reviewed"},
+    {SegmentState::approved, u"approved"},
 }};
 }  // namespace
 
@@ -40,16 +40,16 @@ QString storageKey(SegmentState state) {
 SegmentState stateFromStorageKey(const QString& key) {
     for (const auto& info : kStates)
         if (key == QStringView(info.key)) return info.state;
-    return SegmentState::Initial;
+    return SegmentState::initial;
 }
 
 QString displayName(SegmentState state) {
     switch (state) {
-        case SegmentState::Initial: return messages::stateInitial();
-        case SegmentState::Draft: return messages::stateDraft();
-        case SegmentState::Translated: return messages::stateTranslated();
-        case SegmentState::Reviewed: return messages::stateReviewed();
-        case SegmentState::Approved: return messages::stateApproved();
+        case SegmentState::initial: return messages::stateInitial();
+        case SegmentState::draft: return messages::stateDraft();
+        case SegmentState::translated: return messages::stateTranslated();
+        case SegmentState::reviewed: return messages::stateReviewed();
+        case SegmentState::approved: return messages::stateApproved();
     }
     return {};
 }
@@ -57,8 +57,8 @@ QString displayName(SegmentState state) {
 QString toString(SegmentState state) { return QStringLiteral("SegmentState.") + storageKey(state); }
 
 bool countsAsTranslated(SegmentState state) {
-    return state == SegmentState::Translated || state == SegmentState::Reviewed ||
-           state == SegmentState::Approved;
+    return state == SegmentState::translated || state == SegmentState::reviewed ||
+           state == SegmentState::approved;
 }
 
 Segment::Segment(SegmentRef ref, int ordinal, RunList source, RunList target, SegmentState state,
@@ -75,8 +75,8 @@ void Segment::replaceTarget(RunList runs, std::optional<SegmentState> newState) 
     if (newState)
         m_state = *newState;
     else
-        m_state = plainText(m_target).trimmed().isEmpty() ? SegmentState::Initial
-                                                          : SegmentState::Translated;
+        m_state = plainText(m_target).trimmed().isEmpty() ? SegmentState::initial
+                                                          : SegmentState::translated;
     ++m_changeCount;
 }
 

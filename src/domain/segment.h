@@ -23,11 +23,11 @@ struct SegmentRef {
 size_t qHash(const SegmentRef& ref, size_t seed = 0) noexcept;
 
 // Translation states, in their fixed order (comparisons and index mappings rely on it).
-enum class SegmentState { Initial = 0, Draft = 1, Translated = 2, Reviewed = 3, Approved = 4 };
+enum class SegmentState { initial = 0, draft = 1, translated = 2, reviewed = 3, approved = 4 };
 
 // Key under which a state is stored and exchanged ("initial", "draft", ...).
 QString storageKey(SegmentState state);
-// The state whose key equals the text exactly; any other text reads as Initial.
+// The state whose key equals the text exactly; any other text reads as initial.
 SegmentState stateFromStorageKey(const QString& key);
 // Persian label shown to the translator.
 QString displayName(SegmentState state);
@@ -55,7 +55,7 @@ public:
     QString targetText() const { return plainText(m_target); }
 
     // Replaces the target. Without newState the state becomes Translated when
-    // the new text, trimmed, is not empty and Initial otherwise. Counts one change.
+    // the new text, trimmed, is not empty and initial otherwise. Counts one change.
     void replaceTarget(RunList runs, std::optional<SegmentState> newState = std::nullopt);
 
     // Loading from the project database sets these without counting a change.

@@ -123,12 +123,12 @@ TextDirection directionFor(const QString& text) {
             (c >= 0x0700 && c <= 0x074F) || (c >= 0x0750 && c <= 0x077F) ||
             (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
             (c >= 0xFE70 && c <= 0xFEFF))
-            return TextDirection::RightToLeft;
+            return TextDirection::rightToLeft;
         if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x00C0 && c <= 0x024F) ||
             (c >= 0x0370 && c <= 0x03FF) || (c >= 0x0400 && c <= 0x04FF))
-            return TextDirection::LeftToRight;
+            return TextDirection::leftToRight;
     }
-    return TextDirection::RightToLeft;
+    return TextDirection::rightToLeft;
 }
 
 }  // namespace lumo

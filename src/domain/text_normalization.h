@@ -17,7 +17,7 @@ QString normalizeForMatch(const QString& text);
 // one UTF-16 code unit, in order, duplicates kept.
 QStringList matchTokens(const QString& normalized);
 
-enum class TextDirection { RightToLeft, LeftToRight };
+enum class TextDirection { rightToLeft, leftToRight };
 
 // Direction decided by the first strong character; right to left when none.
 TextDirection directionFor(const QString& text);

@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 kPostingBudget = 60000;
 // A common word never gets fewer postings than this.
 constexpr qint64 kMinAllowance = 2000;
-// The described caps: words of an entry indexed, words of the query that count.
+// Caps: words of an entry indexed, words of the query that count.
 constexpr int kIndexedTokens = 60;
 constexpr int kQueryTokens = 20;
 

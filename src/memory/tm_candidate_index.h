@@ -1,6 +1,6 @@
 #pragma once
 // The lookup index of the translation memory, kept in tables of its own beside
-// the described "tm_tokens" (which stays as it is for other readers).
+// the file format's "tm_tokens" (which stays as it is for other readers).
 //
 // Why: "tm_tokens" can only say which entries share some query word, and a
 // word like "the" is shared by a large part of any real memory, so a capped
@@ -26,7 +26,7 @@
 // count differs (a database written by a program that does not know it).
 
 #include "memory/fuzzy_matcher.h"
-#include "memory/sqlite_support.h"
+#include "db/sqlite_support.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/text_normalization.h"
-#include "memory/sqlite_support.h"
+#include "db/sqlite_support.h"
 #include "memory/xml_escape.h"
 
 #include <QBuffer>

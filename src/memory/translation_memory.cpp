@@ -2,7 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/text_normalization.h"
-#include "memory/sqlite_support.h"
+#include "db/sqlite_support.h"
 #include "memory/tm_candidate_index.h"
 
 #include <QBuffer>
@@ -18,7 +18,7 @@ namespace lumo {
 
 namespace {
 
-// The described caps of a lookup.
+// How many candidates a lookup scores at most, from the index and from the newest entries.
 constexpr int kTokenCandidates = 300;
 constexpr int kRecentCandidates = 200;
 
@@ -58,7 +58,7 @@ QString placeholders(size_t n) {
 // The write path: the upsert of one pair with its lookup-index postings, and
 // the one transaction around each batch.
 //
-// The described token table "tm_tokens" is created (so programs that expect it
+// The token table "tm_tokens" of the memory's file format is created (so programs that expect it
 // find it) but no longer filled: the lookup index replaces it, and filling it
 // would cost five or more rows and index entries per pair, more than all the
 // rest of an import together. Rows other programs put there are left alone.
@@ -365,7 +365,7 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
                    "PRIMARY KEY (entry_id, token))");
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_token ON tm_tokens(token)");
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_norm ON tm_entries(source_norm)");
-        // Not part of the described schema: lets the recency fallback read the
+        // An index of our own beside the file format's: lets the recency fallback read the
         // newest entries of a pair instead of sorting the whole table.
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_recent ON tm_entries(source_lang, target_lang, last_used_at)");
         // Written only when it differs, so opening a memory while another

@@ -66,7 +66,7 @@ public:
 class SqliteTranslationMemory final : public TranslationMemory {
 public:
     // Opens or creates the database at path (creating its folders), creates the
-    // described tables and indexes when missing, and brings the lookup index up
+    // memory's tables and indexes when missing, and brings the lookup index up
     // to date when the database was written without it. Raises IoError.
     explicit SqliteTranslationMemory(const QString& path);
     ~SqliteTranslationMemory() override;

@@ -1,5 +1,6 @@
 #include "ocr/ocr_pipeline.h"
 
+#include "async/worker_support.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "ocr/poppler_rasterizer.h"
@@ -7,11 +8,8 @@
 
 #include <QObject>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <exception>
 
 namespace lumo {
 
@@ -69,23 +67,14 @@ QCoro::Task<QStringList> OcrRunner::extract(QByteArray pdf, QString language, Oc
             QMetaObject::invokeMethod(&receiver, [progress, done, total] { progress(done, total); }, Qt::QueuedConnection);
         };
     }
-    struct Outcome {
-        OcrResult result;
-        std::exception_ptr failure;
-    };
     // Started in a statement of its own: GCC 12 destroys temporaries of a
     // co_await expression twice.
-    QFuture<Outcome> work = QtConcurrent::run([engine, pdf, language, relay]() -> Outcome {
-        try {
-            const PopplerRasterizer rasterizer;
-            return {OcrPipeline(rasterizer, *engine).run(pdf, language, relay), nullptr};
-        } catch (...) {
-            return {{}, std::current_exception()};
-        }
+    QCoro::Task<OcrResult> work = runOnWorker([engine, pdf, language, relay] {
+        const PopplerRasterizer rasterizer;
+        return OcrPipeline(rasterizer, *engine).run(pdf, language, relay);
     });
-    const Outcome outcome = co_await work;
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-    co_return splitOcrLines(outcome.result.text);
+    const OcrResult result = co_await std::move(work);
+    co_return splitOcrLines(result.text);
 }
 
 }  // namespace lumo

@@ -1,5 +1,6 @@
 #include "projects/sqlite_project_store.h"
 
+#include "db/sqlite_support.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
@@ -31,26 +32,18 @@ constexpr int kRecentLimit = 20;
 // ---- plumbing -----------------------------------------------------------------
 
 std::string utf8(const QString& text) { return text.toStdString(); }
-QString text(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
-std::optional<QString> optionalText(const SQLite::Column& column) {
-    return column.isNull() ? std::nullopt : std::optional<QString>(text(column));
-}
+using db::optionalText;
+QString text(const SQLite::Column& column) { return db::requiredText(column); }
+void bindOptional(SQLite::Statement& st, int index, const std::optional<QString>& value) { db::bindValue(st, index, value); }
 
-void bindOptional(SQLite::Statement& st, int index, const std::optional<QString>& value) {
-    if (value)
-        st.bind(index, utf8(*value));
-    else
-        st.bind(index);
-}
+const QString kAppDb = QStringLiteral("app.db");
 
-// Runs f, turning SQLite's own exceptions into the product's IoError.
+// Runs f, turning SQLite's own exceptions into the product's IoError named
+// after the database file that was being used (a busy or locked file gets the
+// Persian explanation the other stores give).
 template <class F>
-auto guarded(F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const SQLite::Exception& e) {
-        throw IoError(QStringLiteral("Database error: %1").arg(QString::fromUtf8(e.what())));
-    }
+auto guarded(const QString& databaseName, F&& f) -> decltype(f()) {
+    return db::guarded(databaseName, std::forward<F>(f));
 }
 
 QString projectNotFound(const QString& id) { return QStringLiteral("Project %1 not found").arg(id); }
@@ -178,7 +171,7 @@ void writeDocumentToDb(Db& db, const XliffDocument& document) {
         file.exec();
         file.reset();
     }
-    const std::string stamp = utf8(utcTimestamp());
+    const std::string stamp = utf8(db::currentTimestampText());
     SQLite::Statement insert(db,
                              "INSERT INTO segments (id, file_id, unit_id, mid, ordinal, source_text, target_text, "
                              "target_runs, state, locked, note, revision, updated_at) "
@@ -314,11 +307,11 @@ QString lastComponent(const QString& path) {
 // ---- the store --------------------------------------------------------------------
 
 SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder(QDir(dataFolder).absolutePath()) {
-    guarded([&] {
+    guarded(kAppDb, [&] {
         if (!QDir().mkpath(m_dataFolder))
             throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(m_dataFolder)));
         m_appDb =
-            std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(QStringLiteral("app.db"))).toStdString(),
+            std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(kAppDb)).toStdString(),
                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         m_appDb->exec("PRAGMA journal_mode=WAL");
         m_appDb->exec(
@@ -381,13 +374,13 @@ ProjectSummary newSummary(const QString& id, const QString& name, const QString&
 ProjectSession SqliteProjectStore::create(std::unique_ptr<XliffDocument> document, const QString& name,
                                           const QByteArray& sourceBytes, const std::optional<QString>& sourcePath,
                                           const QString& sourceFormat) {
-    return guarded([&] {
+    return guarded(kAppDb, [&] {
         const QString id = newProjectId();
         NewProjectFolder folder(projectDirectory(id));
         writeFileFlushed(folder.filePath(kSourceFile), sourceBytes);
         writeNewProjectDb(folder.filePath(kProjectDb), *document);
 
-        const QString stamp = utcTimestamp();
+        const QString stamp = db::currentTimestampText();
         ProjectSummary s = newSummary(id, name, stamp);
         s.fileName = sourcePath ? lastComponent(*sourcePath) : QString();
         const auto& files = document->files();
@@ -405,13 +398,13 @@ ProjectSession SqliteProjectStore::create(std::unique_ptr<XliffDocument> documen
 
 ProjectSession SqliteProjectStore::createEmpty(const QString& name, const QString& sourceLang,
                                                const QString& targetLang) {
-    return guarded([&] {
+    return guarded(kAppDb, [&] {
         const QString id = newProjectId();
         NewProjectFolder folder(projectDirectory(id));
         auto document = emptyXliffDocument(sourceLang, targetLang);
         writeNewProjectDb(folder.filePath(kProjectDb), *document);
 
-        const QString stamp = utcTimestamp();
+        const QString stamp = db::currentTimestampText();
         ProjectSummary s = newSummary(id, name, stamp);
         s.sourceLang = sourceLang;
         s.targetLang = targetLang;
@@ -425,7 +418,7 @@ ProjectSession SqliteProjectStore::createEmpty(const QString& name, const QStrin
 ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> document, const QString& fileName,
                                                 const QString& projectId, const QByteArray& sourceBytes,
                                                 const QString& sourceFormat) {
-    return guarded([&] {
+    return guarded(kAppDb, [&] {
         std::optional<ProjectSummary> found = find(projectId);
         if (!found) throw StateError(projectNotFound(projectId));
         if (found->sourceFormat != kPending)
@@ -447,7 +440,7 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
             writeDocumentToDb(*db, *document);
             SQLite::Transaction appTx(*m_appDb, SQLite::TransactionBehavior::IMMEDIATE);
 
-            const QString stamp = utcTimestamp();
+            const QString stamp = db::currentTimestampText();
             ProjectSummary& s = *found;
             s.fileName = fileName;
             s.sourcePath = fileName;
@@ -479,7 +472,7 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
 }
 
 std::optional<ProjectSummary> SqliteProjectStore::find(const QString& projectId) {
-    return guarded([&]() -> std::optional<ProjectSummary> {
+    return guarded(kAppDb, [&]() -> std::optional<ProjectSummary> {
         SQLite::Statement st(*m_appDb, "SELECT * FROM projects WHERE id = ?");
         st.bind(1, utf8(projectId));
         if (!st.executeStep()) return std::nullopt;
@@ -488,7 +481,7 @@ std::optional<ProjectSummary> SqliteProjectStore::find(const QString& projectId)
 }
 
 ProjectSession SqliteProjectStore::open(const QString& projectId) {
-    return guarded([&] {
+    return guarded(kProjectDb, [&] {
         std::optional<ProjectSummary> summary = find(projectId);
         if (!summary) throw StateError(projectNotFound(projectId));
         if (summary->sourceFormat == kPending) {
@@ -510,7 +503,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
             cursor = readCursor(*db);
         }
         SQLite::Statement st(*m_appDb, "UPDATE projects SET closed_cleanly = 0, last_opened_at = ? WHERE id = ?");
-        st.bind(1, utf8(utcTimestamp()));
+        st.bind(1, utf8(db::currentTimestampText()));
         st.bind(2, utf8(projectId));
         st.exec();
         return ProjectSession{std::move(*summary), std::move(document), std::move(bytes), cursor};
@@ -518,7 +511,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
 }
 
 std::vector<ProjectSummary> SqliteProjectStore::_list(int limit) {
-    return guarded([&] {
+    return guarded(kAppDb, [&] {
         SQLite::Statement st(*m_appDb, "SELECT * FROM projects ORDER BY last_opened_at DESC LIMIT ?");
         st.bind(1, limit);
         std::vector<ProjectSummary> out;
@@ -531,10 +524,10 @@ std::vector<ProjectSummary> SqliteProjectStore::recent() { return _list(kRecentL
 std::vector<ProjectSummary> SqliteProjectStore::all() { return _list(-1); }
 
 void SqliteProjectStore::saveSegments(const QString& projectId, const std::vector<const Segment*>& segments) {
-    guarded([&] {
+    guarded(kProjectDb, [&] {
         const QString path = _projectDbPath(projectId);
         if (!QFileInfo::exists(path)) return;
-        const QString stamp = utcTimestamp();
+        const QString stamp = db::currentTimestampText();
         SegmentCounts counts;
         {
             const auto db = openProjectDb(path, false);
@@ -575,7 +568,7 @@ void SqliteProjectStore::_refreshProjectCounts(const QString& projectId, int tot
 }
 
 void SqliteProjectStore::saveCursor(const QString& projectId, int ordinal) {
-    guarded([&] {
+    guarded(kProjectDb, [&] {
         const QString path = _projectDbPath(projectId);
         if (!QFileInfo::exists(path)) return;
         setCursor(*openProjectDb(path, false), ordinal);
@@ -583,17 +576,17 @@ void SqliteProjectStore::saveCursor(const QString& projectId, int ordinal) {
 }
 
 void SqliteProjectStore::markClosed(const QString& projectId) {
-    guarded([&] {
+    guarded(kAppDb, [&] {
         SQLite::Statement st(*m_appDb, "UPDATE projects SET closed_cleanly = ?, last_opened_at = ? WHERE id = ?");
         st.bind(1, 1);
-        st.bind(2, utf8(utcTimestamp()));
+        st.bind(2, utf8(db::currentTimestampText()));
         st.bind(3, utf8(projectId));
         st.exec();
     });
 }
 
 void SqliteProjectStore::deleteProject(const QString& projectId) {
-    guarded([&] {
+    guarded(kAppDb, [&] {
         SQLite::Statement st(*m_appDb, "DELETE FROM projects WHERE id = ?");
         st.bind(1, utf8(projectId));
         st.exec();
@@ -607,7 +600,7 @@ void SqliteProjectStore::deleteProject(const QString& projectId) {
 ProjectSession SqliteProjectStore::importPackage(const QString& fileName, const PackageFiles& files,
                                                  const QString& name, const QString& sourceFormat,
                                                  const QString& sourceLang, const std::optional<QString>& targetLang) {
-    return guarded([&] {
+    return guarded(kAppDb, [&] {
         const QString id = newProjectId();
         const QString root = projectDirectory(id);
         {
@@ -623,7 +616,7 @@ ProjectSession SqliteProjectStore::importPackage(const QString& fileName, const 
                 ensureSegmentColumns(*db);
                 counts = countSegments(*db, kNonEmptyTarget);
             }
-            const QString stamp = utcTimestamp();
+            const QString stamp = db::currentTimestampText();
             ProjectSummary s = newSummary(id, name, stamp);
             s.fileName = fileName;
             s.sourcePath = fileName;
@@ -647,7 +640,7 @@ ProjectSession SqliteProjectStore::importPackage(const QString& fileName, const 
 }
 
 void SqliteProjectStore::linkRemote(const QString& projectId, const QString& remoteId) {
-    guarded([&] {
+    guarded(kAppDb, [&] {
         SQLite::Statement st(*m_appDb, "UPDATE projects SET remote_id = ?, remote_revision = 0 WHERE id = ?");
         st.bind(1, utf8(remoteId));
         st.bind(2, utf8(projectId));
@@ -656,7 +649,7 @@ void SqliteProjectStore::linkRemote(const QString& projectId, const QString& rem
 }
 
 RemoteInfo SqliteProjectStore::remoteInfo(const QString& projectId) {
-    return guarded([&] {
+    return guarded(kAppDb, [&] {
         SQLite::Statement st(*m_appDb, "SELECT remote_id, remote_revision FROM projects WHERE id = ?");
         st.bind(1, utf8(projectId));
         if (!st.executeStep()) return RemoteInfo{};
@@ -665,7 +658,7 @@ RemoteInfo SqliteProjectStore::remoteInfo(const QString& projectId) {
 }
 
 void SqliteProjectStore::setRemoteRevision(const QString& projectId, qint64 revision) {
-    guarded([&] {
+    guarded(kAppDb, [&] {
         SQLite::Statement st(*m_appDb, "UPDATE projects SET remote_revision = ? WHERE id = ?");
         st.bind(1, static_cast<int64_t>(revision));
         st.bind(2, utf8(projectId));
@@ -674,7 +667,7 @@ void SqliteProjectStore::setRemoteRevision(const QString& projectId, qint64 revi
 }
 
 std::vector<PendingChange> SqliteProjectStore::pendingSync(const QString& projectId) {
-    return guarded([&] {
+    return guarded(kProjectDb, [&] {
         std::vector<PendingChange> out;
         const QString path = _projectDbPath(projectId);
         if (!QFileInfo::exists(path)) return out;
@@ -692,7 +685,7 @@ std::vector<PendingChange> SqliteProjectStore::pendingSync(const QString& projec
 }
 
 void SqliteProjectStore::_updateRevisions(const QString& projectId, const RevisionMap& revisions, const char* sql) {
-    guarded([&] {
+    guarded(kProjectDb, [&] {
         const QString path = _projectDbPath(projectId);
         if (revisions.empty() || !QFileInfo::exists(path)) return;
         const auto db = openProjectDb(path, false);

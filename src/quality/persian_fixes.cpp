@@ -1,6 +1,6 @@
 #include "quality/persian_fixes.h"
 
-#include "quality/white_space.h"
+#include "domain/white_space.h"
 
 namespace lumo {
 

@@ -3,7 +3,7 @@
 #include "domain/messages.h"
 #include "domain/text_normalization.h"
 #include "quality/persian_fixes.h"
-#include "quality/white_space.h"
+#include "domain/white_space.h"
 
 #include <QHash>
 #include <algorithm>

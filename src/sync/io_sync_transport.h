@@ -2,7 +2,7 @@
 // SyncTransport over Qt Network: no proxy, 30 seconds per step, and the
 // system's certificate authorities plus any given (VELMORA_CA_CERTS).
 
-#include "ai/http_client.h"
+#include "net/http_client.h"
 #include "sync/sync_client.h"
 
 namespace lumo {

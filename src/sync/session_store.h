@@ -5,7 +5,7 @@
 // "email_verified"}}. A plain-JSON file from an early build is read once and
 // rewritten sealed. Tokens never appear in clear on disk or in any message.
 
-#include "ai/token_cipher.h"
+#include "secrets/token_cipher.h"
 
 #include <QString>
 #include <memory>

@@ -139,7 +139,7 @@ QCoro::Task<SyncResponse> SyncClient::_authorized(Call call) {
     co_return co_await _send(call, true);
 }
 
-SyncStatusException SyncClient::_error(const SyncResponse& response, const Call& call) const {
+SyncStatusError SyncClient::_error(const SyncResponse& response, const Call& call) const {
     QString detail = QStringLiteral("request failed (%1)").arg(response.statusCode);
     const SyncJson json = SyncJson::parse(response.body.toStdString(), nullptr, false);
     if (json.is_object()) {
@@ -163,7 +163,7 @@ SyncStatusException SyncClient::_error(const SyncResponse& response, const Call&
     if (m_session) secrets << m_session->accessToken << m_session->refreshToken;
     for (const QString& secret : secrets)
         if (secret.size() >= kMinSecretLength) detail.replace(secret, QStringLiteral("***"));
-    return SyncStatusException(call.path + QStringLiteral(": ") + detail, response.statusCode);
+    return SyncStatusError(call.path + QStringLiteral(": ") + detail, response.statusCode);
 }
 
 SyncJson SyncClient::_payload(const SyncResponse& response, const Call& call) const {
@@ -227,7 +227,7 @@ QCoro::Task<bool> SyncClient::confirmVerification(QString code, QString email) {
 }
 
 QCoro::Task<SyncSession> SyncClient::refresh() {
-    if (!m_session) throw SyncStatusException(QStringLiteral("not signed in"), 401);
+    if (!m_session) throw SyncStatusError(QStringLiteral("not signed in"), 401);
     const Call call{"POST", QStringLiteral("/auth/refresh"), {}, body({{"refresh", utf8(m_session->refreshToken)}}), {}};
     const SyncResponse response = co_await _send(call, false);
     const SyncSession session = sessionFrom(_payload(response, call));

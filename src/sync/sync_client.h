@@ -4,12 +4,12 @@
 // current session in memory and tells a listener of every change of it; it
 // sends nothing itself but goes through a SyncTransport.
 //
-// Failures: SyncStatusException for an HTTP error status (message "<path>:
+// Failures: SyncStatusError for an HTTP error status (message "<path>:
 // <detail>"), SyncException for answers of the wrong shape, FormatError for a
 // 2xx body that is not JSON or a field of the wrong JSON type, and whatever
 // the transport raises. No token or passphrase appears in any message.
 
-#include "ai/http_client.h"
+#include "net/http_client.h"
 #include "domain/errors.h"
 #include "sync/session_store.h"
 
@@ -27,10 +27,10 @@ using SyncJson = nlohmann::ordered_json;
 
 // A SyncException that carries a status: the HTTP status of an error answer,
 // or 401 for "not signed in".
-class SyncStatusException : public SyncException {
+class SyncStatusError : public SyncException {
 public:
-    SyncStatusException(QString message, int statusCode) : SyncException(std::move(message)), m_status(statusCode) {}
-    QString typeName() const override { return QStringLiteral("SyncStatusException"); }
+    SyncStatusError(QString message, int statusCode) : SyncException(std::move(message)), m_status(statusCode) {}
+    QString typeName() const override { return QStringLiteral("SyncStatusError"); }
     int statusCode() const { return m_status; }
 
 private:
@@ -109,7 +109,7 @@ public:
     // Seconds the new code stays valid (0 when the server does not say).
     QCoro::Task<qint64> requestVerification(QString email);
     QCoro::Task<bool> confirmVerification(QString code, QString email);
-    // SyncStatusException "not signed in" (401) without a session.
+    // SyncStatusError "not signed in" (401) without a session.
     QCoro::Task<SyncSession> refresh();
     // The server's answer object as it is.
     QCoro::Task<SyncJson> createProject(QString name, QString sourceLang, QString targetLang);
@@ -136,7 +136,7 @@ private:
     QCoro::Task<SyncResponse> _authorized(Call call);
     // The answer's object; errors as described above.
     SyncJson _payload(const SyncResponse& response, const Call& call) const;
-    SyncStatusException _error(const SyncResponse& response, const Call& call) const;
+    SyncStatusError _error(const SyncResponse& response, const Call& call) const;
     QCoro::Task<SyncSession> _auth(QString email, QString passphrase);
     void _setSession(std::optional<SyncSession> session);
 

@@ -2,7 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/text_normalization.h"
-#include "memory/sqlite_support.h"
+#include "db/sqlite_support.h"
 #include "terminology/glossary_csv.h"
 
 #include <QDir>

@@ -61,11 +61,11 @@ const Palette& paletteFor(Brightness brightness) {
 BadgeColors stateBadgeColors(SegmentState state) {
     const Palette& p = Tokens::colors();
     switch (state) {
-        case SegmentState::Draft: return {p.warning, p.warningSoft};
-        case SegmentState::Translated: return {p.brand, p.brandSoft};
-        case SegmentState::Reviewed: return {p.info, p.infoSoft};
-        case SegmentState::Approved: return {p.success, p.successSoft};
-        case SegmentState::Initial: break;
+        case SegmentState::draft: return {p.warning, p.warningSoft};
+        case SegmentState::translated: return {p.brand, p.brandSoft};
+        case SegmentState::reviewed: return {p.info, p.infoSoft};
+        case SegmentState::approved: return {p.success, p.successSoft};
+        case SegmentState::initial: break;
     }
     return {p.textFaint, p.surfaceMuted};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// An opened XLIFF 1.2 document: the whole parsed tree, the segments cut from it
-// and, per segment, where in the tree its target lives, so saving writes each
-// target exactly where it came from and leaves everything else as it was read.
+// An opened XLIFF 1.2 document: the file's own text, the segments cut from it
+// and, per segment, the unit in that text its target belongs to, so saving
+// rewrites only the units whose targets were written and leaves everything
+// else as it was read.
 
 #include "domain/segment.h"
 #include "xliff/xliff_encoding.h"

@@ -88,11 +88,11 @@ SegmentState stateOnImport(const pugi::xml_node& target, const RunList& targetRu
     const bool content = hasContent(targetRuns);
     const char* state = target ? target.attribute("state").value() : "";
     auto is = [&](const char* v) { return std::strcmp(state, v) == 0; };
-    if (is("translated")) return SegmentState::Translated;
-    if (is("needs-review-translation") || is("needs-review-signoff")) return SegmentState::Reviewed;
-    if (is("final") || is("signed-off")) return SegmentState::Approved;
-    if (is("new")) return content ? SegmentState::Draft : SegmentState::Initial;
-    return content ? SegmentState::Translated : SegmentState::Initial;
+    if (is("translated")) return SegmentState::translated;
+    if (is("needs-review-translation") || is("needs-review-signoff")) return SegmentState::reviewed;
+    if (is("final") || is("signed-off")) return SegmentState::approved;
+    if (is("new")) return content ? SegmentState::draft : SegmentState::initial;
+    return content ? SegmentState::translated : SegmentState::initial;
 }
 
 // All text inside an element, nested elements' text included.

@@ -21,11 +21,11 @@ namespace {
 
 const char* stateAttributeFor(SegmentState state) {
     switch (state) {
-        case SegmentState::Initial:
-        case SegmentState::Draft: return "new";
-        case SegmentState::Translated: return "translated";
-        case SegmentState::Reviewed: return "needs-review-translation";
-        case SegmentState::Approved: return "final";
+        case SegmentState::initial:
+        case SegmentState::draft: return "new";
+        case SegmentState::translated: return "translated";
+        case SegmentState::reviewed: return "needs-review-translation";
+        case SegmentState::approved: return "final";
     }
     return "new";
 }

@@ -3,14 +3,14 @@
 
 #include "ai/ai_transport.h"
 #include "ai/loopback_http.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 class EventLoopEnvironment : public ::testing::Environment {
 public:
@@ -25,4 +25,4 @@ private:
 inline const ::testing::Environment* const kEventLoopEnvironment =
     ::testing::AddGlobalTestEnvironment(new EventLoopEnvironment);
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

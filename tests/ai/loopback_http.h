@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 struct SeenRequest {
     QByteArray method;
@@ -164,4 +164,4 @@ inline QString refusingUrl() {
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

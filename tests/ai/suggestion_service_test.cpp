@@ -4,7 +4,7 @@
 #include "ai/ai_transport.h"
 #include "ai/loopback_http.h"
 #include "ai/suggestion_service.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/errors.h"
 #include "domain/inline_codec.h"
 #include "domain/messages.h"
@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace lumo;
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 

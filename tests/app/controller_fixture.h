@@ -5,7 +5,7 @@
 
 #include "ai/event_loop_environment.h"
 #include "app/editor_controller.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "scripted_file_gateway.h"
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 // A project store that can be told to fail its writes, as a full disk would.
 class FailingProjectStore final : public ProjectStore {
@@ -128,4 +128,4 @@ inline const QByteArray kXliff =
     "<trans-unit id=\"c\"><source>Close</source></trans-unit>"
     "</body></file></xliff>\n";
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

@@ -2,7 +2,7 @@
 // suggestions against a chat-completions server on 127.0.0.1, the account and
 // sync commands against the test sync server over TLS, OCR of a kept scan.
 
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "controller_fixture.h"
 #include "domain/inline_codec.h"
 #include "domain/messages.h"
@@ -12,7 +12,7 @@
 #include <QJsonObject>
 
 using namespace lumo;
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(EditorControllerAiTest, SuggestionKeepsTheSegmentsTagsAndIsWrittenWhenAccep
     f.controller->acceptSuggestion();
     EXPECT_FALSE(f.controller->suggestion());
     EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]پرونده[[/1]] را اکنون باز کنید"));
-    EXPECT_EQ(f.segment(0).state(), SegmentState::Translated);
+    EXPECT_EQ(f.segment(0).state(), SegmentState::translated);
     EXPECT_EQ(f.projects.saves, savesBefore + 1);  // written at once, not 2 s later
     EXPECT_TRUE(f.controller->exportPending());
 }
@@ -178,7 +178,7 @@ TEST_F(EditorControllerSyncTest, PushPullAndConflictsSettledBothWays) {
     f.controller->resolveConflict("b", true);
     EXPECT_TRUE(f.controller->conflicts().isEmpty());
     EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("ذخیره"));
-    EXPECT_EQ(f.segment(1).state(), SegmentState::Translated);
+    EXPECT_EQ(f.segment(1).state(), SegmentState::translated);
 
     result = sync();
     EXPECT_EQ(result.pushed, 1);  // a only: b took the server's text

@@ -6,8 +6,8 @@
 #include "filters/document_import.h"
 
 using namespace lumo;
-using lumo::testing::ControllerFixture;
-using lumo::testing::kXliff;
+using lumo::test::ControllerFixture;
+using lumo::test::kXliff;
 
 TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup) {
     ControllerFixture f;
@@ -42,7 +42,7 @@ TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup
     f.controller->openProject(id);
     ASSERT_TRUE(f.controller->document());
     EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]پرونده[[/1]] را اکنون باز کن"));
-    EXPECT_EQ(f.segment(1).state(), SegmentState::Translated);
+    EXPECT_EQ(f.segment(1).state(), SegmentState::translated);
     EXPECT_EQ(f.controller->cursorOrdinal(), 1);
     EXPECT_EQ(f.controller->activeSegment()->ordinal(), 0);  // opening starts at the top
 
@@ -53,7 +53,7 @@ TEST(EditorControllerTest, XliffEditsAutosaveSurviveReopenAndSaveBackWithABackup
     EXPECT_EQ(readWholeFile(path + ".bak"), kXliff);
     const auto saved = XliffCodec::import(readWholeFile(path), "app.xlf");
     EXPECT_EQ(saved->segments()[1].targetText(), QStringLiteral("کارتان را ذخیره کنید"));
-    EXPECT_EQ(saved->segments()[2].state(), SegmentState::Initial);
+    EXPECT_EQ(saved->segments()[2].state(), SegmentState::initial);
 }
 
 TEST(EditorControllerTest, AFailingStoreKeepsEditsPendingUntilAWriteSucceeds) {
@@ -104,7 +104,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
     EXPECT_EQ(report.filled, 1);
     EXPECT_EQ(report.tagged, 1);
     EXPECT_DOUBLE_EQ(report.averageScore, 1.0);
-    EXPECT_EQ(f.segment(1).state(), SegmentState::Draft);
+    EXPECT_EQ(f.segment(1).state(), SegmentState::draft);
 
     // Arabic letter forms in a target are fixed by fix-all.
     f.controller->updateTarget(f.segment(0), QStringLiteral("نتايج سالانه"));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using lumo::testing::ScriptedFileGateway;
+using lumo::test::ScriptedFileGateway;
 
 namespace {
 const QByteArray kDoc =

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 struct DialogAsk {
     QString kind;  // "open" or "save"
@@ -42,4 +42,4 @@ private:
     }
 };
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

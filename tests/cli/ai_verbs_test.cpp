@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 

@@ -103,7 +103,7 @@ TEST(InlineCodecTest, CodecWithoutTagsTakesAnyTextThatHoldsNoPlaceholder) {
 }
 
 TEST(InlineCodecTest, EditorPairsTheCodecWithTargetOrSource) {
-    Segment s({"f", "u", std::nullopt}, 0, taggedRuns(), {}, SegmentState::Initial);
+    Segment s({"f", "u", std::nullopt}, 0, taggedRuns(), {}, SegmentState::initial);
     EXPECT_EQ(editorText(s), "");
     EXPECT_EQ(sourceDisplay(s), "[[1]]Save[[/1]] the [[2]] file [[3]][[4]]now[[/4]][[/3]]");
     // While the target is empty, the placeholders typed are those of the source.

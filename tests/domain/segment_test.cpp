@@ -6,7 +6,7 @@ using namespace lumo;
 
 namespace {
 Segment seg(RunList source = {makeText("Save")}) {
-    return Segment({"f", "u1", std::nullopt}, 0, std::move(source), {}, SegmentState::Initial);
+    return Segment({"f", "u1", std::nullopt}, 0, std::move(source), {}, SegmentState::initial);
 }
 }  // namespace
 
@@ -17,13 +17,13 @@ TEST(SegmentTest, ReplaceTargetDerivesStateFromTextAndCountsEveryChange) {
         SegmentState expected;
     };
     const std::vector<Case> cases = {
-        {{makeText(QStringLiteral("ذخیره"))}, std::nullopt, SegmentState::Translated},
-        {{makeText(QStringLiteral(" \t "))}, std::nullopt, SegmentState::Initial},
-        {{}, std::nullopt, SegmentState::Initial},
-        {{}, SegmentState::Translated, SegmentState::Translated},
-        {{makeText(QStringLiteral("x"))}, SegmentState::Draft, SegmentState::Draft},
+        {{makeText(QStringLiteral("ذخیره"))}, std::nullopt, SegmentState::translated},
+        {{makeText(QStringLiteral(" \t "))}, std::nullopt, SegmentState::initial},
+        {{}, std::nullopt, SegmentState::initial},
+        {{}, SegmentState::translated, SegmentState::translated},
+        {{makeText(QStringLiteral("x"))}, SegmentState::draft, SegmentState::draft},
         // A tag alone has no text, so without a state the segment reads as empty.
-        {{makeInline("x", {}, {}, true)}, std::nullopt, SegmentState::Initial},
+        {{makeInline("x", {}, {}, true)}, std::nullopt, SegmentState::initial},
     };
     for (const auto& c : cases) {
         Segment s = seg();
@@ -49,10 +49,10 @@ TEST(SegmentTest, RefEqualityDistinguishesAbsentAndEmptyMid) {
 
 TEST(SegmentTest, StorageKeysReadBackExactlyAndAnythingElseIsInitial) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(stateFromStorageKey(storageKey(SegmentState(i))), SegmentState(i));
-    EXPECT_EQ(stateFromStorageKey("Draft"), SegmentState::Initial);
-    EXPECT_EQ(stateFromStorageKey(""), SegmentState::Initial);
-    EXPECT_EQ(toString(SegmentState::Reviewed), "SegmentState.reviewed");
-    EXPECT_EQ(displayName(SegmentState::Draft), QStringLiteral("پیش\u200cنویس"));
+    EXPECT_EQ(stateFromStorageKey("Draft"), SegmentState::initial);
+    EXPECT_EQ(stateFromStorageKey(""), SegmentState::initial);
+    EXPECT_EQ(toString(SegmentState::reviewed), "SegmentState.reviewed");
+    EXPECT_EQ(displayName(SegmentState::draft), QStringLiteral("پیش\u200cنویس"));
 }
 
 TEST(SegmentTest, PlainTextFlattensNestedTagsAndSelfClosingTagsAddNothing) {

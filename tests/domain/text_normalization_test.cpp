@@ -45,13 +45,13 @@ TEST(DirectionForTest, FirstStrongCharacterDecides) {
         TextDirection expected;
     };
     const std::vector<Case> cases = {
-        {"", TextDirection::RightToLeft},
-        {"123 Save", TextDirection::LeftToRight},
-        {QStringLiteral("\u06F1\u06F2"), TextDirection::RightToLeft},
-        {QStringLiteral("(پرونده) file"), TextDirection::RightToLeft},
-        {QStringLiteral("\u00D7"), TextDirection::LeftToRight},
-        {"12 ... !", TextDirection::RightToLeft},
-        {QStringLiteral("Привет"), TextDirection::LeftToRight},
+        {"", TextDirection::rightToLeft},
+        {"123 Save", TextDirection::leftToRight},
+        {QStringLiteral("\u06F1\u06F2"), TextDirection::rightToLeft},
+        {QStringLiteral("(پرونده) file"), TextDirection::rightToLeft},
+        {QStringLiteral("\u00D7"), TextDirection::leftToRight},
+        {"12 ... !", TextDirection::rightToLeft},
+        {QStringLiteral("Привет"), TextDirection::leftToRight},
     };
     for (const auto& c : cases) EXPECT_EQ(directionFor(c.text), c.expected) << c.text.toStdString();
 }

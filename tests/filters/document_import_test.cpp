@@ -137,5 +137,5 @@ TEST(DocumentImport, AnXliffOriginalTakesTheTargetsAndStates) {
     ASSERT_EQ(merged->segments().size(), 2u);
     EXPECT_EQ(merged->segments()[0].targetText(), QString());
     EXPECT_EQ(merged->segments()[1].targetText(), QStringLiteral("دوم"));
-    EXPECT_EQ(merged->segments()[1].state(), SegmentState::Approved);
+    EXPECT_EQ(merged->segments()[1].state(), SegmentState::approved);
 }

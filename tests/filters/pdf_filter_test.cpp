@@ -206,7 +206,7 @@ TEST(PdfFilter, TheScraperStopsAtTheStreamLimitAndSkipsBrokenStreams) {
     EXPECT_EQ(r.document->notes(), QStringList{messages::pdfStreamNotInflated()});
 }
 
-// The described scraper, literally: every opening parenthesis starts a fresh
+// The plain scraper, written naively: every opening parenthesis starts a fresh
 // scan for its string. The filter's scraper must read exactly the same lines.
 std::vector<QString> referenceLines(const QByteArray& s) {
     std::vector<QString> lines;

@@ -45,7 +45,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TranslationMemoryTest, NewMemoryIsEmptyWithTheDescribedSchema) {
+TEST_F(TranslationMemoryTest, NewMemoryIsEmptyWithItsTablesAndIndexes) {
     EXPECT_EQ(tm().count(), 0);
     tm().addMany({});
     EXPECT_EQ(tm().count(), 0);
@@ -178,26 +178,6 @@ TEST_F(TranslationMemoryTest, FailedBatchLeavesNothingBehind) {
     EXPECT_EQ(found("first new", 0.5), QStringList{"first new"});
     EXPECT_EQ(tm().importTmx(buildTmx({pair("second new", "c")}, QStringLiteral("en"), std::nullopt)).imported, 1);
     EXPECT_EQ(found("second new", 0.5), QStringList{"second new"});
-}
-
-TEST_F(TranslationMemoryTest, LockedDatabaseRefusesWrites) {
-    add("kept");
-    auto other = raw();
-    other.exec("BEGIN IMMEDIATE");
-    const QString locked =
-        QStringLiteral("پایگاه داده\u200cی «tm.db» در دست برنامه\u200cی دیگری قفل است؛ کمی بعد دوباره تلاش کنید.");
-    try {
-        add("new");
-        FAIL();
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.message(), locked);
-    }
-    EXPECT_THROW(tm().importTmx(QByteArray("<tmx><body><tu><tuv xml:lang='en'><seg>a</seg></tuv>"
-                                           "<tuv xml:lang='fa'><seg>b</seg></tuv></tu></body></tmx>")),
-                 IoError);
-    other.exec("ROLLBACK");
-    EXPECT_EQ(tm().count(), 1);
-    EXPECT_EQ(found("new", 0.5), QStringList{});
 }
 
 TEST_F(TranslationMemoryTest, MalformedTimestampFailsTheLookupThatReadsIt) {

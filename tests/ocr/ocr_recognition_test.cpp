@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
-#include "cli/await_task.h"
+#include "async/await_task.h"
 
 using namespace lumo;
 
@@ -52,56 +52,63 @@ TEST(OcrRecognition, LocatesTheInstalledModules) {
     EXPECT_LT(languages.indexOf("eng"), languages.indexOf("fas"));
 }
 
-// Each broken installation fails with its own message.
-class BrokenInstallation : public ::testing::Test {
-protected:
-    QString extractFailure(const OcrModules& modules, const QString& language = "eng") {
-        try {
-            awaitTask(OcrRunner(modules).extract(m_pdf, language));
-        } catch (const OcrUnavailableException& e) {
-            return e.message();
-        }
-        return "no failure";
-    }
-    const OcrModules m_system = locateOcrModules(QString());
-    const QByteArray m_pdf = makeScanPdf({{"Hello"}});
-    QTemporaryDir m_dir;
-};
-
-TEST_F(BrokenInstallation, NoTesseractLibrary) {
-    EXPECT_EQ(extractFailure({m_system.rasterizerLibrary, "", m_system.tessdataFolder}), messages::ocrIncomplete());
-}
-
-TEST_F(BrokenInstallation, NoLanguageData) {
-    EXPECT_EQ(extractFailure({m_system.rasterizerLibrary, m_system.tesseractLibrary, m_dir.path()}),
-              messages::ocrEngineNotInstalled());
-    EXPECT_EQ(extractFailure({m_system.rasterizerLibrary, m_system.tesseractLibrary, ""}),
-              messages::ocrEngineNotInstalled());
-    EXPECT_FALSE(OcrRunner({m_system.rasterizerLibrary, m_system.tesseractLibrary, m_dir.path()}).isAvailable());
-}
-
-TEST_F(BrokenInstallation, LanguageNotInstalledOrNotACode) {
-    for (const QString language : {"xyz", "../tessdata/eng", ""})
-        EXPECT_EQ(extractFailure(m_system, language), messages::ocrLanguageInitFailed(language)) << language.toStdString();
-}
-
-TEST_F(BrokenInstallation, LibraryThatCannotBeLoadedGivesTheLoadersMessage) {
-    const QString fake = m_dir.filePath("libtesseract.so.5");
-    QFile file(fake);
+// Each broken installation fails with its own message, before anything is
+// recognised.
+TEST(BrokenInstallation, EachFailsWithItsOwnMessage) {
+    const OcrModules system = locateOcrModules(QString());
+    const QByteArray pdf = makeScanPdf({{"Hello"}});
+    QTemporaryDir dir;
+    const QString notALibrary = dir.filePath("libtesseract.so.5");
+    QFile file(notALibrary);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a shared object");
     file.close();
-    const OcrModules modules{m_system.rasterizerLibrary, fake, m_system.tessdataFolder};
-    EXPECT_TRUE(extractFailure(modules).startsWith(fake + ": ")) << extractFailure(modules).toStdString();
-    EXPECT_THROW(OcrRunner(modules).isAvailable(), OcrUnavailableException);
-}
-
-TEST_F(BrokenInstallation, LibraryWithoutTheTesseractFunctions) {
     // Leptonica, which Tesseract itself loads, has none of Tesseract's functions.
-    const QString leptonica = QFileInfo(m_system.tesseractLibrary).dir().filePath("liblept.so.5");
+    const QString leptonica = QFileInfo(system.tesseractLibrary).dir().filePath("liblept.so.5");
     ASSERT_TRUE(QFileInfo::exists(leptonica));
-    const QString message = extractFailure({m_system.rasterizerLibrary, leptonica, m_system.tessdataFolder});
-    EXPECT_TRUE(message.contains("undefined symbol: TessBaseAPICreate")) << message.toStdString();
+
+    enum class Match { exactly, startsWith, contains };
+    struct Case {
+        const char* name;
+        OcrModules modules;
+        QString language;
+        Match match;
+        QString expected;
+    } cases[] = {
+        {"no Tesseract library", {system.rasterizerLibrary, "", system.tessdataFolder}, "eng", Match::exactly,
+         messages::ocrIncomplete()},
+        {"an empty language folder", {system.rasterizerLibrary, system.tesseractLibrary, dir.path()}, "eng",
+         Match::exactly, messages::ocrEngineNotInstalled()},
+        {"no language folder", {system.rasterizerLibrary, system.tesseractLibrary, ""}, "eng", Match::exactly,
+         messages::ocrEngineNotInstalled()},
+        {"a language not installed", system, "xyz", Match::exactly, messages::ocrLanguageInitFailed("xyz")},
+        {"a path as the language", system, "../tessdata/eng", Match::exactly,
+         messages::ocrLanguageInitFailed("../tessdata/eng")},
+        {"no language", system, "", Match::exactly, messages::ocrLanguageInitFailed("")},
+        {"a library that cannot be loaded", {system.rasterizerLibrary, notALibrary, system.tessdataFolder}, "eng",
+         Match::startsWith, notALibrary + ": "},
+        {"a library without Tesseract's functions", {system.rasterizerLibrary, leptonica, system.tessdataFolder},
+         "eng", Match::contains, "undefined symbol: TessBaseAPICreate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message = "no failure";
+        try {
+            awaitTask(OcrRunner(c.modules).extract(pdf, c.language));
+        } catch (const OcrUnavailableException& e) {
+            message = e.message();
+        }
+        switch (c.match) {
+            case Match::exactly: EXPECT_EQ(message, c.expected); break;
+            case Match::startsWith: EXPECT_TRUE(message.startsWith(c.expected)) << message.toStdString(); break;
+            case Match::contains: EXPECT_TRUE(message.contains(c.expected)) << message.toStdString(); break;
+        }
+    }
+    // Telling whether OCR is offered: a missing language folder says no, a
+    // library that cannot be loaded says why.
+    EXPECT_FALSE(OcrRunner({system.rasterizerLibrary, system.tesseractLibrary, dir.path()}).isAvailable());
+    EXPECT_THROW(OcrRunner({system.rasterizerLibrary, notALibrary, system.tessdataFolder}).isAvailable(),
+                 OcrUnavailableException);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(ProjectPackageTest, APackedProjectOpensElsewhereWithItsWork) {
     const QString id = session.summary.id;
     Segment& u2 = session.document->segments()[1];
     u2.replaceTarget(*placeholderCodec(u2).decode(QString::fromUtf8("[[1]]ذخیره[[/1]] کنید[[2]].")).runs);
-    session.document->segments()[0].replaceTarget({makeText("draft")}, SegmentState::Draft);
+    session.document->segments()[0].replaceTarget({makeText("draft")}, SegmentState::draft);
     store.saveSegments(id, session.document->changedSegments());
     session.document->markSaved();
 

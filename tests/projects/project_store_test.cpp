@@ -128,7 +128,7 @@ TEST_F(ProjectStoreTest, OpenLaysTheSavedRowsOverTheRebuiltDocument) {
     std::vector<Segment>& segments = session.document->segments();
     edit(segments[1], QString::fromUtf8("روی [[1]]ذخیره[[/1]] کلیک کنید[[2]]."));
     edit(segments[3], QString::fromUtf8("دوم."));
-    segments[3].replaceTarget(segments[3].target(), SegmentState::Reviewed);
+    segments[3].replaceTarget(segments[3].target(), SegmentState::reviewed);
     segments[3].setNote(QStringLiteral("ask the client"));
     segments[3].setLocked(true);
     edit(segments[4], "");  // clearing a translated target

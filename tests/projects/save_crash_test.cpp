@@ -22,7 +22,7 @@ constexpr int kSegments = 5000;
 // so the kill lands inside the batch's transaction at a known place.
 class KillingRun final : public ContentRun {
 public:
-    Kind kind() const override { return Kind::Text; }
+    Kind kind() const override { return Kind::textRun; }
     QString plainText() const override {
         ::raise(SIGKILL);
         return {};

@@ -5,7 +5,7 @@
 #include "domain/inline_codec.h"
 #include "quality/persian_fixes.h"
 #include "quality/qa_engine.h"
-#include "quality/white_space.h"
+#include "domain/white_space.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::vector<Segment> corpusSegments() {
     int ordinal = 0;
     for (const auto& p : corpusPairs()) {
         segments.emplace_back(SegmentRef{QStringLiteral("f"), QString::number(ordinal), std::nullopt}, ordinal,
-                              RunList{makeText(p.source)}, RunList{makeText(p.target)}, SegmentState::Translated);
+                              RunList{makeText(p.source)}, RunList{makeText(p.target)}, SegmentState::translated);
         ++ordinal;
     }
     return segments;

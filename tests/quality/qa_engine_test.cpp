@@ -13,7 +13,7 @@ namespace {
 
 Segment segment(RunList source, RunList target, int ordinal = 0) {
     return Segment(SegmentRef{QStringLiteral("f"), QStringLiteral("u%1").arg(ordinal), std::nullopt}, ordinal,
-                   std::move(source), std::move(target), SegmentState::Translated);
+                   std::move(source), std::move(target), SegmentState::translated);
 }
 
 Segment segment(const QString& source, const QString& target, int ordinal = 0) {

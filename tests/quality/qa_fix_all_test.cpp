@@ -11,7 +11,7 @@ namespace {
 
 Segment segment(const QString& unit, RunList source, RunList target, int ordinal) {
     return Segment(SegmentRef{QStringLiteral("f"), unit, std::nullopt}, ordinal, std::move(source), std::move(target),
-                   SegmentState::Draft);
+                   SegmentState::draft);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ TEST(QaFixAllTest, FixesEditorTextKeepsTagsAndCountsChangedSegments) {
     EXPECT_EQ(editorText(segments[0]), QStringLiteral("[[1]]کتاب\u200cها[[/1]]، خوب؟"));
     const auto& tag = static_cast<const InlineRun&>(*segments[0].target()[0]);
     EXPECT_EQ(tag.attribute("ctype"), "bold");  // the tag is the segment's own, attributes kept
-    EXPECT_EQ(segments[0].state(), SegmentState::Translated);
+    EXPECT_EQ(segments[0].state(), SegmentState::translated);
     EXPECT_EQ(segments[0].changeCount(), 1);
     EXPECT_EQ(segments[1].changeCount(), 0);
     EXPECT_EQ(segments[2].targetText(), QStringLiteral("خطا رخ داد\n"));  // the source's line break stays

@@ -2,7 +2,7 @@
 // migration, and every unusable file reading as signed out and left alone.
 
 #include "sync/session_store.h"
-#include "ai/token_cipher.h"
+#include "secrets/token_cipher.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
 

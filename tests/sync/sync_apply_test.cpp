@@ -1,7 +1,7 @@
 // Laying a sync report over the document and storing it as the editor's sync
 // command does.
 
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/file_io.h"
 #include "sync/sync_apply.h"
 #include "sync_peer.h"
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST(ApplySyncReport, AppliesPlainUnitsAndTurnsTheRestIntoConflicts) {
     ASSERT_EQ(applied.applied.size(), 2u);
     EXPECT_EQ(applied.applied[0]->ref().unitId, "u3");
     EXPECT_EQ(unit(*document, "u3").targetText(), "پنجره را ببندید.");
-    EXPECT_EQ(unit(*document, "u3").state(), SegmentState::Reviewed);
-    EXPECT_EQ(unit(*document, "u2").state(), SegmentState::Initial);
+    EXPECT_EQ(unit(*document, "u3").state(), SegmentState::reviewed);
+    EXPECT_EQ(unit(*document, "u2").state(), SegmentState::initial);
     EXPECT_TRUE(unit(*document, "u4").target().empty());
     EXPECT_TRUE(unit(*document, "u1").target().empty());
     EXPECT_EQ(applied.revisions, (RevisionMap{{"u3", 6}, {"u2", 7}}));

@@ -2,7 +2,7 @@
 // 127.0.0.1: the peer plays the sync server; scripted handlers give the odd
 // answers a real server may give.
 
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/messages.h"
 #include "sync/io_sync_transport.h"
 #include "sync_peer.h"
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     QString failure(QCoro::Task<T> task) {
         try {
             awaitTask(std::move(task));
-        } catch (const SyncStatusException& e) {
+        } catch (const SyncStatusError& e) {
             return e.toString() + QStringLiteral(" (%1)").arg(e.statusCode());
         } catch (const LumoError& e) {
             return e.toString();
@@ -76,7 +76,7 @@ TEST_F(SyncClientTest, ARefusedSignInChangesNothing) {
     m_peer.addAccount("a@example.com", "passphrase1");
     SyncClient& c = client();
     EXPECT_EQ(failure(c.signIn("a@example.com", "wrong-passphrase")),
-              "SyncStatusException: /auth/login: invalid credentials (401)");
+              "SyncStatusError: /auth/login: invalid credentials (401)");
     EXPECT_FALSE(c.session());
     EXPECT_TRUE(m_told.isEmpty());
 }
@@ -88,12 +88,12 @@ TEST_F(SyncClientTest, ErrorAnswersBecomeMessagesWithTheirStatus) {
         QString failure;
     } cases[] = {
         {{422, R"({"detail":[{"loc":["body","email"],"msg":"invalid email"},{"msg":"passphrase must be at least 10 characters"},{"msg":3},"x"]})"},
-         "SyncStatusException: /auth/register: invalid email \u00b7 passphrase must be at least 10 characters (422)"},
-        {{422, R"({"detail":[{"loc":[]}]})"}, "SyncStatusException: /auth/register: request failed (422) (422)"},
+         "SyncStatusError: /auth/register: invalid email \u00b7 passphrase must be at least 10 characters (422)"},
+        {{422, R"({"detail":[{"loc":[]}]})"}, "SyncStatusError: /auth/register: request failed (422) (422)"},
         {{500, "<html><body><h1>Internal Server Error</h1></body></html>", "text/html"},
-         "SyncStatusException: /auth/register: request failed (500) (500)"},
-        {{409, R"({"detail":"email already registered"})"}, "SyncStatusException: /auth/register: email already registered (409)"},
-        {{302, ""}, "SyncStatusException: /auth/register: request failed (302) (302)"},
+         "SyncStatusError: /auth/register: request failed (500) (500)"},
+        {{409, R"({"detail":"email already registered"})"}, "SyncStatusError: /auth/register: email already registered (409)"},
+        {{302, ""}, "SyncStatusError: /auth/register: request failed (302) (302)"},
         {{200, "<html>ok</html>", "text/html"}, "FormatError: "},
         {{200, "[1]"}, "SyncException: unexpected response from /auth/register"},
         {{200, R"({"access":"a"})"}, "SyncException: sign-in response is missing values"},
@@ -187,7 +187,7 @@ TEST_F(SyncClientTest, A401AfterRenewalIsTheAnswer) {
                                             : CannedReply{200, R"({"access":"a2","refresh":"r2"})"};
     };
     m_peer.server().setHandler(peer);
-    EXPECT_EQ(failure(c.pull("p", 0)), "SyncStatusException: /sync/pull: no access to project (401)");
+    EXPECT_EQ(failure(c.pull("p", 0)), "SyncStatusError: /sync/pull: no access to project (401)");
     EXPECT_EQ(m_peer.calls().mid(1), QStringList({"GET /sync/pull", "POST /auth/refresh", "GET /sync/pull"}));
     // The renewal stays although the repeated call failed; a renewal without
     // "account" gives an empty one.
@@ -199,9 +199,9 @@ TEST_F(SyncClientTest, AFailedRenewalFailsTheCallAndKeepsTheSession) {
     SyncClient& c = client();
     const SyncSession session = awaitTask(c.signIn("a@example.com", "passphrase1"));
     m_peer.revokeTokens();
-    EXPECT_EQ(failure(c.pull("p", 0)), "SyncStatusException: /auth/refresh: invalid refresh token (401)");
+    EXPECT_EQ(failure(c.pull("p", 0)), "SyncStatusError: /auth/refresh: invalid refresh token (401)");
     EXPECT_EQ(c.session(), session);
-    EXPECT_EQ(failure(client().refresh()), "SyncStatusException: not signed in (401)");
+    EXPECT_EQ(failure(client().refresh()), "SyncStatusError: not signed in (401)");
 }
 
 TEST_F(SyncClientTest, TokensAndPassphrasesNeverReachAMessage) {

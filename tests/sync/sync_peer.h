@@ -12,7 +12,7 @@
 #include <QUrlQuery>
 #include <map>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 class SyncPeer {
 public:
@@ -166,4 +166,4 @@ private:
     LoopbackHttpServer m_server;
 };
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

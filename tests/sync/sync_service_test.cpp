@@ -1,7 +1,7 @@
 // Synchronisation runs of a stored project (real SQLite store) against the
 // test sync server over TLS, and the service's session kept in the data folder.
 
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
 #include "projects/project_store.h"
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using namespace lumo::testing;
+using namespace lumo::test;
 
 namespace {
 

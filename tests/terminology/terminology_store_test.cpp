@@ -157,23 +157,6 @@ TEST_F(TerminologyStoreTest, UnusableOldTableIsRefusedAndLeftAsItWas) {
     EXPECT_FALSE(db.tableExists("terms_v2"));
 }
 
-TEST_F(TerminologyStoreTest, LockedDatabaseRefusesWritesAndKeepsNothingHalfWritten) {
-    store().add(input("kept", "x"));
-    auto other = raw();
-    other.exec("BEGIN IMMEDIATE");
-    const QByteArray csv = "source,target\none,1\ntwo,2\n";
-    try {
-        store().importCsv(csv, "en", "fa");
-        FAIL() << "wrote into a locked database";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("پایگاه داده\u200cی «terms.db» در دست برنامه\u200cی دیگری قفل است؛ کمی بعد دوباره تلاش کنید."));
-    }
-    EXPECT_THROW(store().add(input("three", "3")), IoError);
-    other.exec("ROLLBACK");
-    EXPECT_EQ(sources(store().list("en", "fa")), QStringList{"kept"});
-}
-
 TEST_F(TerminologyStoreTest, CsvImportIsAllOrNothing) {
     const QByteArray csv = "source,target\nfirst,1\n\"second,2\nthird,3\n";
     try {

@@ -23,7 +23,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
-namespace lumo::testing {
+namespace lumo::test {
 namespace {
 
 void pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, bool repeat = false) {
@@ -399,4 +399,4 @@ TEST(EditorPageTest, ErrorBannerShowsTheErrorAndItsButtonClearsIt) {
 }
 
 }  // namespace
-}  // namespace lumo::testing
+}  // namespace lumo::test

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace lumo::testing {
+namespace lumo::test {
 namespace {
 
 struct WidthCase {
@@ -100,4 +100,4 @@ TEST(LayoutTest, TheMemoryPanelSlotNeedsTwelveHundredPixels) {
 }
 
 }  // namespace
-}  // namespace lumo::testing
+}  // namespace lumo::test

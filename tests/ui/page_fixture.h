@@ -4,7 +4,7 @@
 // Modal dialogs are answered by a callback once they are on screen.
 
 #include "app/scripted_file_gateway.h"
-#include "cli/await_task.h"
+#include "async/await_task.h"
 #include "domain/file_io.h"
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
@@ -21,7 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 struct PageFixture {
     QTemporaryDir dir;
@@ -91,4 +91,4 @@ inline void clickButton(QDialog& dialog, const QString& text) {
     dialog.reject();
 }
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

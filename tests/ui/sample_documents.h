@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 
-namespace lumo::testing {
+namespace lumo::test {
 
 // Three short units, English to Persian, none translated.
 inline const QByteArray kThreeUnits =
@@ -14,4 +14,4 @@ inline const QByteArray kThreeUnits =
     "<trans-unit id=\"c\"><source>Close</source></trans-unit>"
     "</body></file></xliff>\n";
 
-}  // namespace lumo::testing
+}  // namespace lumo::test

@@ -75,7 +75,7 @@ TEST(XliffCorpusTest, EditingOneSegmentChangesOnlyItsTarget) {
             const Segment& b = reread->segments()[i];
             if (a.ref() == s.ref()) {
                 EXPECT_EQ(b.targetText(), QStringLiteral("ترجمه‌ی تازه"));
-                EXPECT_EQ(b.state(), SegmentState::Translated);
+                EXPECT_EQ(b.state(), SegmentState::translated);
                 continue;
             }
             EXPECT_EQ(editorText(a), editorText(b)) << i;

@@ -53,12 +53,12 @@ TEST(XliffReaderTest, ToleratedFaultsBecomeDiagnosticsInOrder) {
         SegmentState state;
     };
     const std::vector<Expected> expected = {
-        {"file_0", "a", std::nullopt, "One", "", SegmentState::Initial},
-        {"file_0", "unit_1", std::nullopt, "Two", QStringLiteral("دو"), SegmentState::Draft},
-        {"file_0", "empty-seg", std::nullopt, "Three", "", SegmentState::Initial},
-        {"file_0_1", "m", "1", "First.", QStringLiteral("اول."), SegmentState::Approved},
-        {"file_0_1", "m", "2", "Second.", " ", SegmentState::Approved},
-        {"file_0_1", "m", "3", "Third.", "", SegmentState::Approved},
+        {"file_0", "a", std::nullopt, "One", "", SegmentState::initial},
+        {"file_0", "unit_1", std::nullopt, "Two", QStringLiteral("دو"), SegmentState::draft},
+        {"file_0", "empty-seg", std::nullopt, "Three", "", SegmentState::initial},
+        {"file_0_1", "m", "1", "First.", QStringLiteral("اول."), SegmentState::approved},
+        {"file_0_1", "m", "2", "Second.", " ", SegmentState::approved},
+        {"file_0_1", "m", "3", "Third.", "", SegmentState::approved},
     };
     ASSERT_EQ(doc->segments().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -81,17 +81,17 @@ TEST(XliffReaderTest, StateComesFromTheTargetAttributeAndContent) {
         SegmentState expected;
     };
     const std::vector<Case> cases = {
-        {"<target state=\"translated\"></target>", SegmentState::Translated},
-        {"<target state=\"needs-review-translation\">x</target>", SegmentState::Reviewed},
-        {"<target state=\"needs-review-signoff\">x</target>", SegmentState::Reviewed},
-        {"<target state=\"final\">x</target>", SegmentState::Approved},
-        {"<target state=\"signed-off\"/>", SegmentState::Approved},
-        {"<target state=\"new\">x</target>", SegmentState::Draft},
-        {"<target state=\"new\"> </target>", SegmentState::Initial},
-        {"<target>x</target>", SegmentState::Translated},
-        {"<target state=\"needs-adaptation\"> \n</target>", SegmentState::Initial},
-        {"<target><x id=\"1\"/></target>", SegmentState::Translated},
-        {"", SegmentState::Initial},
+        {"<target state=\"translated\"></target>", SegmentState::translated},
+        {"<target state=\"needs-review-translation\">x</target>", SegmentState::reviewed},
+        {"<target state=\"needs-review-signoff\">x</target>", SegmentState::reviewed},
+        {"<target state=\"final\">x</target>", SegmentState::approved},
+        {"<target state=\"signed-off\"/>", SegmentState::approved},
+        {"<target state=\"new\">x</target>", SegmentState::draft},
+        {"<target state=\"new\"> </target>", SegmentState::initial},
+        {"<target>x</target>", SegmentState::translated},
+        {"<target state=\"needs-adaptation\"> \n</target>", SegmentState::initial},
+        {"<target><x id=\"1\"/></target>", SegmentState::translated},
+        {"", SegmentState::initial},
     };
     for (const auto& c : cases) {
         const auto doc = importText(unit("<trans-unit id=\"u\"><source>s</source>" + c.target + "</trans-unit>"));

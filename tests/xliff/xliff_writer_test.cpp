@@ -74,8 +74,8 @@ TEST(XliffWriterTest, StatesAndTagFormsAreWrittenAsTheFormatWants) {
     auto doc = XliffCodec::import(wrap("<trans-unit id=\"a\"><source>A</source></trans-unit>"), "t.xlf");
     Segment& s = doc->segments()[0];
     const std::vector<std::pair<SegmentState, const char*>> states = {
-        {SegmentState::Initial, "new"}, {SegmentState::Draft, "new"}, {SegmentState::Translated, "translated"},
-        {SegmentState::Reviewed, "needs-review-translation"}, {SegmentState::Approved, "final"}};
+        {SegmentState::initial, "new"}, {SegmentState::draft, "new"}, {SegmentState::translated, "translated"},
+        {SegmentState::reviewed, "needs-review-translation"}, {SegmentState::approved, "final"}};
     for (const auto& [state, written] : states) {
         s.replaceTarget({makeInline("x", {{"id", "1"}}, {}, true), makeInline("g", {{"id", "2"}}, {}, false),
                          makeText("")},

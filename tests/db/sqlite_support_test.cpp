@@ -1,4 +1,4 @@
-#include "memory/sqlite_support.h"
+#include "db/sqlite_support.h"
 
 #include <gtest/gtest.h>
 

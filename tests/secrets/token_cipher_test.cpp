@@ -2,7 +2,7 @@
 // first use, and every way a seal cannot be opened (another user's key, no
 // key, damage) failing instead of giving bytes.
 
-#include "ai/token_cipher.h"
+#include "secrets/token_cipher.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
 

@@ -1,4 +1,4 @@
-#include "ai/token_cipher.h"
+#include "secrets/token_cipher.h"
 
 #include "domain/errors.h"
 

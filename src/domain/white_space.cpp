@@ -1,4 +1,4 @@
-#include "quality/white_space.h"
+#include "domain/white_space.h"
 
 namespace lumo {
 

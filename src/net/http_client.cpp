@@ -1,4 +1,4 @@
-#include "ai/http_client.h"
+#include "net/http_client.h"
 
 #include <QFile>
 #include <QNetworkProxy>

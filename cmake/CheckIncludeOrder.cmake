@@ -1,0 +1,25 @@
+# Fails when a subsystem includes a header of a subsystem that comes later in
+# the order of dependence (or one outside the order), so a shared part cannot
+# quietly settle above one of its users again.
+#   cmake -DSOURCE_DIR=<src> -DORDER=<a,b,c> -P CheckIncludeOrder.cmake
+string(REPLACE "," ";" ORDER "${ORDER}")
+set(violations "")
+list(LENGTH ORDER count)
+foreach(sub IN LISTS ORDER)
+  list(FIND ORDER ${sub} rank)
+  file(GLOB files ${SOURCE_DIR}/${sub}/*.h ${SOURCE_DIR}/${sub}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*$" "\\1" used "${line}")
+      list(FIND ORDER ${used} used_rank)
+      if(used_rank EQUAL -1 OR used_rank GREATER rank)
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+        string(APPEND violations "  ${shown}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "These includes reach a subsystem that comes later in the order (${ORDER}):\n${violations}")
+endif()
