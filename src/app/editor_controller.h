@@ -170,7 +170,8 @@ public:
     void nextSegment();
     void previousSegment();
     // Decodes the edited text against the segment's tags and replaces its
-    // target; returns the decoder's message (segment unchanged) on a fault.
+    // target, then tells the listeners; returns the decoder's message
+    // (segment unchanged) on a fault, and a refusal for a locked segment.
     std::optional<QString> updateTarget(const Segment& segment, const QString& text);
     void scheduleAutosave();
     // Writes every segment changed since it was last written, and the cursor.

@@ -349,15 +349,89 @@ QString importNote() {
 QString runQaAction() { return QStringLiteral("بررسی کیفیت"); }
 QString qaNotRunYet() { return QStringLiteral("کیفیت این سند هنوز بررسی نشده است."); }
 QString qaNoIssues() { return QStringLiteral("مشکلی پیدا نشد."); }
-QString qaSummary(qint64 errors, qint64 warnings) {
-    return persianDigits(errors) + QStringLiteral(" خطا، ") + persianDigits(warnings) + QStringLiteral(" هشدار");
-}
-QString qaFinding(qint64 segmentNumber, const QString& message) {
-    return QStringLiteral("سگمنت ") + persianDigits(segmentNumber) + QStringLiteral(": ") + message;
-}
 QString columnNumber() { return QStringLiteral("#"); }
 QString columnState() { return QStringLiteral("وضعیت"); }
 QString columnSource() { return QStringLiteral("مبدأ"); }
 QString columnTarget() { return QStringLiteral("مقصد"); }
+
+// ---- the translation grid ------------------------------------------------------
+
+QString targetHint() { return QStringLiteral("ترجمه را اینجا بنویسید…"); }
+QString tagsCaption() { return QStringLiteral("تگ\u200cها:"); }
+QString glossaryCaption() { return QStringLiteral("واژه\u200cنامه:"); }
+QString tagChip(qint64 number, const QString& name) {
+    return QStringLiteral("[[") + QString::number(number) + QStringLiteral("]] ") + name;
+}
+QString termChip(const QString& source, const QString& target) { return source + QStringLiteral(" → ") + target; }
+QString aiBoxTitle() { return QStringLiteral("پیشنهاد AI"); }
+QString copySuggestionTooltip() { return QStringLiteral("کپی پیشنهاد"); }
+QString acceptSuggestion() { return QStringLiteral("پذیرش"); }
+QString dismissSuggestion() { return QStringLiteral("رد"); }
+QString copySuggestion() { return QStringLiteral("کپی"); }
+QString aiForSegment() { return QStringLiteral("ترجمه این سگمنت با هوش مصنوعی"); }
+QString addSelectionToGlossary(const QString& selection) {
+    return QStringLiteral("«") + selection + QStringLiteral("» را به واژه\u200cنامه اضافه کن");
+}
+QString segmentLocked() { return QStringLiteral("این سگمنت قفل است و ویرایش نمی\u200cشود."); }
+QString noteMarkerTooltip(const QString& note) { return QStringLiteral("یادداشت: ") + note; }
+QString termAddedFromSelection(const QString& selection) {
+    return QStringLiteral("«") + selection +
+           QStringLiteral("» به واژه\u200cنامه اضافه شد و از این پس همین\u200cطور ترجمه می\u200cشود.");
+}
+
+// ---- the translation-memory panel ------------------------------------------------
+
+QString tmTitle() { return QStringLiteral("حافظه\u200cی ترجمه"); }
+QString tmPairs(qint64 count) { return persianDigits(count) + QStringLiteral(" جفت"); }
+QString tmHint() { return QStringLiteral("روی یک سگمنت کلیک کن تا پیشنهادهای حافظه\u200cی ترجمه را ببینی."); }
+QString tmSearching() { return QStringLiteral("در حال جست\u200cوجو…"); }
+QString tmNoMatch() { return QStringLiteral("تطابقی پیدا نشد."); }
+QString tmExact() { return QStringLiteral("دقیق"); }
+QString tmPercent(qint64 percent) { return persianDigits(percent) + QStringLiteral("٪"); }
+QString tmInsert() { return QStringLiteral("درج"); }
+QString tmAddPair() { return QStringLiteral("افزودن این جفت به TM"); }
+QString tmImportTmx() { return QStringLiteral("ورود TMX"); }
+QString tmExportTmx() { return QStringLiteral("خروجی TMX"); }
+QString tmAlign() { return QStringLiteral("هم\u200cترازی متن موازی"); }
+QString tmPretranslate() { return QStringLiteral("پیش\u200cترجمه از TM"); }
+QString tmReport() { return QStringLiteral("گزارش پیش\u200cترجمه (CSV)"); }
+QString tmPairAdded() { return QStringLiteral("جفت به حافظه\u200cی ترجمه اضافه شد."); }
+QString tmxImported(qint64 imported, qint64 skipped) {
+    return persianDigits(imported) + QStringLiteral(" جفت وارد شد؛ ") + persianDigits(skipped) +
+           QStringLiteral(" مورد رد شد.");
+}
+QString tmxSaved() { return QStringLiteral("فایل TMX ذخیره شد."); }
+QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence) {
+    return persianDigits(imported) + QStringLiteral(" جفت هم\u200cتراز به TM اضافه شد؛ ") + persianDigits(skipped) +
+           QStringLiteral(" خط کنار گذاشته شد (میانگین اعتماد ") + persianDigits(confidence) + QStringLiteral("٪).");
+}
+QString tmPretranslated(qint64 filled, qint64 percent, qint64 noMatch, qint64 already, qint64 tagged) {
+    return persianDigits(filled) + QStringLiteral(" سگمنت پر شد (میانگین ") + persianDigits(percent) +
+           QStringLiteral("٪) · ") + persianDigits(noMatch) + QStringLiteral(" بی\u200cتطابق · ") +
+           persianDigits(already) + QStringLiteral(" از قبل ترجمه\u200cشده · ") + persianDigits(tagged) +
+           QStringLiteral(" تگ\u200cدار.");
+}
+QString csvReportSaved() { return QStringLiteral("گزارش CSV ذخیره شد."); }
+QString runPretranslateFirst() { return QStringLiteral("اول پیش\u200cترجمه را اجرا کنید."); }
+
+QString noPreview() { return QStringLiteral("پیش\u200cنمایشی برای نمایش نیست."); }
+
+// ---- the QA dialog and the quality view -------------------------------------------
+
+QString qaDialogTitle() { return QStringLiteral("کنترل کیفیت"); }
+QString qaReportAction() { return QStringLiteral("گزارش"); }
+QString qaFixAll(qint64 fixable) { return QStringLiteral("اصلاح خودکار (") + QString::number(fixable) + u')'; }
+QString qaFullReport() { return QStringLiteral("گزارش کامل (Markdown)"); }
+QString qaErrorChip(qint64 count) { return persianDigits(count) + QStringLiteral(" خطا"); }
+QString qaWarningChip(qint64 count) { return persianDigits(count) + QStringLiteral(" هشدار"); }
+QString qaInfoChip(qint64 count) { return persianDigits(count) + QStringLiteral(" اطلاع"); }
+QString qaFixableChip(qint64 count) { return persianDigits(count) + QStringLiteral(" قابل اصلاح"); }
+QString qaFixableTooltip() { return QStringLiteral("قابل اصلاح خودکار"); }
+QString qaIssueLine(const QString& message, const QString& code) {
+    return message + QStringLiteral("  (") + code + u')';
+}
+QString qaReportSaved() { return QStringLiteral("گزارش QA ذخیره شد."); }
+QString qaReportNotSaved() { return QStringLiteral("ذخیره\u200cی گزارش انجام نشد."); }
+QString qaSegmentsFixed(qint64 count) { return QString::number(count) + QStringLiteral(" سگمنت اصلاح شد."); }
 
 }  // namespace lumo::messages

@@ -257,12 +257,65 @@ QString importNote();
 QString runQaAction();
 QString qaNotRunYet();
 QString qaNoIssues();
-QString qaSummary(qint64 errors, qint64 warnings);
-QString qaFinding(qint64 segmentNumber, const QString& message);
 // The simple segment list.
 QString columnNumber();
 QString columnState();
 QString columnSource();
 QString columnTarget();
+
+// The translation grid and its target editor.
+QString targetHint();
+QString tagsCaption();
+QString glossaryCaption();
+QString tagChip(qint64 number, const QString& name);          // [[n]] name
+QString termChip(const QString& source, const QString& target);  // source → target
+QString aiBoxTitle();
+QString copySuggestionTooltip();
+QString acceptSuggestion();
+QString dismissSuggestion();
+QString copySuggestion();
+QString aiForSegment();
+QString addSelectionToGlossary(const QString& selection);
+QString segmentLocked();
+QString noteMarkerTooltip(const QString& note);
+QString termAddedFromSelection(const QString& selection);
+// The translation-memory panel.
+QString tmTitle();
+QString tmPairs(qint64 count);
+QString tmHint();
+QString tmSearching();
+QString tmNoMatch();
+QString tmExact();
+QString tmPercent(qint64 percent);
+QString tmInsert();
+QString tmAddPair();
+QString tmImportTmx();
+QString tmExportTmx();
+QString tmAlign();
+QString tmPretranslate();
+QString tmReport();
+QString tmPairAdded();
+QString tmxImported(qint64 imported, qint64 skipped);
+QString tmxSaved();
+QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence);
+QString tmPretranslated(qint64 filled, qint64 percent, qint64 noMatch, qint64 already, qint64 tagged);
+QString csvReportSaved();
+QString runPretranslateFirst();
+// The document preview.
+QString noPreview();
+// The QA dialog and the quality view.
+QString qaDialogTitle();
+QString qaReportAction();
+QString qaFixAll(qint64 fixable);  // the count in ASCII digits
+QString qaFullReport();            // the quality view's way to the dialog and its Markdown report
+QString qaErrorChip(qint64 count);
+QString qaWarningChip(qint64 count);
+QString qaInfoChip(qint64 count);
+QString qaFixableChip(qint64 count);
+QString qaFixableTooltip();
+QString qaIssueLine(const QString& message, const QString& code);  // message  (code)
+QString qaReportSaved();
+QString qaReportNotSaved();
+QString qaSegmentsFixed(qint64 count);  // ASCII digits
 
 }  // namespace lumo::messages

@@ -1,5 +1,7 @@
 #include "ui/design_tokens.h"
 
+#include <cmath>
+
 namespace lumo {
 
 namespace {
@@ -68,6 +70,20 @@ BadgeColors stateBadgeColors(SegmentState state) {
         case SegmentState::initial: break;
     }
     return {p.textFaint, p.surfaceMuted};
+}
+
+MatchBand matchBand(double score) {
+    if (score >= 0.999) return MatchBand::exact;
+    return std::lround(score * 100) >= 75 ? MatchBand::high : MatchBand::low;
+}
+
+BadgeColors matchBadgeColors(MatchBand band) {
+    switch (band) {
+        case MatchBand::exact: return {argb(0xFF2E7D32), argb(0xFFE6F4E7)};
+        case MatchBand::high: return {argb(0xFF0F6B63), argb(0xFFE4F2EF)};
+        case MatchBand::low: break;
+    }
+    return {argb(0xFFB37500), argb(0xFFFFF4DC)};
 }
 
 }  // namespace lumo

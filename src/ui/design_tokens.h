@@ -68,6 +68,12 @@ struct BadgeColors {
 };
 BadgeColors stateBadgeColors(SegmentState state);
 
+// A memory match's band and its badge: exact (score at least 0.999), a
+// rounded percent of 75 or more, or below. The colours are the same in both themes.
+enum class MatchBand { exact, high, low };
+MatchBand matchBand(double score);
+BadgeColors matchBadgeColors(MatchBand band);
+
 // Sizes in logical pixels, font sizes in points.
 namespace metrics {
 inline constexpr int radiusInput = 3;
@@ -108,6 +114,7 @@ inline constexpr int noticeMillis = 2000;
 inline constexpr int compactBelow = 900;
 inline constexpr int expandedFrom = 1180;
 inline constexpr int tmPanelFrom = 1200;
+inline constexpr int tmPanelWidth = 300;
 inline constexpr int stackedDashboardBelow = 640;
 inline constexpr int narrowRibbonBelow = 600;
 // Dashboard cards

@@ -3,6 +3,7 @@
 #include "ui/dialog_launcher.h"
 #include "ui/editor_page.h"
 #include "ui/page_dialogs.h"
+#include "ui/quality_views.h"
 
 #include <QMessageBox>
 
@@ -18,6 +19,13 @@ void registerDialogs(DialogLauncher& launcher) {
                              : projects.empty()            ? QString()
                                                            : projects.front().name;
         return createDeleteConfirmation(&page, name);
+    });
+    // The dialog checks the document again before it shows the findings.
+    launcher.add(QStringLiteral("qa"), [](EditorPage& page, const QString&) -> QDialog* {
+        if (!page.controller().document()) return nullptr;
+        page.commitFirst();
+        page.controller().runQa();
+        return new QaDialog(page);
     });
     launcher.add(QStringLiteral("ocr-offer"), [](EditorPage& page, const QString&) -> QDialog* {
         return page.createOcrOffer();

@@ -4,12 +4,7 @@
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 
-#include <QHeaderView>
-#include <QLabel>
 #include <QListView>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace lumo {
 
@@ -71,44 +66,6 @@ QVariant SegmentTableModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
-SegmentListView::SegmentListView(EditorController& controller, SegmentTableModel& model, QWidget* parent)
-    : QTableView(parent), m_controller(controller) {
-    setModel(&model);
-    setColumnHidden(SegmentTableModel::reading, true);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-    setShowGrid(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(34);
-    horizontalHeader()->setSectionResizeMode(SegmentTableModel::number, QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(SegmentTableModel::state, QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(SegmentTableModel::source, QHeaderView::Stretch);
-    horizontalHeader()->setSectionResizeMode(SegmentTableModel::target, QHeaderView::Stretch);
-    setColumnWidth(SegmentTableModel::number, 44);
-    setColumnWidth(SegmentTableModel::state, 96);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        const XliffDocument* document = m_controller.document();
-        if (m_following || !document || !current.isValid()) return;
-        if (current.row() < int(document->segments().size()))
-            m_controller.setActiveSegment(&document->segments()[size_t(current.row())]);
-    });
-    connect(&model, &QAbstractItemModel::modelReset, this, &SegmentListView::followActive);
-}
-
-void SegmentListView::followActive() {
-    const Segment* active = m_controller.activeSegment();
-    const XliffDocument* document = m_controller.document();
-    if (!active || !document) return;
-    const int row = int(active - document->segments().data());
-    if (row < 0 || row >= model()->rowCount() || currentIndex().row() == row) return;
-    m_following = true;
-    setCurrentIndex(model()->index(row, SegmentTableModel::source));
-    scrollTo(currentIndex());
-    m_following = false;
-}
-
 QListView* createReadingView(SegmentTableModel& model, QWidget* parent) {
     auto* view = new QListView(parent);
     view->setModel(&model);
@@ -118,56 +75,6 @@ QListView* createReadingView(SegmentTableModel& model, QWidget* parent) {
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setSpacing(metrics::spaceXs);
     return view;
-}
-
-// ---- QA findings ----------------------------------------------------------------------
-
-void QualityList::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refresh();
-}
-
-QualityList::QualityList(EditorController& controller, QWidget* parent) : QWidget(parent), m_controller(controller) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(metrics::spaceL, metrics::spaceM, metrics::spaceL, metrics::spaceM);
-    auto* row = new QHBoxLayout;
-    m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("muted"));
-    row->addWidget(m_summary, 1);
-    m_run = new QPushButton(messages::runQaAction(), this);
-    m_run->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_run, &QPushButton::clicked, this, [this] { m_controller.runQa(); });
-    row->addWidget(m_run);
-    column->addLayout(row);
-    m_list = new QListWidget(this);
-    m_list->setWordWrap(true);
-    column->addWidget(m_list, 1);
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const XliffDocument* document = m_controller.document();
-        const int index = item->data(Qt::UserRole).toInt();
-        if (document && index >= 0 && index < int(document->segments().size()))
-            m_controller.setActiveSegment(&document->segments()[size_t(index)]);
-    });
-    refresh();
-}
-
-void QualityList::refresh() {
-    const std::optional<QaReport>& report = m_controller.qaReport();
-    m_run->setEnabled(m_controller.document() && !m_controller.busy());
-    if (!report) m_summary->setText(messages::qaNotRunYet());
-    else if (report->isClean()) m_summary->setText(messages::qaNoIssues());
-    else m_summary->setText(messages::qaSummary(report->errorCount(), report->warningCount()));
-    // The findings are listed only while they can be seen.
-    if (!isVisible()) return;
-    m_list->clear();
-    if (!report) return;
-    for (const QaSegmentResult* result : report->withIssues())
-        for (const QaIssue& issue : result->issues) {
-            auto* item = new QListWidgetItem(messages::qaFinding(result->index + 1, issue.message), m_list);
-            item->setData(Qt::UserRole, result->index);
-            item->setForeground(issue.severity == QaSeverity::error ? Tokens::colors().danger
-                                                                    : Tokens::colors().warning);
-        }
 }
 
 }  // namespace lumo

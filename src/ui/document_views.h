@@ -1,18 +1,13 @@
 #pragma once
-// The document's three views as the page shows them until richer ones are
-// installed in their slots (EditorPage::setDocumentView): a read-only table
-// of the segments (number, state, source, target) whose selection is the
-// active segment, a reading view of the translation, and the QA findings
-// with the command that checks again.
+// The document's segments as a model (number, state, source, target and the
+// reading text), and the views the page shows until richer ones are
+// installed in their slots (EditorPage::setDocumentView): a reading view of
+// the translation.
 
 #include <QAbstractTableModel>
-#include <QTableView>
 #include <QWidget>
 
 class QListView;
-class QListWidget;
-class QPushButton;
-class QLabel;
 
 namespace lumo {
 
@@ -36,34 +31,6 @@ private:
     int m_rows = 0;
 };
 
-class SegmentListView : public QTableView {
-    Q_OBJECT
-public:
-    SegmentListView(EditorController& controller, SegmentTableModel& model, QWidget* parent = nullptr);
-    // Selects the controller's active segment.
-    void followActive();
-
-private:
-    EditorController& m_controller;
-    bool m_following = false;
-};
-
 QListView* createReadingView(SegmentTableModel& model, QWidget* parent);
-
-class QualityList : public QWidget {
-    Q_OBJECT
-public:
-    QualityList(EditorController& controller, QWidget* parent = nullptr);
-    void refresh();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    EditorController& m_controller;
-    QPushButton* m_run;
-    QLabel* m_summary;
-    QListWidget* m_list;
-};
 
 }  // namespace lumo

@@ -9,14 +9,18 @@
 #include "settings/settings_store.h"
 #include "ui/app_shell.h"
 #include "ui/document_tabs.h"
+#include "ui/document_preview.h"
 #include "ui/document_views.h"
 #include "ui/editor_commands.h"
 #include "ui/icons.h"
 #include "ui/import_state.h"
 #include "ui/notice.h"
 #include "ui/projects_dashboard.h"
+#include "ui/quality_views.h"
+#include "ui/segment_grid.h"
 #include "ui/ribbon.h"
 #include "ui/status_bar.h"
+#include "ui/tm_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +86,7 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) writePending();
     });
+    setTmPanel(new TmPanel(*this));
     refreshIcons();
     refresh();
 }
@@ -154,13 +159,16 @@ QWidget* EditorPage::buildDocumentArea() {
     row->addWidget(m_tmSlot);
 
     m_segments = new SegmentTableModel(*m_controller, this);
-    auto* table = new SegmentListView(*m_controller, *m_segments, m_views);
-    connect(this, &EditorPage::refreshed, table, &SegmentListView::followActive);
-    setDocumentView(DocumentView::editor, table);
-    setDocumentView(DocumentView::preview, createReadingView(*m_segments, m_views));
-    auto* quality = new QualityList(*m_controller, m_views);
-    connect(this, &EditorPage::refreshed, quality, &QualityList::refresh);
-    setDocumentView(DocumentView::quality, quality);
+    m_grid = new SegmentGrid(*m_controller, *m_segments, m_views);
+    connect(this, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
+    connect(this, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
+    connect(m_grid, &SegmentGrid::aiRequested, this, [this] { aiSuggestion(); });
+    connect(m_grid, &SegmentGrid::addTermRequested, this, &EditorPage::addTermFromSelection);
+    setDocumentView(DocumentView::editor, m_grid);
+    auto* preview = new PreviewView(*m_controller, createReadingView(*m_segments, m_views), m_views);
+    connect(this, &EditorPage::refreshed, preview, &PreviewView::refresh);
+    setDocumentView(DocumentView::preview, preview);
+    setDocumentView(DocumentView::quality, new QualityView(*this));
     return m_document;
 }
 
@@ -222,6 +230,8 @@ void EditorPage::reloadSettings() {
         m_settings = AppSettings();  // the built-in defaults
     }
     m_showTmPanel = m_settings.showTmPanel;
+    m_grid->setFontSize(int(std::lround(m_settings.editorFontSize)));
+    m_grid->setShowTags(m_settings.showTags);
     refresh();
 }
 

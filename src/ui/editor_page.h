@@ -39,6 +39,7 @@ class NoticeHost;
 class OcrOfferDialog;
 class ProjectsDashboard;
 class Ribbon;
+class SegmentGrid;
 class SegmentTableModel;
 class StatusBar;
 
@@ -69,6 +70,7 @@ public:
     DialogLauncher& dialogs() { return m_dialogs; }
     NoticeHost& notices() { return *m_notices; }
     EditorCommands& commands() { return *m_commands; }
+    SegmentGrid& grid() { return *m_grid; }
     AppShell& shell() { return *m_shell; }
     StatusBar& statusBar() { return *m_status; }
     Ribbon& ribbon() { return *m_ribbon; }
@@ -114,6 +116,8 @@ public:
     void nextSegment();
     void previousSegment();
     QCoro::Task<> aiSuggestion();
+    // The source cell's "add to glossary": the quick-term dialog with the selection.
+    void addTermFromSelection(const QString& selection);
     void bilingualExport();
     QCoro::Task<> sync();
     void account();
@@ -175,6 +179,7 @@ private:
     QWidget* m_tmSlot;
     QPointer<QWidget> m_tmPanel;
     SegmentTableModel* m_segments;
+    SegmentGrid* m_grid;
     bool m_refreshQueued = false;
 };
 

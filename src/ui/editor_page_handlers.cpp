@@ -12,6 +12,7 @@
 #include "ui/page_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -166,6 +167,14 @@ QCoro::Task<> EditorPage::aiSuggestion() {
     const std::optional<QString> message = co_await std::move(suggest);
     if (!self) co_return;
     m_notices->show(message.value_or(messages::aiSuggestionReady()));
+}
+
+void EditorPage::addTermFromSelection(const QString& selection) {
+    commitFirst();
+    const QString dialog = QStringLiteral("quick-term");
+    if (!m_dialogs.has(dialog)) return;
+    if (m_dialogs.exec(dialog + u':' + selection) == QDialog::Accepted)
+        m_notices->show(messages::termAddedFromSelection(selection));
 }
 
 void EditorPage::bilingualExport() {
