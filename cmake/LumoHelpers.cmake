@@ -1,11 +1,12 @@
-# lumo_subsystem(NAME DEPENDS libs...)
+# lumo_subsystem(NAME [DESKTOP] DEPENDS libs...)
 # One static library per subsystem folder, made of every .cpp in that folder;
 # a folder of headers only (templates, small inline helpers) makes an interface
 # library, so its users still link what it needs. velmora_core links them all,
 # so a fault in one subsystem's sources never stops another subsystem's tests
-# from building.
+# from building. DESKTOP marks a subsystem of the desktop program only
+# (widgets): it stays out of velmora_core, so the CLI never links it.
 function(lumo_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(lumo_${name} STATIC ${sources})
@@ -19,7 +20,9 @@ function(lumo_subsystem name)
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(lumo_${name} ${scope} ${dep})
   endforeach()
-  target_link_libraries(velmora_core INTERFACE lumo_${name})
+  if(NOT ARG_DESKTOP)
+    target_link_libraries(velmora_core INTERFACE lumo_${name})
+  endif()
 endfunction()
 
 # lumo_test(NAME DEPENDS libs...)

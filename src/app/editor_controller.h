@@ -97,6 +97,7 @@ public:
     // ---- state -----------------------------------------------------------------
     XliffDocument* document() const { return m_document.get(); }
     const std::optional<ProjectSummary>& project() const { return m_project; }
+    // Every project, most recently opened first.
     const std::vector<ProjectSummary>& recentProjects() const { return m_recentProjects; }
     const Segment* activeSegment() const;
     int cursorOrdinal() const { return m_cursorOrdinal; }
@@ -113,7 +114,9 @@ public:
     bool busy() const { return m_busy; }
     bool disposed() const { return m_life.ended(); }
     const std::optional<QString>& error() const { return m_error; }
+    // A PDF without a text layer that the last import kept for OCR, and its name.
     const QByteArray& pendingOcrBytes() const { return m_pendingOcrBytes; }
+    const QString& pendingOcrName() const { return m_pendingOcrName; }
     FileGateway& gateway() { return *m_gateway; }
     const std::shared_ptr<DocxDocument>& docxDocument() const { return m_docx; }
     const std::shared_ptr<PptxDocument>& pptxDocument() const { return m_pptx; }
@@ -161,6 +164,9 @@ public:
     QCoro::Task<> openPdfBytes(QByteArray bytes, QString fileName);
     QCoro::Task<> openTxtBytes(QByteArray bytes, QString fileName);
     bool openLumoProject();
+    // Opens a .lumo package already read (a file given on the command line or
+    // dropped on the window); true when it became the open project.
+    bool openLumoFile(const OpenedBinary& file);
     void openDemo();
     void closeProject();
     void deleteProject(const QString& id);
@@ -171,7 +177,8 @@ public:
     void nextSegment();
     void previousSegment();
     // Decodes the edited text against the segment's tags and replaces its
-    // target; returns the decoder's message (segment unchanged) on a fault.
+    // target, then tells the listeners; returns the decoder's message
+    // (segment unchanged) on a fault, and a refusal for a locked segment.
     std::optional<QString> updateTarget(const Segment& segment, const QString& text);
     void scheduleAutosave();
     // Writes every segment changed since it was last written, and the cursor.
@@ -243,6 +250,8 @@ public:
     // project "<name> (OCR)". Returns the number of lines; 0 without a kept
     // PDF, when nothing was recognised or on failure (error() says why).
     QCoro::Task<int> runOcr(QString language);
+    // The translator declined the offer: the kept PDF is let go.
+    void declineOcr();
 
     // ---- account and sync ------------------------------------------------------------
     std::optional<AccountInfo> account() const;
@@ -257,6 +266,9 @@ public:
     // Creates the sync service when there is none yet; a failure (an address
     // that is not https, say) ends as error().
     void ensureSync();
+    // Makes the sync service when it can be made, silently: a stored sign-in
+    // shows from the start, and a failure leaves the account signed out.
+    void restoreAccount();
     QCoro::Task<SignInOutcome> signIn(bool registering, QString email, QString password);
     void signOut();
     // The code's lifetime in seconds, as the server gives it; absent for a

@@ -4,6 +4,7 @@
 #include "app/editor_controller.h"
 
 #include "domain/inline_codec.h"
+#include "domain/messages.h"
 
 namespace lumo {
 
@@ -36,12 +37,14 @@ void EditorController::previousSegment() { _move(-1); }
 std::optional<QString> EditorController::updateTarget(const Segment& segment, const QString& text) {
     Segment* own = _segment(segment.ref());
     if (!own) return std::nullopt;
+    if (own->locked()) return messages::segmentLocked();
     InlineDecodeResult decoded = placeholderCodec(*own).decode(text);
     if (!decoded.ok()) return decoded.error;
     own->replaceTarget(std::move(*decoded.runs));
     m_exportPending = true;
     m_cursorOrdinal = own->ordinal();
     scheduleAutosave();
+    _notify();
     return std::nullopt;
 }
 

@@ -52,6 +52,7 @@ std::optional<QString> EditorController::addTerm(const QString& definition, cons
 std::optional<QString> EditorController::insertTerm(const Term& term) {
     Segment* active = m_activeRef ? _segment(*m_activeRef) : nullptr;
     if (!active) return messages::selectSegmentFirst();
+    if (active->locked()) return messages::segmentLocked();
     if (hasTopLevelTag(active->target())) return messages::segmentHasTags();
     const QString current = active->targetText().trimmed();
     active->replaceTarget({makeText(current.isEmpty() ? term.targetTerm : current + u' ' + term.targetTerm)});

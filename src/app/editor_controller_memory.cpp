@@ -55,6 +55,7 @@ void EditorController::_searchTm() {
 std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
     Segment* active = m_activeRef ? _segment(*m_activeRef) : nullptr;
     if (!active) return messages::selectSegmentFirst();
+    if (active->locked()) return messages::segmentLocked();
     if (hasTopLevelTag(active->source()) || hasTopLevelTag(active->target())) return messages::segmentHasTags();
     active->replaceTarget({makeText(match.entry.targetText)});
     m_exportPending = true;

@@ -40,12 +40,19 @@ QCoro::Task<int> EditorController::runOcr(QString language) {
         m_pendingOcrBytes.clear();
         m_pendingOcrName.clear();
         _attach(std::move(session));
-        m_recentProjects = m_projects.recent();
+        m_recentProjects = m_projects.all();
         co_return int(lines.size());
     } catch (const std::exception& e) {
         m_error = _friendly(e);
         co_return 0;
     }
+}
+
+void EditorController::declineOcr() {
+    if (m_pendingOcrBytes.isEmpty()) return;
+    m_pendingOcrBytes.clear();
+    m_pendingOcrName.clear();
+    _notify();
 }
 
 }  // namespace lumo

@@ -18,7 +18,7 @@ namespace lumo {
 
 void EditorController::loadRecent() {
     try {
-        m_recentProjects = m_projects.recent();
+        m_recentProjects = m_projects.all();
         _notify();
     } catch (const std::exception& e) {
         _fail(e);
@@ -26,7 +26,7 @@ void EditorController::loadRecent() {
 }
 
 void EditorController::_refreshProjectSummary() {
-    m_recentProjects = m_projects.recent();
+    m_recentProjects = m_projects.all();
     if (!m_project) return;
     for (const auto& summary : m_recentProjects)
         if (summary.id == m_project->id) m_project = summary;
@@ -77,7 +77,7 @@ void EditorController::openProject(const QString& id) {
     if (m_busy) return;
     _inBusyFrame([&] {
         _attach(m_projects.open(id));
-        m_recentProjects = m_projects.recent();
+        m_recentProjects = m_projects.all();
     });
 }
 
@@ -104,12 +104,15 @@ void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, 
                     : m_projects.create(std::move(document), displayName.value_or(withoutExtension(fileName)),
                                         sourceBytes, sourcePath.value_or(fileName), sourceFormat);
     _attach(std::move(session), models);
-    m_recentProjects = m_projects.recent();
+    m_recentProjects = m_projects.all();
 }
 
 QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath,
                                               bool asXliff) {
     BusyFrame frame(*this);
+    // A scan kept by an earlier import is not this file.
+    m_pendingOcrBytes.clear();
+    m_pendingOcrName.clear();
     Q_EMIT progress(messages::readingDocument(), 0, 0);
     try {
         // Reading the file is pure work: it runs on a worker thread while the
@@ -192,7 +195,7 @@ void EditorController::createEmptyProject(const QString& name, const QString& so
     if (m_busy) return;
     _inBusyFrame([&] {
         _attach(m_projects.createEmpty(name.trimmed(), sourceLanguage, targetLanguage.value_or(QStringLiteral("fa"))));
-        m_recentProjects = m_projects.recent();
+        m_recentProjects = m_projects.all();
     });
 }
 
@@ -206,9 +209,14 @@ bool EditorController::openLumoProject() {
         return false;
     }
     if (!file) return false;
+    return openLumoFile(*file);
+}
+
+bool EditorController::openLumoFile(const OpenedBinary& file) {
+    if (m_busy) return false;
     return _inBusyFrame([&] {
-        _attach(openLumoPackage(m_projects, file->bytes, file->name));
-        m_recentProjects = m_projects.recent();
+        _attach(openLumoPackage(m_projects, file.bytes, file.name));
+        m_recentProjects = m_projects.all();
     });
 }
 

@@ -38,6 +38,8 @@ void EditorController::ensureSync() {
     }
 }
 
+void EditorController::restoreAccount() { _ensureSyncForAuth(); }
+
 std::shared_ptr<SyncService> EditorController::_ensureSyncForAuth() {
     try {
         _ensureSync();

@@ -34,6 +34,8 @@ public:
     // Number of a run (by identity), or 0 when the codec does not know it.
     qint64 numberOf(const ContentRun* run) const;
     int tagCount() const { return static_cast<int>(m_byNumber.size()); }
+    // Every numbered run by its number, in number order (the editor's tag chips).
+    const std::map<qint64, std::shared_ptr<const InlineRun>>& numberedRuns() const { return m_byNumber; }
 
 private:
     void number(const RunList& runs, qint64& counter);

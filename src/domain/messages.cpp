@@ -1,5 +1,7 @@
 #include "domain/messages.h"
 
+#include <QHash>
+
 namespace lumo::messages {
 
 // ---- domain: segment states --------------------------------------------------
@@ -207,5 +209,229 @@ QString memoryBusy() { return QStringLiteral("حافظه\u200cی ترجمه در
 QString syncProjectClosed() { return QStringLiteral("پروژه پیش از پایان همگام\u200cسازی بسته شد."); }
 
 // ---- ui -----------------------------------------------------------------------
+QString persianDigits(const QString& text) {
+    static const QString kDigits = QStringLiteral("۰۱۲۳۴۵۶۷۸۹");
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'0' && c <= u'9') c = kDigits[c.unicode() - u'0'];
+    return out;
+}
+QString persianDigits(qint64 number) { return persianDigits(QString::number(number)); }
+QString clockText(const QDateTime& time) {
+    const QTime local = time.toLocalTime().time();
+    return persianDigits(QStringLiteral("%1:%2").arg(local.hour(), 2, 10, QLatin1Char('0'))
+                             .arg(local.minute(), 2, 10, QLatin1Char('0')));
+}
+QString startupFailed(const QString& detail) {
+    return QStringLiteral("داده\u200cهای Lumo باز نشد: ") + detail;
+}
+QString sectionProjects() { return QStringLiteral("پروژه\u200cها"); }
+QString sectionMemory() { return QStringLiteral("حافظه"); }
+QString sectionGlossary() { return QStringLiteral("واژه\u200cنامه"); }
+QString sectionSettings() { return QStringLiteral("تنظیمات"); }
+QString menu() { return QStringLiteral("منو"); }
+QString lightMode() { return QStringLiteral("حالت روز"); }
+QString darkMode() { return QStringLiteral("حالت شب"); }
+QString signIn() { return QStringLiteral("ورود"); }
+QString accountFallback() { return QStringLiteral("حساب"); }
+QString unsavedChanges() { return QStringLiteral("تغییرات ذخیره\u200cنشده"); }
+QString allSaved() { return QStringLiteral("ذخیره\u200cشده"); }
+QString ribbonFile() { return QStringLiteral("فایل"); }
+QString ribbonTranslate() { return QStringLiteral("ترجمه"); }
+QString ribbonExport() { return QStringLiteral("خروجی"); }
+QString addFile() { return QStringLiteral("افزودن فایل"); }
+QString openProjectFile() { return QStringLiteral("باز کردن پروژه"); }
+QString saveProjectFile() { return QStringLiteral("ذخیره"); }
+QString aiSuggestion() { return QStringLiteral("پیشنهاد AI"); }
+QString bilingual() { return QStringLiteral("دوزبانه"); }
+QString saveAsNew() { return QStringLiteral("با نام جدید"); }
+QString saveAsNewTooltip() { return QStringLiteral("خروجی XLIFF با نام جدید، برای ابزارهای دیگر"); }
+QString saveTooltip(const QString& format) {
+    return QStringLiteral("خروجی ") + format + QStringLiteral(" با ترجمه\u200cها");
+}
+QString progressOf(qint64 done, qint64 total) { return persianDigits(done) + QStringLiteral(" از ") + persianDigits(total); }
+QString languagePairText(const QString& source, const QString& target) {
+    return source + QStringLiteral(" → ") + target;
+}
+QString tabEdit() { return QStringLiteral("ویرایش"); }
+QString tabPreview() { return QStringLiteral("پیش\u200cنمایش"); }
+QString tabQuality() { return QStringLiteral("کیفیت"); }
+QString bomSuffix() { return QStringLiteral(" • BOM"); }
+QString fileCount(qint64 count) { return persianDigits(count) + QStringLiteral(" فایل"); }
+QString segmentCount(qint64 count) { return persianDigits(count) + QStringLiteral(" سگمنت"); }
+QString autosaveOn() { return QStringLiteral("ذخیره خودکار فعال"); }
+QString autosaveAt(const QString& clock) { return QStringLiteral("ذخیره خودکار ") + clock; }
+QString syncNoAccount() { return QStringLiteral("همگام\u200cسازی (بدون حساب)"); }
+QString syncRunning() { return QStringLiteral("همگام\u200cسازی…"); }
+QString syncIdle() { return QStringLiteral("همگام\u200cسازی"); }
+QString syncLastAt(const QString& clock) { return QStringLiteral("همگام\u200cسازی ") + clock; }
+QString syncTooltipSignedIn() { return QStringLiteral("ارسال تغییرات و دریافت ترجمه\u200cهای تازه"); }
+QString syncTooltipSignedOut() { return QStringLiteral("برای همگام\u200cسازی از چیپ حساب وارد شوید"); }
+QString projectOpened() { return QStringLiteral("پروژه باز شد."); }
+QString packageNotOpened() { return QStringLiteral("بسته\u200cی .lumo باز نشد."); }
+QString packageSaved() { return QStringLiteral("پروژه در بسته\u200cی .lumo ذخیره شد."); }
+QString exportSaved(const QString& format) { return QStringLiteral("خروجی ") + format + QStringLiteral(" ذخیره شد."); }
+QString exportSavedAsNew() { return QStringLiteral("خروجی با نام جدید ذخیره شد."); }
+QString aiSuggestionReady() { return QStringLiteral("پیشنهاد AI آماده است؛ ببین و بپذیر."); }
+QString bilingualSaved() { return QStringLiteral("فایل بازبینی دوزبانه ذخیره شد."); }
+QString bilingualFailed() { return QStringLiteral("خروجی دوزبانه انجام نشد."); }
+QString syncSignInFirstNotice() { return QStringLiteral("برای همگام\u200cسازی ابتدا از چیپ حساب وارد شوید."); }
+QString syncFailed() { return QStringLiteral("همگام\u200cسازی انجام نشد."); }
+QString syncResult(qint64 pushed, qint64 pulled, qint64 conflicts) {
+    return QStringLiteral("همگام\u200cسازی شد: ") + persianDigits(pushed) + QStringLiteral(" ارسال، ") +
+           persianDigits(pulled) + QStringLiteral(" دریافت، ") + persianDigits(conflicts) + QStringLiteral(" تعارض.");
+}
+QString memoryNeedsDocument() { return QStringLiteral("برای دیدن حافظه\u200cی ترجمه اول یک فایل باز کنید."); }
+QString fileNotImportable(const QString& fileName) {
+    return QStringLiteral("«") + fileName + QStringLiteral("» باز نشد.");
+}
+QString leaveGuardTitle(const QString& format) {
+    return QStringLiteral("خروجی ") + format + QStringLiteral(" به\u200cروز نیست");
+}
+QString leaveGuardText(const QString& format) {
+    return QStringLiteral("تغییرات در پروژه ذخیره شده\u200cاند، اما فایل ") + format +
+           QStringLiteral(" هنوز خروجی گرفته نشده است. قبل از ادامه چه کار کنم؟");
+}
+QString cancel() { return QStringLiteral("انصراف"); }
+QString continueWithoutExport() { return QStringLiteral("ادامه بدون خروجی"); }
+QString exportNow() { return QStringLiteral("گرفتن خروجی"); }
+QString deleteProjectTitle() { return QStringLiteral("حذف پروژه"); }
+QString deleteProjectText(const QString& name) {
+    return QStringLiteral("پروژه\u200cی «") + name + QStringLiteral("» و فایل منبع کپی\u200cشده\u200cی آن حذف شود؟");
+}
+QString deleteAction() { return QStringLiteral("حذف"); }
+QString scannedPdfTitle() { return QStringLiteral("PDF اسکن\u200cشده"); }
+QString scannedPdfAsk(const QString& name) {
+    return QStringLiteral("«") + name + QStringLiteral("» لایه\u200cی متنی ندارد. متن با OCR استخراج شود؟\n") +
+           QStringLiteral("این کار ممکن است چند دقیقه طول بکشد.");
+}
+QString scannedPdfNoEngine(const QString& name) {
+    return QStringLiteral("«") + name + QStringLiteral("» لایه\u200cی متنی ندارد و موتور OCR روی این دستگاه پیدا نشد.\n") +
+           QStringLiteral("برای فعال\u200cسازی، Tesseract را نصب کنید یا فایل را به Word تبدیل کنید.");
+}
+QString ocrLanguageLabel() { return QStringLiteral("زبان متن در تصویر"); }
+QString closeAction() { return QStringLiteral("بستن"); }
+QString runOcrAction() { return QStringLiteral("OCR کن"); }
+QString ocrLanguageName(const QString& code) {
+    static const QHash<QString, QString> kNames{
+        {QStringLiteral("eng"), QStringLiteral("انگلیسی")},   {QStringLiteral("deu"), QStringLiteral("آلمانی")},
+        {QStringLiteral("fra"), QStringLiteral("فرانسوی")},   {QStringLiteral("spa"), QStringLiteral("اسپانیایی")},
+        {QStringLiteral("ita"), QStringLiteral("ایتالیایی")}, {QStringLiteral("fas"), QStringLiteral("فارسی")},
+        {QStringLiteral("ara"), QStringLiteral("عربی")},      {QStringLiteral("tur"), QStringLiteral("ترکی")},
+        {QStringLiteral("rus"), QStringLiteral("روسی")},
+    };
+    return kNames.value(code, code);
+}
+QString ocrLinesExtracted(qint64 lines) { return persianDigits(lines) + QStringLiteral(" خط از PDF استخراج شد."); }
+QString ocrNoResult() { return QStringLiteral("OCR نتیجه\u200cای نداشت."); }
+QString dashboardTitle() { return QStringLiteral("پروژه\u200cها"); }
+QString dashboardSubtitle() { return QStringLiteral("پروژه\u200cای را ادامه دهید یا یکی بسازید"); }
+QString sampleFile() { return QStringLiteral("فایل نمونه"); }
+QString openLumoPackage() { return QStringLiteral("باز کردن بسته\u200cی .lumo"); }
+QString newProject() { return QStringLiteral("پروژه جدید"); }
+QString noProjectsYet() { return QStringLiteral("هنوز پروژه\u200cای نساخته\u200cاید."); }
+QString filterProjects() { return QStringLiteral("جست\u200cوجوی پروژه با نام…"); }
+QString noProjectMatches() { return QStringLiteral("پروژه\u200cای با این نام پیدا نشد."); }
+QString deleteProjectTooltip() { return QStringLiteral("حذف پروژه"); }
+QString continueProject() { return QStringLiteral("ادامه"); }
+QString importProjectReady() { return QStringLiteral("پروژه آماده است"); }
+QString importProjectReadyNamed(const QString& name) {
+    return QStringLiteral("پروژه\u200cی «") + name + QStringLiteral("» آماده است");
+}
+QString importLanguagePair(const QString& pair) { return QStringLiteral("جفت زبان: ") + pair; }
+QString importHint() {
+    return QStringLiteral("فایل مبدأ را وارد کنید تا Lumo آن را به سگمنت بشکند و جدول ترجمه باز شود.");
+}
+QString importSource() { return QStringLiteral("ورود فایل مبدأ"); }
+QString importNote() {
+    return QStringLiteral("فایل اصلی دست\u200cنخورده می\u200cماند؛ خروجی در همان قالب و با ترجمه\u200cها ذخیره می\u200cشود.");
+}
+QString runQaAction() { return QStringLiteral("بررسی کیفیت"); }
+QString qaNotRunYet() { return QStringLiteral("کیفیت این سند هنوز بررسی نشده است."); }
+QString qaNoIssues() { return QStringLiteral("مشکلی پیدا نشد."); }
+QString columnNumber() { return QStringLiteral("#"); }
+QString columnState() { return QStringLiteral("وضعیت"); }
+QString columnSource() { return QStringLiteral("مبدأ"); }
+QString columnTarget() { return QStringLiteral("مقصد"); }
+
+// ---- the translation grid ------------------------------------------------------
+
+QString targetHint() { return QStringLiteral("ترجمه را اینجا بنویسید…"); }
+QString tagsCaption() { return QStringLiteral("تگ\u200cها:"); }
+QString glossaryCaption() { return QStringLiteral("واژه\u200cنامه:"); }
+QString tagChip(qint64 number, const QString& name) {
+    return QStringLiteral("[[") + QString::number(number) + QStringLiteral("]] ") + name;
+}
+QString termChip(const QString& source, const QString& target) { return source + QStringLiteral(" → ") + target; }
+QString aiBoxTitle() { return QStringLiteral("پیشنهاد AI"); }
+QString copySuggestionTooltip() { return QStringLiteral("کپی پیشنهاد"); }
+QString acceptSuggestion() { return QStringLiteral("پذیرش"); }
+QString dismissSuggestion() { return QStringLiteral("رد"); }
+QString copySuggestion() { return QStringLiteral("کپی"); }
+QString aiForSegment() { return QStringLiteral("ترجمه این سگمنت با هوش مصنوعی"); }
+QString addSelectionToGlossary(const QString& selection) {
+    return QStringLiteral("«") + selection + QStringLiteral("» را به واژه\u200cنامه اضافه کن");
+}
+QString segmentLocked() { return QStringLiteral("این سگمنت قفل است و ویرایش نمی\u200cشود."); }
+QString noteMarkerTooltip(const QString& note) { return QStringLiteral("یادداشت: ") + note; }
+QString termAddedFromSelection(const QString& selection) {
+    return QStringLiteral("«") + selection +
+           QStringLiteral("» به واژه\u200cنامه اضافه شد و از این پس همین\u200cطور ترجمه می\u200cشود.");
+}
+
+// ---- the translation-memory panel ------------------------------------------------
+
+QString tmTitle() { return QStringLiteral("حافظه\u200cی ترجمه"); }
+QString tmPairs(qint64 count) { return persianDigits(count) + QStringLiteral(" جفت"); }
+QString tmHint() { return QStringLiteral("روی یک سگمنت کلیک کن تا پیشنهادهای حافظه\u200cی ترجمه را ببینی."); }
+QString tmSearching() { return QStringLiteral("در حال جست\u200cوجو…"); }
+QString tmNoMatch() { return QStringLiteral("تطابقی پیدا نشد."); }
+QString tmExact() { return QStringLiteral("دقیق"); }
+QString tmPercent(qint64 percent) { return persianDigits(percent) + QStringLiteral("٪"); }
+QString tmInsert() { return QStringLiteral("درج"); }
+QString tmAddPair() { return QStringLiteral("افزودن این جفت به TM"); }
+QString tmImportTmx() { return QStringLiteral("ورود TMX"); }
+QString tmExportTmx() { return QStringLiteral("خروجی TMX"); }
+QString tmAlign() { return QStringLiteral("هم\u200cترازی متن موازی"); }
+QString tmPretranslate() { return QStringLiteral("پیش\u200cترجمه از TM"); }
+QString tmReport() { return QStringLiteral("گزارش پیش\u200cترجمه (CSV)"); }
+QString tmPairAdded() { return QStringLiteral("جفت به حافظه\u200cی ترجمه اضافه شد."); }
+QString tmxImported(qint64 imported, qint64 skipped) {
+    return persianDigits(imported) + QStringLiteral(" جفت وارد شد؛ ") + persianDigits(skipped) +
+           QStringLiteral(" مورد رد شد.");
+}
+QString tmxSaved() { return QStringLiteral("فایل TMX ذخیره شد."); }
+QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence) {
+    return persianDigits(imported) + QStringLiteral(" جفت هم\u200cتراز به TM اضافه شد؛ ") + persianDigits(skipped) +
+           QStringLiteral(" خط کنار گذاشته شد (میانگین اعتماد ") + persianDigits(confidence) + QStringLiteral("٪).");
+}
+QString tmPretranslated(qint64 filled, qint64 percent, qint64 noMatch, qint64 already, qint64 tagged) {
+    return persianDigits(filled) + QStringLiteral(" سگمنت پر شد (میانگین ") + persianDigits(percent) +
+           QStringLiteral("٪) · ") + persianDigits(noMatch) + QStringLiteral(" بی\u200cتطابق · ") +
+           persianDigits(already) + QStringLiteral(" از قبل ترجمه\u200cشده · ") + persianDigits(tagged) +
+           QStringLiteral(" تگ\u200cدار.");
+}
+QString csvReportSaved() { return QStringLiteral("گزارش CSV ذخیره شد."); }
+QString runPretranslateFirst() { return QStringLiteral("اول پیش\u200cترجمه را اجرا کنید."); }
+
+QString noPreview() { return QStringLiteral("پیش\u200cنمایشی برای نمایش نیست."); }
+
+// ---- the QA dialog and the quality view -------------------------------------------
+
+QString qaDialogTitle() { return QStringLiteral("کنترل کیفیت"); }
+QString qaReportAction() { return QStringLiteral("گزارش"); }
+QString qaFixAll(qint64 fixable) { return QStringLiteral("اصلاح خودکار (") + QString::number(fixable) + u')'; }
+QString qaFullReport() { return QStringLiteral("گزارش کامل (Markdown)"); }
+QString qaErrorChip(qint64 count) { return persianDigits(count) + QStringLiteral(" خطا"); }
+QString qaWarningChip(qint64 count) { return persianDigits(count) + QStringLiteral(" هشدار"); }
+QString qaInfoChip(qint64 count) { return persianDigits(count) + QStringLiteral(" اطلاع"); }
+QString qaFixableChip(qint64 count) { return persianDigits(count) + QStringLiteral(" قابل اصلاح"); }
+QString qaFixableTooltip() { return QStringLiteral("قابل اصلاح خودکار"); }
+QString qaIssueLine(const QString& message, const QString& code) {
+    return message + QStringLiteral("  (") + code + u')';
+}
+QString qaReportSaved() { return QStringLiteral("گزارش QA ذخیره شد."); }
+QString qaReportNotSaved() { return QStringLiteral("ذخیره\u200cی گزارش انجام نشد."); }
+QString qaSegmentsFixed(qint64 count) { return QString::number(count) + QStringLiteral(" سگمنت اصلاح شد."); }
 
 }  // namespace lumo::messages

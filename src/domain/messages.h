@@ -4,6 +4,7 @@
 // U+200C (zero-width non-joiner) is written as \u200c so it stays visible here.
 // Each subsystem keeps its texts in its own section, in its own namespace.
 
+#include <QDateTime>
 #include <QString>
 
 namespace lumo::messages {
@@ -152,5 +153,169 @@ QString readingDocument();
 QString memoryBusy();
 
 // ---- ui -----------------------------------------------------------------------
+// Numbers on screen: each ASCII digit of the decimal form as its Persian digit.
+QString persianDigits(qint64 number);
+QString persianDigits(const QString& text);
+// The local hour and minute, two Persian digits each, joined by ":".
+QString clockText(const QDateTime& time);
+// Start-up: a store of the data folder that cannot be opened.
+QString startupFailed(const QString& detail);
+// Shell: sections, header, ribbon.
+QString sectionProjects();
+QString sectionMemory();
+QString sectionGlossary();
+QString sectionSettings();
+QString menu();
+QString lightMode();
+QString darkMode();
+QString signIn();
+QString accountFallback();
+QString unsavedChanges();
+QString allSaved();
+QString ribbonFile();
+QString ribbonTranslate();
+QString ribbonExport();
+QString addFile();
+QString openProjectFile();
+QString saveProjectFile();
+QString aiSuggestion();
+QString bilingual();
+QString saveAsNew();
+QString saveAsNewTooltip();  // what "save as" writes: XLIFF, for other tools
+QString saveTooltip(const QString& format);
+QString progressOf(qint64 done, qint64 total);  // {done} از {total}, Persian digits
+QString languagePairText(const QString& source, const QString& target);  // EN → FA
+// Document tabs.
+QString tabEdit();
+QString tabPreview();
+QString tabQuality();
+// Status bar.
+QString bomSuffix();
+QString fileCount(qint64 count);
+QString segmentCount(qint64 count);
+QString autosaveOn();
+QString autosaveAt(const QString& clock);
+QString syncNoAccount();
+QString syncRunning();
+QString syncIdle();
+QString syncLastAt(const QString& clock);
+QString syncTooltipSignedIn();
+QString syncTooltipSignedOut();
+// Notices of the page's handlers.
+QString projectOpened();
+QString packageNotOpened();
+QString packageSaved();
+QString exportSaved(const QString& format);
+QString exportSavedAsNew();
+QString aiSuggestionReady();
+QString bilingualSaved();
+QString bilingualFailed();
+QString syncSignInFirstNotice();
+QString syncFailed();
+QString syncResult(qint64 pushed, qint64 pulled, qint64 conflicts);
+QString memoryNeedsDocument();
+QString fileNotImportable(const QString& fileName);
+// Leave guard: work kept in the project but not yet exported as `format`.
+QString leaveGuardTitle(const QString& format);
+QString leaveGuardText(const QString& format);
+QString cancel();
+QString continueWithoutExport();
+QString exportNow();
+// Deleting a project.
+QString deleteProjectTitle();
+QString deleteProjectText(const QString& name);
+QString deleteAction();
+// OCR offer after a PDF without a text layer.
+QString scannedPdfTitle();
+QString scannedPdfAsk(const QString& name);
+QString scannedPdfNoEngine(const QString& name);
+QString ocrLanguageLabel();
+QString closeAction();
+QString runOcrAction();
+QString ocrLanguageName(const QString& code);  // eng → انگلیسی; others unchanged
+QString ocrLinesExtracted(qint64 lines);
+QString ocrNoResult();
+// Projects dashboard.
+QString dashboardTitle();
+QString dashboardSubtitle();
+QString sampleFile();
+QString openLumoPackage();
+QString newProject();
+QString noProjectsYet();
+QString filterProjects();
+QString noProjectMatches();
+QString deleteProjectTooltip();
+QString continueProject();
+// Import state of a project that waits for its source.
+QString importProjectReady();
+QString importProjectReadyNamed(const QString& name);
+QString importLanguagePair(const QString& pair);
+QString importHint();
+QString importSource();
+QString importNote();
+// The quality list.
+QString runQaAction();
+QString qaNotRunYet();
+QString qaNoIssues();
+// The simple segment list.
+QString columnNumber();
+QString columnState();
+QString columnSource();
+QString columnTarget();
+
+// The translation grid and its target editor.
+QString targetHint();
+QString tagsCaption();
+QString glossaryCaption();
+QString tagChip(qint64 number, const QString& name);          // [[n]] name
+QString termChip(const QString& source, const QString& target);  // source → target
+QString aiBoxTitle();
+QString copySuggestionTooltip();
+QString acceptSuggestion();
+QString dismissSuggestion();
+QString copySuggestion();
+QString aiForSegment();
+QString addSelectionToGlossary(const QString& selection);
+QString segmentLocked();
+QString noteMarkerTooltip(const QString& note);
+QString termAddedFromSelection(const QString& selection);
+// The translation-memory panel.
+QString tmTitle();
+QString tmPairs(qint64 count);
+QString tmHint();
+QString tmSearching();
+QString tmNoMatch();
+QString tmExact();
+QString tmPercent(qint64 percent);
+QString tmInsert();
+QString tmAddPair();
+QString tmImportTmx();
+QString tmExportTmx();
+QString tmAlign();
+QString tmPretranslate();
+QString tmReport();
+QString tmPairAdded();
+QString tmxImported(qint64 imported, qint64 skipped);
+QString tmxSaved();
+QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence);
+QString tmPretranslated(qint64 filled, qint64 percent, qint64 noMatch, qint64 already, qint64 tagged);
+QString csvReportSaved();
+QString runPretranslateFirst();
+// The document preview.
+QString noPreview();
+// The QA dialog and the quality view.
+QString qaDialogTitle();
+QString qaReportAction();
+QString qaFixAll(qint64 fixable);  // the count in ASCII digits
+QString qaFullReport();            // the quality view's way to the dialog and its Markdown report
+QString qaErrorChip(qint64 count);
+QString qaWarningChip(qint64 count);
+QString qaInfoChip(qint64 count);
+QString qaFixableChip(qint64 count);
+QString qaFixableTooltip();
+QString qaIssueLine(const QString& message, const QString& code);  // message  (code)
+QString qaReportSaved();
+QString qaReportNotSaved();
+QString qaSegmentsFixed(qint64 count);  // ASCII digits
 
 }  // namespace lumo::messages

@@ -1,19 +1,60 @@
 #include "host/host_window.h"
 
+#include "ui/editor_page.h"
+
+#include <QCloseEvent>
+#include <QSettings>
 #include <QTimer>
 
 namespace lumo {
 
-HostWindow::HostWindow(QWidget* content) {
+namespace {
+const QString kGeometry = QStringLiteral("window/geometry");
+const QString kLastProject = QStringLiteral("window/last_project");
+}  // namespace
+
+HostWindow::HostWindow(EditorPage* page, QString stateFile) : m_page(page), m_stateFile(std::move(stateFile)) {
     setWindowTitle(QStringLiteral("Lumo"));
     setLayoutDirection(Qt::RightToLeft);
     // Qt works in logical pixels and scales by the screen's device pixel ratio.
     setGeometry(10, 10, 1440, 900);
-    if (content) setCentralWidget(content);
+    if (page) setCentralWidget(page);
 }
 
 void HostWindow::showOnFirstFrame() {
     QTimer::singleShot(0, this, [this] { show(); });
+}
+
+void HostWindow::restorePlacement() {
+    if (m_stateFile.isEmpty()) return;
+    const QSettings state(m_stateFile, QSettings::IniFormat);
+    const QByteArray geometry = state.value(kGeometry).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+}
+
+std::optional<QString> HostWindow::lastProjectId() const {
+    if (m_stateFile.isEmpty()) return std::nullopt;
+    const QString id = QSettings(m_stateFile, QSettings::IniFormat).value(kLastProject).toString();
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+}
+
+void HostWindow::keepState() {
+    if (m_stateFile.isEmpty()) return;
+    QSettings state(m_stateFile, QSettings::IniFormat);
+    state.setValue(kGeometry, saveGeometry());
+    if (m_page && m_page->controller().project()) state.setValue(kLastProject, m_page->controller().project()->id);
+    else state.remove(kLastProject);
+    state.sync();
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    if (m_page && !m_page->confirmClose()) {
+        event->ignore();
+        return;
+    }
+    keepState();
+    event->accept();
 }
 
 }  // namespace lumo

@@ -1,19 +1,40 @@
 #pragma once
 // The program's top-level window: titled "Lumo", 1440x900 logical pixels at
-// (10, 10), right to left, created hidden and shown once the event loop has
-// drawn its first frame, so no empty window flashes.
+// (10, 10) unless a size and place were kept from the last run, right to
+// left, created hidden and shown once the event loop has drawn its first
+// frame, so no empty window flashes. Closing it asks the page first (the
+// leave guard) and keeps the window's place and the open project for the
+// next start.
 
 #include <QMainWindow>
+#include <optional>
 
 namespace lumo {
+
+class EditorPage;
 
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit HostWindow(QWidget* content = nullptr);
+    // `page` becomes the window's content (may be null in tests of the frame).
+    // `stateFile` keeps the window's place and the last project (none: nothing kept).
+    explicit HostWindow(EditorPage* page = nullptr, QString stateFile = {});
 
     // Shows the window after the first pass of the event loop.
     void showOnFirstFrame();
+    // The place and size kept from the last run, when there is one.
+    void restorePlacement();
+    // The project open when the window last closed, if any.
+    std::optional<QString> lastProjectId() const;
+    // Keeps the window's place and the open project (also done on close).
+    void keepState();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    EditorPage* m_page;
+    QString m_stateFile;
 };
 
 }  // namespace lumo

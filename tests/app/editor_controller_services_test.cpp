@@ -246,6 +246,59 @@ TEST(EditorControllerOcrTest, AScanWithoutTextBecomesAProjectOfItsRecognisedLine
     EXPECT_TRUE(f.controller->pendingOcrBytes().isEmpty());
 }
 
+// A kept scan belongs to the import that kept it: declining the offer lets it
+// go, and so does the start of the next import.
+TEST(EditorControllerOcrTest, AKeptScanIsLetGoWhenDeclinedOrWhenAnotherImportStarts) {
+    ControllerFixture f;
+    const QByteArray scan = readWholeFile(LUMO_TEST_DATA "/ocr/two_page_scan.pdf");
+    struct Case {
+        const char* name;
+        std::function<void()> next;
+    };
+    const Case cases[] = {
+        {"declined", [&] { f.controller->declineOcr(); }},
+        {"another import", [&] { awaitTask(f.controller->openPath(f.write("app.xlf", kXliff))); }},
+        {"a failed import", [&] { awaitTask(f.controller->openDocxBytes("not a zip", "broken.docx")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.controller->closeProject();
+        awaitTask(f.controller->openPdfBytes(scan, "two_page_scan.pdf"));
+        ASSERT_FALSE(f.controller->pendingOcrBytes().isEmpty());
+        EXPECT_EQ(f.controller->pendingOcrName(), "two_page_scan.pdf");
+        c.next();
+        EXPECT_TRUE(f.controller->pendingOcrBytes().isEmpty());
+        EXPECT_TRUE(f.controller->pendingOcrName().isEmpty());
+        EXPECT_EQ(awaitTask(f.controller->runOcr("eng")), 0);  // nothing left to recognise
+    }
+}
+
+TEST(EditorControllerSyncTest, RestoringTheAccountIsSilentWhenTheServiceCannotBeMade) {
+    ControllerFixture f;
+    f.controller->setSyncServiceFactory(
+        [](ProjectStore&) -> std::unique_ptr<SyncService> { throw SyncException(messages::syncHttpsRequired()); });
+    f.controller->restoreAccount();
+    EXPECT_EQ(f.controller->error(), std::nullopt);
+    EXPECT_FALSE(f.controller->isSignedIn());
+}
+
+TEST(EditorControllerProjectsTest, TheListHoldsEveryProjectAndAPackageOpensFromItsBytes) {
+    ControllerFixture f;
+    for (int i = 0; i < 23; ++i) f.controller->createEmptyProject(QStringLiteral("P%1").arg(i), "en", "fa");
+    f.controller->loadRecent();
+    EXPECT_EQ(f.controller->recentProjects().size(), 23u);
+
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
+    f.gateway->answers = {f.dir.filePath("app.lumo")};
+    ASSERT_TRUE(f.controller->saveAsLumo());
+    f.controller->closeProject();
+    EXPECT_TRUE(f.controller->openLumoFile({"app.lumo", readWholeFile(f.dir.filePath("app.lumo")), {}}));
+    ASSERT_NE(f.controller->document(), nullptr);
+    EXPECT_EQ(f.controller->totalCount(), 3);
+    EXPECT_FALSE(f.controller->openLumoFile({"junk.lumo", "not a zip", {}}));
+    EXPECT_TRUE(f.controller->error());
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,146 @@
+// The window's speed, each figure beside a reference measured in the same run:
+// - start to the first painted frame of velmora with 200 projects in the data
+//   folder, against a bare Qt Widgets window (this program started again as
+//   "bare"); both are whole processes, from start to first paint;
+// - the longest gap between two ticks of a 16 ms timer while a 50,000-segment
+//   XLIFF is imported through the editor page, against the same timer idle.
+
+#include "app/clock.h"
+#include "app/headless_file_gateway.h"
+#include "async/await_task.h"
+#include "domain/file_io.h"
+#include "ui/app_frame.h"
+#include "ui/editor_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+constexpr int kRuns = 9;
+
+// The reference: a bare window, reporting its first paint as velmora does.
+int bareWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    struct Window : QWidget {
+        bool seen = false;
+        void paintEvent(QPaintEvent*) override {
+            if (seen) return;
+            seen = true;
+            std::cout << "first frame" << std::endl;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+    } window;
+    window.setWindowTitle(QStringLiteral("bare"));
+    window.resize(1440, 900);
+    window.show();
+    return app.exec();
+}
+
+double millisToFirstFrame(const QString& program, const QStringList& arguments, const QString& dataFolder) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VELMORA_SYSTEM_THEME", "light");
+    env.insert("VELMORA_FIRST_FRAME_EXIT", "1");
+    env.insert("VELMORA_DATA_DIR", dataFolder);
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    while (process.waitForReadyRead(60000))
+        if (process.readAll().contains("first frame")) break;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    process.waitForFinished(60000);
+    return ms;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QByteArray xliffOf(int units) {
+    QByteArray xliff =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+        "target-language=\"fa\" original=\"big\"><body>\n";
+    for (int i = 0; i < units; ++i)
+        xliff += "<trans-unit id=\"u" + QByteArray::number(i) + "\"><source>Sentence number " +
+                 QByteArray::number(i) + " of the long manual, with a few more words.</source></trans-unit>\n";
+    return xliff + "</body></file></xliff>\n";
+}
+
+// The longest wait between two timer ticks while `work` runs.
+template <typename Work>
+double longestGapMs(Work work) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(16);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticks.start();
+    work();
+    ticks.stop();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return longest / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "bare") == 0) return bareWindow(argc, argv);
+
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    {
+        auto store = lumo::createProjectStore(data);
+        const QByteArray small = xliffOf(20);
+        for (int i = 0; i < 200; ++i)
+            store->create(lumo::XliffCodec::import(small, QStringLiteral("p.xlf")), QStringLiteral("Project %1").arg(i),
+                          small, QStringLiteral("p.xlf"), QStringLiteral("xliff"));
+    }
+    std::vector<double> lumo, bare;
+    for (int i = 0; i < kRuns; ++i) {
+        bare.push_back(millisToFirstFrame(QString::fromLocal8Bit(argv[0]), {"bare"}, data));
+        lumo.push_back(millisToFirstFrame(QStringLiteral(LUMO_VELMORA_PATH), {}, data));
+    }
+    std::cout << "start to first frame, median of " << kRuns << ": velmora with 200 projects " << median(lumo)
+              << " ms, bare Qt Widgets window " << median(bare) << " ms, ratio " << median(lumo) / median(bare)
+              << std::endl;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("VELMORA_SYSTEM_THEME", "light");
+    QApplication app(argc, argv);
+    lumo::prepareApplication(app);
+    const QString big = dir.filePath("big.xlf");
+    lumo::writeFileFlushed(big, xliffOf(50000));
+    QTemporaryDir importFolder;
+    auto projects = lumo::createProjectStore(importFolder.path());
+    auto memory = lumo::createTranslationMemory(importFolder.path());
+    auto terms = lumo::createTerminologyStore(importFolder.path());
+    const auto clock = lumo::createSystemClock();
+    lumo::EditorPage page({*memory, *projects, *terms}, importFolder.path(), std::make_unique<lumo::HeadlessFileGateway>(),
+                          *clock);
+    page.resize(1440, 900);
+    page.show();
+    const double idle = longestGapMs([] {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    const double importing = longestGapMs([&] { lumo::awaitTask(page.importPath(big)); });
+    std::cout << "longest gap between 16 ms ticks: importing 50,000 segments " << importing << " ms, idle " << idle
+              << " ms (" << page.controller().totalCount() << " segments opened)" << std::endl;
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Every dialog of the window by name, so the page's handlers and the
+// screenshot mode (--dialog NAME) open the same dialog the same way. A dialog
+// class registers one factory in registerDialogs (dialog_registry.cpp); the
+// part after a colon ("wizard:2", "settings:ai") reaches the factory as its
+// argument.
+
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+
+class QDialog;
+
+namespace lumo {
+
+class EditorPage;
+
+class DialogLauncher {
+public:
+    // Builds the dialog, parented to the page, in the state the page's
+    // controller gives it; null when the argument names nothing it knows.
+    using Factory = std::function<QDialog*(EditorPage& page, const QString& argument)>;
+
+    explicit DialogLauncher(EditorPage& page) : m_page(page) {}
+    void add(const QString& name, Factory factory);
+    bool has(const QString& spec) const;
+    QStringList names() const;
+    // The dialog of "NAME" or "NAME:ARGUMENT", or null when unknown. The
+    // caller owns it (it is also a child of the page).
+    QDialog* create(const QString& spec);
+    // Builds the dialog, runs it modally and deletes it; its result code, or
+    // absent when the name is unknown.
+    std::optional<int> exec(const QString& spec);
+
+private:
+    EditorPage& m_page;
+    std::map<QString, Factory> m_factories;
+};
+
+// Registers every dialog the window has.
+void registerDialogs(DialogLauncher& launcher);
+
+}  // namespace lumo

@@ -1,0 +1,80 @@
+#include "ui/document_views.h"
+
+#include "app/editor_controller.h"
+#include "domain/messages.h"
+#include "ui/design_tokens.h"
+
+#include <QListView>
+
+namespace lumo {
+
+// ---- segments as a table ------------------------------------------------------------
+
+SegmentTableModel::SegmentTableModel(EditorController& controller, QObject* parent)
+    : QAbstractTableModel(parent), m_controller(controller) {
+    refresh();
+}
+
+void SegmentTableModel::refresh() {
+    const XliffDocument* document = m_controller.document();
+    const int rows = document ? int(document->segments().size()) : 0;
+    if (document != m_document || rows != m_rows) {
+        beginResetModel();
+        m_document = document;
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    if (rows > 0) Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount_ - 1));
+}
+
+int SegmentTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int SegmentTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
+
+QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
+    const XliffDocument* document = m_controller.document();
+    if (!document || !index.isValid() || index.row() >= int(document->segments().size())) return {};
+    const Segment& s = document->segments()[size_t(index.row())];
+    if (role == Qt::DisplayRole) {
+        switch (Column(index.column())) {
+            case number: return messages::persianDigits(s.ordinal() + 1);
+            case state: return displayName(s.state());
+            case source: return s.sourceText();
+            case target: return s.targetText();
+            case reading: return s.targetText().trimmed().isEmpty() ? s.sourceText() : s.targetText();
+            case columnCount_: break;
+        }
+    }
+    if (role == Qt::ForegroundRole && index.column() == state) return stateBadgeColors(s.state()).foreground;
+    if (role == Qt::BackgroundRole && index.column() == state) return stateBadgeColors(s.state()).background;
+    if (role == Qt::ForegroundRole && index.column() == number) return Tokens::colors().textFaint;
+    if (role == Qt::TextAlignmentRole && index.column() <= state) return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeading | Qt::AlignTop);
+    return {};
+}
+
+QVariant SegmentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (Column(section)) {
+        case number: return messages::columnNumber();
+        case state: return messages::columnState();
+        case source: return messages::columnSource();
+        case target: return messages::columnTarget();
+        case reading:
+        case columnCount_: break;
+    }
+    return {};
+}
+
+QListView* createReadingView(SegmentTableModel& model, QWidget* parent) {
+    auto* view = new QListView(parent);
+    view->setModel(&model);
+    view->setModelColumn(SegmentTableModel::reading);
+    view->setWordWrap(true);
+    view->setUniformItemSizes(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setSpacing(metrics::spaceXs);
+    return view;
+}
+
+}  // namespace lumo

@@ -1,0 +1,317 @@
+// The editor page: composition, redrawing from the controller, the width
+// classes, the life cycle and the slots other parts fill.
+
+#include "ui/editor_page.h"
+
+#include "app/theme_controller.h"
+#include "domain/messages.h"
+#include "ui/design_tokens.h"
+#include "settings/settings_store.h"
+#include "ui/app_shell.h"
+#include "ui/document_tabs.h"
+#include "ui/document_preview.h"
+#include "ui/document_views.h"
+#include "ui/editor_commands.h"
+#include "ui/icons.h"
+#include "ui/import_state.h"
+#include "ui/notice.h"
+#include "ui/projects_dashboard.h"
+#include "ui/quality_views.h"
+#include "ui/segment_grid.h"
+#include "ui/ribbon.h"
+#include "ui/status_bar.h"
+#include "ui/tm_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QUrl>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace lumo {
+
+EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<FileGateway> gateway, Clock& clock,
+                       QWidget* parent)
+    : QWidget(parent),
+      m_dataFolder(std::move(dataFolder)),
+      m_controller(std::make_unique<EditorController>(stores.memory, stores.projects, stores.terminology,
+                                                      std::move(gateway), clock, m_dataFolder)),
+      m_dialogs(*this) {
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_commands = new EditorCommands(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_shell = new AppShell(this);
+    layout->addWidget(m_shell);
+    m_ribbon = new Ribbon(*m_commands, m_shell);
+    m_shell->setRibbon(m_ribbon);
+    m_shell->setBody(buildBody());
+    m_status = new StatusBar(m_shell);
+    m_shell->setStatusBar(m_status);
+    m_notices = new NoticeHost(this);
+    registerDialogs(m_dialogs);
+
+    connect(m_commands->importFile, &QAction::triggered, this, [this] { importFile(); });
+    connect(m_commands->openProjectFile, &QAction::triggered, this, &EditorPage::openProjectFile);
+    connect(m_commands->saveProjectFile, &QAction::triggered, this, &EditorPage::saveProjectFile);
+    connect(m_commands->aiSuggestion, &QAction::triggered, this, [this] { aiSuggestion(); });
+    connect(m_commands->bilingualExport, &QAction::triggered, this, &EditorPage::bilingualExport);
+    connect(m_commands->save, &QAction::triggered, this, &EditorPage::save);
+    connect(m_commands->saveAs, &QAction::triggered, this, &EditorPage::saveAs);
+    connect(m_commands->newProject, &QAction::triggered, this, &EditorPage::newProject);
+    connect(m_commands->nextSegment, &QAction::triggered, this, &EditorPage::nextSegment);
+    connect(m_commands->previousSegment, &QAction::triggered, this, &EditorPage::previousSegment);
+    connect(m_shell, &AppShell::sectionChosen, this, &EditorPage::chooseSection);
+    connect(m_shell, &AppShell::themePressed, this, &EditorPage::toggleTheme);
+    connect(m_shell, &AppShell::accountPressed, this, &EditorPage::account);
+    connect(m_status, &StatusBar::syncPressed, this, [this] { sync(); });
+    connect(m_dashboard, &ProjectsDashboard::openProject, this, &EditorPage::openProject);
+    connect(m_dashboard, &ProjectsDashboard::deleteProject, this, &EditorPage::deleteProject);
+    connect(m_dashboard, &ProjectsDashboard::newProject, this, &EditorPage::newProject);
+    connect(m_dashboard, &ProjectsDashboard::openSample, this, &EditorPage::openSample);
+    connect(m_dashboard, &ProjectsDashboard::openPackage, this, &EditorPage::openProjectFile);
+    connect(m_import, &ImportState::importRequested, this, [this] { importFile(); });
+    connect(m_tabs, &DocumentTabs::viewChosen, this, &EditorPage::setView);
+    connect(m_controller.get(), &EditorController::changed, this, &EditorPage::refresh);
+    // Going to the background writes what is pending.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) writePending();
+    });
+    setTmPanel(new TmPanel(*this));
+    refreshIcons();
+    refresh();
+}
+
+EditorPage::~EditorPage() {
+    disconnect(m_controller.get(), nullptr, this, nullptr);
+    m_controller->dispose();
+}
+
+QWidget* EditorPage::buildBody() {
+    auto* body = new QWidget(m_shell);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_busyLine = new QProgressBar(body);
+    m_busyLine->setObjectName(QStringLiteral("busyLine"));
+    m_busyLine->setRange(0, 0);
+    m_busyLine->setTextVisible(false);
+    column->addWidget(m_busyLine);
+
+    m_errorBanner = new QWidget(body);
+    m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
+    m_errorBanner->setAttribute(Qt::WA_StyledBackground);
+    auto* banner = new QHBoxLayout(m_errorBanner);
+    banner->setContentsMargins(metrics::spaceL, metrics::spaceS, metrics::spaceL, metrics::spaceS);
+    auto* icon = new QLabel(m_errorBanner);
+    icon->setObjectName(QStringLiteral("errorIcon"));
+    banner->addWidget(icon);
+    m_errorText = new QLabel(m_errorBanner);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    banner->addWidget(m_errorText, 1);
+    m_errorClose = new QToolButton(m_errorBanner);
+    m_errorClose->setToolTip(messages::closeAction());
+    connect(m_errorClose, &QToolButton::clicked, this, [this] { m_controller->clearError(); });
+    banner->addWidget(m_errorClose);
+    column->addWidget(m_errorBanner);
+
+    m_main = new QStackedWidget(body);
+    m_dashboard = new ProjectsDashboard(m_main);
+    m_main->addWidget(m_dashboard);
+    m_import = new ImportState(m_main);
+    m_main->addWidget(m_import);
+    m_main->addWidget(buildDocumentArea());
+    column->addWidget(m_main, 1);
+    return body;
+}
+
+QWidget* EditorPage::buildDocumentArea() {
+    m_document = new QWidget(m_main);
+    auto* row = new QHBoxLayout(m_document);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    m_tabs = new DocumentTabs(m_document);
+    column->addWidget(m_tabs);
+    m_views = new QStackedWidget(m_document);
+    column->addWidget(m_views, 1);
+    row->addLayout(column, 1);
+    m_tmSlot = new QWidget(m_document);
+    auto* tm = new QHBoxLayout(m_tmSlot);
+    tm->setContentsMargins(0, 0, 0, 0);
+    tm->setSpacing(0);
+    auto* line = new QFrame(m_tmSlot);
+    line->setProperty("vdivider", true);
+    tm->addWidget(line);
+    m_tmSlot->hide();
+    row->addWidget(m_tmSlot);
+
+    m_segments = new SegmentTableModel(*m_controller, this);
+    m_grid = new SegmentGrid(*m_controller, *m_segments, m_views);
+    connect(this, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
+    connect(this, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
+    connect(m_grid, &SegmentGrid::aiRequested, this, [this] { aiSuggestion(); });
+    connect(m_grid, &SegmentGrid::addTermRequested, this, &EditorPage::addTermFromSelection);
+    setDocumentView(DocumentView::editor, m_grid);
+    auto* preview = new PreviewView(*m_controller, createReadingView(*m_segments, m_views), m_views);
+    connect(this, &EditorPage::refreshed, preview, &PreviewView::refresh);
+    setDocumentView(DocumentView::preview, preview);
+    setDocumentView(DocumentView::quality, new QualityView(*this));
+    return m_document;
+}
+
+void EditorPage::setDocumentView(DocumentView view, QWidget* widget) {
+    QWidget*& slot = m_viewWidgets[int(view)];
+    if (slot == widget) return;
+    if (slot) {
+        m_views->removeWidget(slot);
+        slot->deleteLater();
+    }
+    slot = widget;
+    m_views->addWidget(widget);
+    if (view == m_view) m_views->setCurrentWidget(widget);
+}
+
+QWidget* EditorPage::documentView(DocumentView view) const { return m_viewWidgets[int(view)]; }
+
+void EditorPage::setTmPanel(QWidget* panel) {
+    if (m_tmPanel) m_tmPanel->deleteLater();
+    m_tmPanel = panel;
+    m_tmSlot->layout()->addWidget(panel);
+    refresh();
+}
+
+bool EditorPage::tmPanelShown() const { return m_tmSlot->isVisibleTo(const_cast<EditorPage*>(this)); }
+
+void EditorPage::setView(DocumentView view) {
+    m_view = view;
+    m_views->setCurrentWidget(m_viewWidgets[int(view)]);
+    refresh();
+}
+
+QWidget* EditorPage::mainArea() const { return m_main->currentWidget(); }
+
+QString EditorPage::exportFormat() const { return exportFormatLabel(*m_controller); }
+
+void EditorPage::start(std::optional<QString> initialPath, std::optional<QString> initialProjectId) {
+    m_controller->loadRecent();
+    reloadSettings();
+    m_controller->restoreAccount();
+    QTimer::singleShot(0, this, [this, initialPath, initialProjectId] { openInitial(initialPath, initialProjectId); });
+}
+
+QCoro::Task<> EditorPage::openInitial(std::optional<QString> initialPath, std::optional<QString> initialProjectId) {
+    if (initialPath) {
+        auto import = importPath(*initialPath, true);
+        co_await std::move(import);
+    } else if (initialProjectId) {
+        m_controller->openProject(*initialProjectId);
+        // A project that is gone leaves the dashboard as it was.
+        if (!m_controller->document()) m_controller->clearError();
+    }
+}
+
+void EditorPage::reloadSettings() {
+    try {
+        m_settings = SettingsStore(m_dataFolder).load();
+    } catch (const std::exception&) {
+        m_settings = AppSettings();  // the built-in defaults
+    }
+    m_showTmPanel = m_settings.showTmPanel;
+    m_grid->setFontSize(int(std::lround(m_settings.editorFontSize)));
+    m_grid->setShowTags(m_settings.showTags);
+    refresh();
+}
+
+void EditorPage::refresh() {
+    EditorController& c = *m_controller;
+    const bool document = c.document() != nullptr;
+    ShellState shell = shellStateOf(c);
+    m_shell->setState(shell);
+    m_shell->setDark(Tokens::isDark());
+    m_commands->update(c);
+    m_status->setState(statusBarStateOf(c, width()));
+    m_busyLine->setVisible(c.busy());
+    m_errorBanner->setVisible(c.error().has_value());
+    m_errorText->setText(c.error().value_or(QString()));
+    if (c.isPending()) {
+        m_import->setProject(c.displayName(), c.sourceLanguage(), c.targetLanguage());
+        m_main->setCurrentWidget(m_import);
+    } else if (!document) {
+        m_dashboard->setProjects(c.recentProjects());
+        m_main->setCurrentWidget(m_dashboard);
+    } else {
+        m_main->setCurrentWidget(m_document);
+    }
+    m_segments->refresh();
+    m_tabs->setState(m_view, c.qaErrorCount() + c.qaWarningCount());
+    m_tmSlot->setVisible(document && !c.isPending() && m_showTmPanel && m_tmPanel &&
+                         width() >= metrics::tmPanelFrom);
+    Q_EMIT refreshed();
+}
+
+void EditorPage::applyWidth() {
+    const int w = width();
+    m_shell->setWindowWidth(w);
+    m_ribbon->setNarrow(w < metrics::narrowRibbonBelow);
+    m_dashboard->setAvailableWidth(w);
+    refresh();
+}
+
+void EditorPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyWidth();
+}
+
+void EditorPage::refreshIcons() {
+    m_commands->refreshIcons();
+    m_shell->refreshIcons();
+    m_status->refreshIcons();
+    m_tabs->refreshIcons();
+    m_dashboard->refreshIcons();
+    m_import->refreshIcons();
+    const Palette& p = Tokens::colors();
+    m_errorBanner->findChild<QLabel*>(QStringLiteral("errorIcon"))
+        ->setPixmap(iconPixmap(IconName::error, p.danger, 20, devicePixelRatioF()));
+    m_errorClose->setIcon(lumoIcon(IconName::close, p.danger));
+}
+
+// A new theme (the application's palette changes with it): pictures follow.
+void EditorPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        refreshIcons();
+        m_shell->setDark(Tokens::isDark());
+    }
+}
+
+void EditorPage::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void EditorPage::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    // The drop ends before the import runs, so the file manager is not held.
+    QTimer::singleShot(0, this, [this, path] {
+        commitFirst();
+        if (leaveGuard()) importPath(path);
+    });
+}
+
+}  // namespace lumo

@@ -1,0 +1,83 @@
+#include "ui/ribbon.h"
+
+#include "domain/messages.h"
+#include "ui/design_tokens.h"
+#include "ui/editor_commands.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace lumo {
+
+Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("ribbonScroll"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("ribbon"));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(metrics::spaceS, 4, metrics::spaceS, 2);
+    row->setSpacing(metrics::spaceS);
+    const struct {
+        QString caption;
+        QList<QAction*> actions;
+    } groups[] = {
+        {messages::ribbonFile(), {commands.importFile, commands.openProjectFile, commands.saveProjectFile}},
+        {messages::ribbonTranslate(), {commands.aiSuggestion, commands.bilingualExport}},
+        {messages::ribbonExport(), {commands.save, commands.saveAs}},
+    };
+    bool first = true;
+    for (const auto& group : groups) {
+        if (!first) {
+            auto* line = new QFrame(content);
+            line->setProperty("vdivider", true);
+            row->addWidget(line);
+        }
+        first = false;
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(2);
+        for (QAction* action : group.actions) {
+            auto* button = new QToolButton(content);
+            button->setDefaultAction(action);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setProperty("emphasised", action->property("emphasised"));
+            button->setFocusPolicy(Qt::TabFocus);
+            m_buttons << button;
+            buttons->addWidget(button);
+        }
+        column->addLayout(buttons);
+        auto* caption = new QLabel(group.caption, content);
+        caption->setObjectName(QStringLiteral("caption"));
+        caption->setAlignment(Qt::AlignCenter);
+        column->addWidget(caption);
+        row->addLayout(column);
+    }
+    row->addStretch();
+    setWidget(content);
+    setNarrow(false);
+}
+
+QToolButton* Ribbon::button(const QAction* action) const {
+    for (QToolButton* b : m_buttons)
+        if (b->defaultAction() == action) return b;
+    return nullptr;
+}
+
+void Ribbon::setNarrow(bool narrow) {
+    m_narrow = narrow;
+    for (QToolButton* b : m_buttons) {
+        b->setIconSize(narrow ? QSize(26, 26) : QSize(20, 20));
+        b->setFixedWidth(narrow ? 60 : 84);
+    }
+    widget()->adjustSize();
+    setFixedHeight(widget()->sizeHint().height() + (narrow ? 10 : 4));
+}
+
+}  // namespace lumo

@@ -1,0 +1,30 @@
+#pragma once
+// The ribbon: three groups of command buttons (file, translation, export),
+// each over its caption, separated by thin lines; it scrolls sideways when
+// the window is too narrow and, below 600 pixels, its buttons become
+// narrower with larger icons.
+
+#include <QScrollArea>
+
+class QAction;
+class QToolButton;
+
+namespace lumo {
+
+class EditorCommands;
+
+class Ribbon : public QScrollArea {
+    Q_OBJECT
+public:
+    Ribbon(EditorCommands& commands, QWidget* parent = nullptr);
+    // Narrow below 600 logical pixels of window width.
+    void setNarrow(bool narrow);
+    bool narrow() const { return m_narrow; }
+    QToolButton* button(const QAction* action) const;
+
+private:
+    QList<QToolButton*> m_buttons;
+    bool m_narrow = false;
+};
+
+}  // namespace lumo

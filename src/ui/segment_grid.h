@@ -1,0 +1,142 @@
+#pragma once
+// The translation grid: one row per segment of the controller's document.
+// Rows are painted by SegmentRowDelegate, which also measures them; only the
+// active row carries live widgets (its selectable source cell and the target
+// editor), laid over its cells. Windows at least 760 pixels wide show the
+// columns "#", state, source and target under a header; narrower ones stack
+// each row (number and state, source, target).
+//
+// The active row is always the controller's active segment. Before the
+// editor leaves a segment (another row, another document, a command that
+// reads targets) it commits; text that does not decode stays with its row,
+// with its error, until the segment changes.
+
+#include "domain/segment.h"
+#include "ui/target_editor.h"
+
+#include <QHash>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+#include <QTextLayout>
+
+class QLabel;
+
+namespace lumo {
+
+class EditorController;
+class SegmentTableModel;
+class XliffDocument;
+struct TermHit;
+
+// Where each part of a row lies; the text rects are inset by the padding.
+struct RowCells {
+    QRect number;
+    QRect state;
+    QRect source;
+    QRect target;
+    QRect divider;  // the one-pixel line between source and target
+};
+
+inline constexpr int gridWideFrom = 760;
+
+// The cells of a row of `rect` for content heights of the source and the
+// target, in the given direction (columns mirrored right to left).
+RowCells rowCells(const QRect& rect, bool stacked, Qt::LayoutDirection direction, int sourceHeight,
+                  int targetHeight, int badgeHeight);
+// Height of a row whose source and target need these heights.
+int rowHeight(bool stacked, int sourceHeight, int targetHeight, int badgeHeight);
+
+// The glossary hits of a text as formats: the brand colour (danger for a
+// forbidden term) on a 10 % tint, dotted underline.
+QList<QTextLayout::FormatRange> termHighlights(const std::vector<TermHit>& hits);
+
+// The active row's source: selectable, highlighted, with its context menu.
+class SourceCell : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit SourceCell(QWidget* parent = nullptr);
+    void setSource(const QString& text, const QList<QTextLayout::FormatRange>& highlights);
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    // The context menu's actions for the current selection (the menu adds
+    // the usual text items after them).
+    QList<QAction*> segmentActions(QObject* parent);
+
+Q_SIGNALS:
+    void aiRequested();
+    void addTermRequested(const QString& selection);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+class SegmentGrid;
+
+class SegmentRowDelegate : public QStyledItemDelegate {
+public:
+    explicit SegmentRowDelegate(SegmentGrid& grid);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    SegmentGrid& m_grid;
+};
+
+class SegmentGrid : public QListView {
+    Q_OBJECT
+public:
+    SegmentGrid(EditorController& controller, SegmentTableModel& model, QWidget* parent = nullptr);
+
+    // Follows the controller: the active row (committing the editor's
+    // segment first), scrolled into view with the caret in its target when
+    // the focus was in the grid or nowhere; changed rows measured again.
+    void followActive();
+    // Commits the live editor (the page asks before any command reads targets).
+    void commitEdits();
+    void setFontSize(int points);
+    void setShowTags(bool show);
+
+    EditorController& controller() const { return m_controller; }
+    TargetEditor* editor() const { return m_editor; }
+    SourceCell* sourceCell() const { return m_source; }
+    int activeRow() const { return m_activeRow; }
+    bool stacked() const { return viewport()->width() < gridWideFrom; }
+    int fontSize() const { return m_fontSize; }
+    bool showTags() const { return m_showTags; }
+    // Text a row was left with that does not decode, with its error.
+    std::optional<TargetDraft> draftOf(int row) const;
+    const Segment* segmentAt(int row) const;
+
+Q_SIGNALS:
+    void aiRequested();
+    void addTermRequested(const QString& selection);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void placeWidgets();
+    void keepDraft();
+    void remeasure();
+    qint64 documentRevision() const;
+
+    EditorController& m_controller;
+    SegmentRowDelegate* m_delegate;
+    QWidget* m_header;
+    TargetEditor* m_editor;
+    SourceCell* m_source;
+    const XliffDocument* m_document = nullptr;
+    int m_activeRow = -1;
+    qint64 m_revision = -1;
+    int m_fontSize = 0;
+    bool m_showTags = true;
+    bool m_following = false;
+    QHash<int, TargetDraft> m_drafts;
+};
+
+}  // namespace lumo

@@ -1,0 +1,411 @@
+#include "ui/target_editor.h"
+
+#include "app/editor_controller.h"
+#include "domain/messages.h"
+#include "domain/text_normalization.h"
+#include "ui/design_tokens.h"
+#include "ui/icons.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumo {
+
+TagInsertion insertTagPlaceholder(const QString& text, int selectionStart, int selectionEnd, qint64 number,
+                                  bool selfClosing) {
+    int from = std::min(selectionStart, selectionEnd);
+    int to = std::max(selectionStart, selectionEnd);
+    // No valid selection: the end of the content.
+    if (from < 0 || to > text.size() || from == to) from = to = int(text.size());
+    const QString open = QStringLiteral("[[%1]]").arg(number);
+    if (selfClosing) return {text.left(from) + open + text.mid(to), from + int(open.size())};
+    const QString selected = text.mid(from, to - from);
+    const QString close = QStringLiteral("[[/%1]]").arg(number);
+    return {text.left(from) + open + selected + close + text.mid(to), from + int(open.size() + selected.size())};
+}
+
+// ---- the field ------------------------------------------------------------------------
+
+namespace {
+
+bool isNavigationKey(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ControlModifier)) return false;
+    switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return true;
+        default: return false;
+    }
+}
+
+bool isCommitKey(const QKeyEvent& key) {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return enter && !(key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+QString chipStyle(const QColor& text, const QColor& background, const QColor& border) {
+    return QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:%4px;padding:2px 8px;}")
+        .arg(text.name(QColor::HexArgb), background.name(QColor::HexArgb), border.name(QColor::HexArgb))
+        .arg(metrics::radiusChip);
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+void clearRow(QHBoxLayout* row) {
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+}
+
+}  // namespace
+
+TargetField::TargetField(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setPlaceholderText(messages::targetHint());
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+int TargetField::contentHeight() const {
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int margins = int(2 * document()->documentMargin()) + 2 * frameWidth() + 2 * metrics::spaceXs;
+    return std::max(1, lines) * fontMetrics().lineSpacing() + margins;
+}
+
+bool TargetField::event(QEvent* event) {
+    // The page's navigation shortcuts win over the text editor's own keys.
+    if (event->type() == QEvent::ShortcutOverride && isNavigationKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void TargetField::keyPressEvent(QKeyEvent* event) {
+    if (isCommitKey(*event)) {
+        Q_EMIT commitRequested();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TargetField::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    Q_EMIT focusEntered();
+}
+
+void TargetField::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    // A context menu of the field's own keeps the editing going.
+    if (event->reason() != Qt::PopupFocusReason) Q_EMIT focusLeft();
+}
+
+// ---- the editor -----------------------------------------------------------------------
+
+TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
+    : QFrame(parent), m_controller(controller), m_codec(InlineCodec::fromRuns({})) {
+    setObjectName(QStringLiteral("targetEditor"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(metrics::spaceXs);
+
+    auto chipRow = [this, column](QWidget*& holder, QHBoxLayout*& row) {
+        holder = new QWidget(this);
+        row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(metrics::spaceXs);
+        column->addWidget(holder);
+        holder->hide();
+    };
+    chipRow(m_tags, m_tagRow);
+    chipRow(m_terms, m_termRow);
+
+    m_field = new TargetField(this);
+    column->addWidget(m_field);
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        applyDirection();
+        fitField();
+    });
+    connect(m_field, &TargetField::focusEntered, this, &TargetEditor::activated);
+    connect(m_field, &TargetField::focusLeft, this, &TargetEditor::commit);
+    connect(m_field, &TargetField::commitRequested, this, &TargetEditor::commit);
+
+    m_aiBox = new QFrame(this);
+    m_aiBox->setObjectName(QStringLiteral("aiBox"));
+    m_aiBox->setFrameShape(QFrame::StyledPanel);
+    auto* ai = new QVBoxLayout(m_aiBox);
+    ai->setContentsMargins(metrics::spaceS, metrics::spaceS, metrics::spaceS, metrics::spaceS);
+    auto* aiHeader = new QHBoxLayout;
+    auto* aiTitle = new QLabel(messages::aiBoxTitle(), m_aiBox);
+    aiTitle->setObjectName(QStringLiteral("muted"));
+    aiHeader->addWidget(aiTitle, 1);
+    auto* copyIcon = new QToolButton(m_aiBox);
+    copyIcon->setText(messages::copySuggestion());
+    copyIcon->setToolTip(messages::copySuggestionTooltip());
+    copyIcon->setAutoRaise(true);
+    aiHeader->addWidget(copyIcon);
+    ai->addLayout(aiHeader);
+    m_aiText = new QLabel(m_aiBox);
+    m_aiText->setWordWrap(true);
+    m_aiText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_aiText->setLayoutDirection(Qt::RightToLeft);
+    ai->addWidget(m_aiText);
+    auto* aiButtons = new QHBoxLayout;
+    auto* accept = new QPushButton(messages::acceptSuggestion(), m_aiBox);
+    auto* dismiss = new QPushButton(messages::dismissSuggestion(), m_aiBox);
+    auto* copy = new QPushButton(messages::copySuggestion(), m_aiBox);
+    dismiss->setProperty("variant", QStringLiteral("outlined"));
+    copy->setProperty("variant", QStringLiteral("outlined"));
+    aiButtons->addWidget(accept);
+    aiButtons->addWidget(dismiss);
+    aiButtons->addWidget(copy);
+    aiButtons->addStretch(1);
+    ai->addLayout(aiButtons);
+    column->addWidget(m_aiBox);
+    m_aiBox->hide();
+    const auto copyText = [this] {
+        if (const auto& s = m_controller.suggestion()) QApplication::clipboard()->setText(s->text);
+    };
+    connect(copyIcon, &QToolButton::clicked, this, copyText);
+    connect(copy, &QPushButton::clicked, this, copyText);
+    connect(accept, &QPushButton::clicked, this, [this] { m_controller.acceptSuggestion(); });
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_controller.dismissSuggestion(); });
+
+    m_errorLine = new QLabel(this);
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    m_errorLine->setWordWrap(true);
+    column->addWidget(m_errorLine);
+    m_errorLine->hide();
+    m_termIssue = new QLabel(this);
+    m_termIssue->setObjectName(QStringLiteral("termIssue"));
+    m_termIssue->setWordWrap(true);
+    column->addWidget(m_termIssue);
+    m_termIssue->hide();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+const Segment* TargetEditor::segment() const {
+    if (!m_document || m_document != m_controller.document() || m_row < 0 ||
+        m_row >= int(m_document->segments().size()))
+        return nullptr;
+    return &m_document->segments()[size_t(m_row)];
+}
+
+void TargetEditor::bind(const XliffDocument* document, int row, const std::optional<TargetDraft>& draft) {
+    m_document = document;
+    m_row = row;
+    reset();
+    const Segment* s = segment();
+    if (s && draft && draft->revision == s->changeCount()) {
+        m_field->setPlainText(draft->text);
+        m_error = draft->error;
+        showError();
+    }
+    sync();
+}
+
+void TargetEditor::unbind() {
+    m_document = nullptr;
+    m_row = -1;
+    m_error.clear();
+    m_field->clear();
+    showError();
+}
+
+void TargetEditor::reset() {
+    const Segment* s = segment();
+    m_codec = s ? placeholderCodec(*s) : InlineCodec::fromRuns({});
+    const QSignalBlocker block(m_field);
+    m_field->setPlainText(s ? editorText(*s) : QString());
+    m_field->moveCursor(QTextCursor::End);
+    m_lastRevision = s ? s->changeCount() : 0;
+    m_error.clear();
+    m_direction = Qt::LayoutDirection(-1);  // redrawn below whatever it was
+    applyDirection();
+    m_field->setReadOnly(s && s->locked());
+    showError();
+    fitField();
+}
+
+void TargetEditor::sync() {
+    const Segment* s = segment();
+    // During a commit the change is the field's own: the text and caret stay.
+    if (s && !m_committing && s->changeCount() != m_lastRevision) reset();
+    rebuildChips();
+    rebuildSuggestion();
+    const std::vector<TermIssue> issues = s ? m_controller.termIssuesFor(*s) : std::vector<TermIssue>{};
+    m_termIssue->setVisible(!issues.empty());
+    if (!issues.empty()) m_termIssue->setText(issues.front().message);
+    m_termIssue->setStyleSheet(QStringLiteral("color:%1;").arg(Tokens::colors().warning.name()));
+    Q_EMIT heightChanged();
+}
+
+bool TargetEditor::commit() {
+    const Segment* s = segment();
+    if (!s) return true;
+    const QString content = m_field->toPlainText();
+    if (!m_error.isEmpty() && content.isEmpty()) return false;
+    // Nothing typed since the field took its text: the segment already holds it.
+    if (m_error.isEmpty() && s->changeCount() == m_lastRevision && content == editorText(*s)) return true;
+    m_committing = true;
+    const std::optional<QString> failure = m_controller.updateTarget(*s, content);
+    m_committing = false;
+    if (failure) {
+        m_error = *failure;
+        showError();
+        return false;
+    }
+    // updateTarget told the listeners; the segment may be another object now.
+    if (const Segment* now = segment()) m_lastRevision = now->changeCount();
+    m_error.clear();
+    showError();
+    return true;
+}
+
+std::optional<TargetDraft> TargetEditor::draft() const {
+    const Segment* s = segment();
+    if (!s || m_error.isEmpty()) return std::nullopt;
+    return TargetDraft{m_field->toPlainText(), m_error, m_lastRevision};
+}
+
+void TargetEditor::setFontSize(int pixels) {
+    QFont font = m_field->font();
+    if (font.pixelSize() == pixels) return;
+    font.setPixelSize(pixels);
+    m_field->setFont(font);
+    fitField();
+}
+
+void TargetEditor::setShowTags(bool show) {
+    m_showTags = show;
+    rebuildChips();
+}
+
+void TargetEditor::insertTag(qint64 number) {
+    const auto run = m_codec.numberedRuns().find(number);
+    if (run == m_codec.numberedRuns().end() || m_field->isReadOnly()) return;
+    QTextCursor cursor = m_field->textCursor();
+    const TagInsertion inserted = insertTagPlaceholder(m_field->toPlainText(), cursor.selectionStart(),
+                                                       cursor.selectionEnd(), number, run->second->selfClosing());
+    m_field->setPlainText(inserted.text);
+    cursor = m_field->textCursor();
+    cursor.setPosition(inserted.caret);
+    m_field->setTextCursor(cursor);
+    m_field->setFocus(Qt::OtherFocusReason);
+    commit();
+}
+
+void TargetEditor::insertTerm(const Term& term) {
+    if (!segment()) return;
+    // The term goes into this segment: make it the active one (committing the typing) first.
+    commit();
+    if (const Segment* s = segment()) m_controller.setActiveSegment(s);
+    if (const std::optional<QString> failure = m_controller.insertTerm(term)) {
+        m_error = *failure;
+        showError();
+        return;
+    }
+    reset();
+    sync();
+}
+
+int TargetEditor::heightForWidth(int width) const {
+    return layout() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+}
+
+void TargetEditor::applyDirection() {
+    const Qt::LayoutDirection direction =
+        directionFor(m_field->toPlainText()) == TextDirection::leftToRight ? Qt::LeftToRight : Qt::RightToLeft;
+    if (direction == m_direction) return;
+    m_direction = direction;
+    QTextOption option = m_field->document()->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setAlignment((direction == Qt::LeftToRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute);
+    m_field->document()->setDefaultTextOption(option);
+    m_field->setLayoutDirection(direction);
+}
+
+void TargetEditor::rebuildChips() {
+    clearRow(m_tagRow);
+    clearRow(m_termRow);
+    const Segment* s = segment();
+    const Palette& p = Tokens::colors();
+    // Chips read in both themes: the theme's text on its brand tint.
+    const QString tagStyle = chipStyle(p.text, p.brandSoft, withAlpha(p.brand, 0.25));
+    const bool tags = s && m_showTags && m_codec.tagCount() > 0;
+    if (tags) {
+        m_tagRow->addWidget(new QLabel(messages::tagsCaption(), m_tags));
+        for (const auto& [number, run] : m_codec.numberedRuns()) {
+            auto* chip = new QPushButton(messages::tagChip(number, run->tag()), m_tags);
+            chip->setObjectName(QStringLiteral("tagChip"));
+            chip->setFocusPolicy(Qt::NoFocus);
+            chip->setStyleSheet(tagStyle);
+            const qint64 n = number;
+            connect(chip, &QPushButton::clicked, this, [this, n] { insertTag(n); });
+            m_tagRow->addWidget(chip);
+        }
+        m_tagRow->addStretch(1);
+    }
+    m_tags->setVisible(tags);
+
+    const std::vector<TermHit> hits = s ? m_controller.termHitsFor(s->sourceText()) : std::vector<TermHit>{};
+    if (!hits.empty()) {
+        m_termRow->addWidget(new QLabel(messages::glossaryCaption(), m_terms));
+        for (const TermHit& hit : hits) {
+            const QColor colour = hit.term.forbidden ? p.danger : p.brandDeep;
+            auto* chip = new QPushButton(messages::termChip(hit.term.sourceTerm, hit.term.targetTerm), m_terms);
+            chip->setObjectName(QStringLiteral("termChip"));
+            chip->setFocusPolicy(Qt::NoFocus);
+            chip->setStyleSheet(chipStyle(colour, withAlpha(colour, 0.07), withAlpha(colour, 0.25)));
+            const Term term = hit.term;
+            connect(chip, &QPushButton::clicked, this, [this, term] { insertTerm(term); });
+            m_termRow->addWidget(chip);
+        }
+        m_termRow->addStretch(1);
+    }
+    m_terms->setVisible(!hits.empty());
+}
+
+void TargetEditor::rebuildSuggestion() {
+    const Segment* s = segment();
+    const bool shown = s && m_controller.suggestion() && m_controller.suggestionRef() == s->ref();
+    m_aiBox->setVisible(shown);
+    if (shown) m_aiText->setText(m_controller.suggestion()->text);
+}
+
+void TargetEditor::showError() {
+    const Palette& p = Tokens::colors();
+    m_errorLine->setVisible(!m_error.isEmpty());
+    m_errorLine->setText(m_error);
+    m_errorLine->setStyleSheet(QStringLiteral("color:%1;").arg(p.danger.name()));
+    m_field->setProperty("error", !m_error.isEmpty());
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit{border:1px solid %1;border-radius:%3px;}"
+                                          "QPlainTextEdit:focus{border:1px solid %2;}")
+                               .arg(m_error.isEmpty() ? p.lineStrong.name() : p.danger.name(),
+                                    m_error.isEmpty() ? p.brand.name() : p.danger.name())
+                               .arg(metrics::radiusInput));
+    Q_EMIT heightChanged();
+}
+
+void TargetEditor::fitField() {
+    const int height = m_field->contentHeight();
+    if (m_field->height() == height && m_field->minimumHeight() == height) return;
+    m_field->setFixedHeight(height);
+    Q_EMIT heightChanged();
+}
+
+}  // namespace lumo

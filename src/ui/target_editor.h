@@ -1,0 +1,138 @@
+#pragma once
+// The live editor of the active row's target: tag and term chips, the text
+// field in placeholder form, the AI suggestion box, the error line and the
+// first terminology issue. One exists per grid; it is bound to one segment at
+// a time and commits before it lets go of it.
+//
+// Commit: with an error shown and an empty field nothing happens; otherwise
+// the controller's updateTarget, which either replaces the target (the error
+// goes) or returns the message shown under the field, the typed text kept.
+// The field is reset from the segment whenever the segment's change count
+// moved since the field last took or gave its text.
+
+#include "domain/inline_codec.h"
+#include "domain/segment.h"
+#include "terminology/term.h"
+
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <optional>
+
+class QLabel;
+class QHBoxLayout;
+
+namespace lumo {
+
+class EditorController;
+class XliffDocument;
+
+// Where a tag chip puts its placeholders: the text after inserting tag
+// `number` over [selectionStart, selectionEnd) and the caret's position
+// (after a self-closing tag, before the closing placeholder of another).
+struct TagInsertion {
+    QString text;
+    int caret = 0;
+};
+TagInsertion insertTagPlaceholder(const QString& text, int selectionStart, int selectionEnd, qint64 number,
+                                  bool selfClosing);
+
+// What a row keeps of text the translator left without a successful commit.
+struct TargetDraft {
+    QString text;
+    QString error;
+    int revision = 0;  // the segment's change count the text belongs to
+};
+
+// The text field: Enter commits and stays, Tab leaves, and the page's
+// navigation shortcuts (Ctrl+Up/Down/Enter) are left to the page.
+class TargetField : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TargetField(QWidget* parent = nullptr);
+    // Height of the content (at least one line) with the frame.
+    int contentHeight() const;
+
+Q_SIGNALS:
+    void commitRequested();
+    void focusEntered();
+    void focusLeft();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+class TargetEditor : public QFrame {
+    Q_OBJECT
+public:
+    TargetEditor(EditorController& controller, QWidget* parent = nullptr);
+
+    // Binds the editor to segment `row` of `document` (the previous segment
+    // must have been committed). A draft the row kept is shown again when
+    // the segment did not change since.
+    void bind(const XliffDocument* document, int row, const std::optional<TargetDraft>& draft);
+    // Lets go of the segment without committing (its document is gone).
+    void unbind();
+    // Redraws from the controller; resets the field when the segment changed elsewhere.
+    void sync();
+    // Commits the field into the segment (see above); true when the segment
+    // now holds the field's text (or nothing had to be written).
+    bool commit();
+    // Typed text that does not decode, to keep with the row while unbound.
+    std::optional<TargetDraft> draft() const;
+
+    const Segment* segment() const;
+    int row() const { return m_row; }
+    TargetField* field() const { return m_field; }
+    const QString& error() const { return m_error; }
+    Qt::LayoutDirection direction() const { return m_direction; }
+    // The editor font's pixel size.
+    void setFontSize(int pixels);
+    // Whether the tag chips are offered.
+    void setShowTags(bool show);
+
+    // Pressing the chip of tag `number`: placeholders around the selection, then commit.
+    void insertTag(qint64 number);
+    // Pressing a term chip: the controller inserts the term into this segment.
+    void insertTerm(const Term& term);
+
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+
+Q_SIGNALS:
+    // The field gained the focus: its segment becomes the active one.
+    void activated();
+    // The editor's height may have changed.
+    void heightChanged();
+
+private:
+    void reset();
+    void applyDirection();
+    void rebuildChips();
+    void rebuildSuggestion();
+    void showError();
+    void fitField();
+
+    EditorController& m_controller;
+    const XliffDocument* m_document = nullptr;
+    int m_row = -1;
+    InlineCodec m_codec;
+    int m_lastRevision = 0;
+    QString m_error;
+    bool m_committing = false;
+    bool m_showTags = true;
+    Qt::LayoutDirection m_direction = Qt::RightToLeft;
+    QWidget* m_tags;
+    QHBoxLayout* m_tagRow;
+    QWidget* m_terms;
+    QHBoxLayout* m_termRow;
+    TargetField* m_field;
+    QFrame* m_aiBox;
+    QLabel* m_aiText;
+    QLabel* m_errorLine;
+    QLabel* m_termIssue;
+};
+
+}  // namespace lumo

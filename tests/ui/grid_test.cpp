@@ -1,0 +1,303 @@
+// The translation grid and the memory panel driven as a translator drives
+// them: clicks, keys and chips, checked against the controller, the project
+// store and what the widgets show.
+
+#include "page_fixture.h"
+#include "domain/messages.h"
+#include "ui/design_tokens.h"
+#include "ui/notice.h"
+#include "ui/segment_grid.h"
+#include "ui/target_editor.h"
+#include "ui/tm_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace lumo::test {
+namespace {
+
+// Two units with inline tags: a paired one around "Save" and a self-closing one.
+const QByteArray kTagged =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+    "target-language=\"fa\" original=\"app\"><body>"
+    "<trans-unit id=\"t1\"><source>Press <g id=\"1\">Save</g> now<x id=\"2\"/></source></trans-unit>"
+    "<trans-unit id=\"t2\"><source>Plain</source></trans-unit>"
+    "</body></file></xliff>\n";
+
+QByteArray manyUnits(int count) {
+    QByteArray xliff = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+                       "target-language=\"fa\" original=\"many\"><body>";
+    for (int i = 0; i < count; ++i)
+        xliff += "<trans-unit id=\"u" + QByteArray::number(i) + "\"><source>Sentence number " + QByteArray::number(i) +
+                 " of the long document</source></trans-unit>";
+    return xliff + "</body></file></xliff>\n";
+}
+
+struct GridFixture : PageFixture {
+    using PageFixture::PageFixture;
+    SegmentGrid& grid() { return page->grid(); }
+    TargetEditor& editor() { return *grid().editor(); }
+    TargetField& field() { return *editor().field(); }
+    const Segment& segment(int i) { return controller().document()->segments()[size_t(i)]; }
+
+    void open(const QByteArray& xliff) {
+        awaitTask(page->importPath(write("doc.xlf", xliff)));
+        ASSERT_NE(controller().document(), nullptr);
+    }
+    void clickRow(int row) {
+        const QRect rect = grid().visualRect(grid().model()->index(row, 0));
+        // The row's number cell: no live widget lies over it.
+        const QPoint at = grid().layoutDirection() == Qt::RightToLeft ? QPoint(rect.right() - 10, rect.top() + 12)
+                                                                       : QPoint(rect.left() + 10, rect.top() + 12);
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
+    }
+    void type(const QString& text) { QTest::keyClicks(&field(), text); }
+    // The target as the store holds it after a fresh open.
+    QString storedTarget(int index) {
+        ProjectSession session = projects->open(controller().project()->id);
+        return session.document->segments()[size_t(index)].targetText();
+    }
+};
+
+TEST(TagInsertionTest, PlaceholdersGoAroundTheSelectionOrAtTheEnd) {
+    struct Case {
+        const char* name;
+        QString text;
+        int start, end;
+        bool selfClosing;
+        QString expected;
+        int caret;
+    };
+    const Case cases[] = {
+        {"selection wrapped, caret before the closing tag", "Save", 0, 4, false, "[[1]]Save[[/1]]", 9},
+        {"selection inside the text", "ab Save cd", 3, 7, false, "ab [[1]]Save[[/1]] cd", 12},
+        {"selection made backwards", "Save", 4, 0, false, "[[1]]Save[[/1]]", 9},
+        {"no selection: an empty pair at the end", "abc", 1, 1, false, "abc[[1]][[/1]]", 8},
+        {"self-closing at the end", "abc", 3, 3, true, "abc[[1]]", 8},
+        {"self-closing replaces the selection", "abc", 0, 2, true, "[[1]]c", 5},
+        {"selection past the text: the end", "abc", 1, 9, false, "abc[[1]][[/1]]", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TagInsertion result = insertTagPlaceholder(c.text, c.start, c.end, 1, c.selfClosing);
+        EXPECT_EQ(result.text, c.expected);
+        EXPECT_EQ(result.caret, c.caret);
+    }
+}
+
+TEST(GridTest, ClickingAnotherRowCommitsTheTypedTargetAndAutosaveWritesIt) {
+    GridFixture f;
+    f.openDocument();
+    f.clickRow(0);
+    ASSERT_EQ(f.controller().activeSegment(), &f.segment(0));
+    EXPECT_TRUE(f.field().hasFocus());
+    f.type(QStringLiteral("فایل را باز کن"));
+    f.clickRow(1);
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("فایل را باز کن"));
+    EXPECT_EQ(f.segment(0).state(), SegmentState::translated);
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(1));
+    EXPECT_TRUE(f.field().hasFocus());
+    EXPECT_EQ(f.storedTarget(0), QString());
+    f.clock.advance(2000);
+    EXPECT_EQ(f.storedTarget(0), QStringLiteral("فایل را باز کن"));
+}
+
+TEST(GridTest, TextThatDoesNotDecodeStaysWithItsErrorAndAnEmptiedFieldCommitsNothing) {
+    GridFixture f;
+    f.open(kTagged);
+    f.clickRow(0);
+    f.type(QStringLiteral("[[1]]ذخیره"));
+    QTest::keyClick(&f.field(), Qt::Key_Return);
+    EXPECT_FALSE(f.editor().error().isEmpty());
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]ذخیره"));
+    EXPECT_EQ(f.segment(0).targetText(), QString());
+    auto* errorLine = f.editor().findChild<QLabel*>(QStringLiteral("errorLine"));
+    ASSERT_NE(errorLine, nullptr);
+    EXPECT_TRUE(errorLine->isVisible());
+    EXPECT_EQ(errorLine->text(), f.editor().error());
+
+    // Leaving the row keeps the text and its error with it; coming back shows them again.
+    const QString error = f.editor().error();
+    f.clickRow(1);
+    ASSERT_TRUE(f.grid().draftOf(0).has_value());
+    EXPECT_EQ(f.grid().draftOf(0)->text, QStringLiteral("[[1]]ذخیره"));
+    f.clickRow(0);
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]ذخیره"));
+    EXPECT_EQ(f.editor().error(), error);
+
+    // Emptied with the error shown: leaving commits nothing, the error stays.
+    f.field().selectAll();
+    QTest::keyClick(&f.field(), Qt::Key_Delete);
+    const int changes = f.segment(0).changeCount();
+    f.clickRow(1);
+    EXPECT_EQ(f.segment(0).changeCount(), changes);
+    EXPECT_EQ(f.segment(0).state(), SegmentState::initial);
+}
+
+TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
+    GridFixture f;
+    f.open(kTagged);
+    f.clickRow(0);
+    const QList<QPushButton*> chips = f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"));
+    ASSERT_EQ(chips.size(), 2);
+    f.field().setPlainText(QStringLiteral("Save"));
+    f.field().selectAll();
+    chips[0]->click();
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]Save[[/1]]"));
+    EXPECT_EQ(f.field().textCursor().position(), 9);
+    EXPECT_TRUE(f.editor().error().isEmpty());
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("Save"));
+
+    QTextCursor end = f.field().textCursor();
+    end.movePosition(QTextCursor::End);
+    f.field().setTextCursor(end);
+    f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"))[1]->click();
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]Save[[/1]][[2]]"));
+    EXPECT_EQ(f.field().textCursor().position(), f.field().toPlainText().size());
+    EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]Save[[/1]][[2]]"));
+}
+
+TEST(GridTest, TheShowTagsSettingHidesTheTagChips) {
+    GridFixture f;
+    f.open(kTagged);
+    f.clickRow(0);
+    for (const bool show : {false, true}) {
+        f.grid().setShowTags(show);
+        EXPECT_EQ(f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip")).size(), show ? 2 : 0);
+    }
+}
+
+TEST(GridTest, TheFieldRunsInTheDirectionOfItsFirstStrongLetterAsYouType) {
+    GridFixture f;
+    f.openDocument();
+    f.clickRow(0);
+    struct Step {
+        QString typed;
+        Qt::LayoutDirection direction;
+    };
+    const Step steps[] = {
+        {QString(), Qt::RightToLeft},
+        {QStringLiteral("Hello"), Qt::LeftToRight},
+        {QStringLiteral("سلام"), Qt::RightToLeft},
+        {QStringLiteral("123 Open"), Qt::LeftToRight},
+        {QStringLiteral("۱۲ باز"), Qt::RightToLeft},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        f.field().clear();
+        f.type(step.typed);
+        EXPECT_EQ(f.editor().direction(), step.direction);
+        EXPECT_EQ(f.field().document()->defaultTextOption().textDirection(), step.direction);
+    }
+}
+
+TEST(GridTest, ScrollingFarAwayKeepsTheTypingAndCtrlEnterMovesTheCaretToTheNextTarget) {
+    GridFixture f;
+    f.open(manyUnits(1500));
+    f.clickRow(0);
+    f.type(QStringLiteral("جمله"));
+    f.grid().scrollToBottom();
+    QApplication::processEvents();
+    f.grid().scrollToTop();
+    QApplication::processEvents();
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("جمله"));
+
+    // Deep in the document: Ctrl+Enter commits, and the next row is in view with the caret in it.
+    f.grid().verticalScrollBar()->setValue(0);
+    f.controller().setActiveSegment(&f.segment(1200));
+    f.field().setFocus();
+    f.type(QStringLiteral("یک"));
+    QTest::keyClick(&f.field(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.segment(1200).targetText(), QStringLiteral("یک"));
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(1201));
+    EXPECT_EQ(f.editor().segment(), &f.segment(1201));
+    EXPECT_TRUE(f.field().hasFocus());
+    const QRect row = f.grid().visualRect(f.grid().model()->index(1201, 0));
+    EXPECT_TRUE(f.grid().viewport()->rect().contains(row.topLeft()));
+    EXPECT_TRUE(f.grid().viewport()->rect().intersects(f.editor().geometry()));
+    // Ctrl+Up from the field goes back the same way.
+    QTest::keyClick(&f.field(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(1200));
+    EXPECT_TRUE(f.field().hasFocus());
+}
+
+TEST(GridTest, LockedSegmentsAreReadOnly) {
+    GridFixture f;
+    f.openDocument();
+    Segment& locked = f.controller().document()->segments()[1];
+    locked.setLocked(true);
+    EXPECT_EQ(f.controller().updateTarget(locked, QStringLiteral("x")), messages::segmentLocked());
+    f.clickRow(1);
+    EXPECT_TRUE(f.field().isReadOnly());
+    f.clickRow(0);
+    EXPECT_FALSE(f.field().isReadOnly());
+    EXPECT_EQ(locked.targetText(), QString());
+}
+
+TEST(TmPanelTest, BadgeTextAndColourFollowTheRoundedBand) {
+    struct Case {
+        double score;
+        QString text;
+        MatchBand band;
+    };
+    const Case cases[] = {
+        {1.0, messages::tmExact(), MatchBand::exact},   {0.9996, messages::tmExact(), MatchBand::exact},
+        {0.994, QStringLiteral("۹۹٪"), MatchBand::high}, {0.746, QStringLiteral("۷۵٪"), MatchBand::high},
+        {0.744, QStringLiteral("۷۴٪"), MatchBand::low},  {0.3, QStringLiteral("۳۰٪"), MatchBand::low},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        const MatchBadge badge = matchBadge(c.score);
+        EXPECT_EQ(badge.text, c.text);
+        EXPECT_EQ(badge.foreground, matchBadgeColors(c.band).foreground);
+        EXPECT_EQ(badge.background, matchBadgeColors(c.band).background);
+    }
+    EXPECT_EQ(matchBadgeColors(MatchBand::exact).foreground, QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(matchBadgeColors(MatchBand::high).foreground, QColor(0x0F, 0x6B, 0x63));
+    EXPECT_EQ(matchBadgeColors(MatchBand::low).foreground, QColor(0xB3, 0x75, 0x00));
+}
+
+TEST(TmPanelTest, InsertingAMatchReplacesUncommittedTypingAndTaggedSegmentsRefuse) {
+    GridFixture f;
+    f.memory->add(QStringLiteral("Save your work"), QStringLiteral("en"), QStringLiteral("کارت را ذخیره کن"),
+                  QStringLiteral("fa"));
+    f.memory->add(QStringLiteral("Press Save now"), QStringLiteral("en"), QStringLiteral("حالا ذخیره را بزن"),
+                  QStringLiteral("fa"));
+    f.openDocument();
+    auto* panel = f.page->findChild<TmPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(f.page->tmPanelShown());
+    f.clickRow(1);
+    f.type(QStringLiteral("چیزی"));
+    f.clock.advance(200);
+    ASSERT_EQ(panel->cards().size(), 1);
+    EXPECT_EQ(panel->cards()[0]->findChild<QLabel*>(QStringLiteral("matchBadge"))->text(), messages::tmExact());
+    panel->cards()[0]->findChild<QPushButton*>(QStringLiteral("matchInsert"))->click();
+    EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("کارت را ذخیره کن"));
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کارت را ذخیره کن"));
+
+    // Ctrl+1 from the field inserts the first match too; a tagged segment refuses with its message.
+    f.open(kTagged);
+    f.clickRow(0);
+    f.clock.advance(200);
+    ASSERT_FALSE(f.controller().tmMatches().empty());
+    QTest::keyClick(&f.field(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(f.segment(0).targetText(), QString());
+    EXPECT_EQ(f.page->notices().current(), messages::segmentHasTags());
+}
+
+TEST(TmPanelTest, TheReportWithoutAPretranslationOrWithACancelledSaveAsksForOne) {
+    GridFixture f;
+    f.openDocument();
+    f.clickRow(0);
+    auto* panel = f.page->findChild<TmPanel*>();
+    panel->saveReport();
+    EXPECT_EQ(f.page->notices().current(), messages::runPretranslateFirst());
+    awaitTask(panel->pretranslate());
+    panel->saveReport();
+    EXPECT_EQ(f.page->notices().current(), messages::runPretranslateFirst());
+}
+
+}  // namespace
+}  // namespace lumo::test
