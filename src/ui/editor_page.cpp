@@ -184,6 +184,8 @@ void EditorPage::setDocumentView(DocumentView view, QWidget* widget) {
     if (view == m_view) m_views->setCurrentWidget(widget);
 }
 
+SegmentGrid* EditorPage::grid() const { return m_grid; }
+
 QWidget* EditorPage::documentView(DocumentView view) const { return m_viewWidgets[int(view)]; }
 
 void EditorPage::setTmPanel(QWidget* panel) {
@@ -230,8 +232,10 @@ void EditorPage::reloadSettings() {
         m_settings = AppSettings();  // the built-in defaults
     }
     m_showTmPanel = m_settings.showTmPanel;
-    m_grid->setFontSize(int(std::lround(m_settings.editorFontSize)));
-    m_grid->setShowTags(m_settings.showTags);
+    if (m_grid) {
+        m_grid->setFontSize(int(std::lround(m_settings.editorFontSize)));
+        m_grid->setShowTags(m_settings.showTags);
+    }
     refresh();
 }
 

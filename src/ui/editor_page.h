@@ -70,7 +70,8 @@ public:
     DialogLauncher& dialogs() { return m_dialogs; }
     NoticeHost& notices() { return *m_notices; }
     EditorCommands& commands() { return *m_commands; }
-    SegmentGrid& grid() { return *m_grid; }
+    // The translation grid; null once another editor view was installed.
+    SegmentGrid* grid() const;
     AppShell& shell() { return *m_shell; }
     StatusBar& statusBar() { return *m_status; }
     Ribbon& ribbon() { return *m_ribbon; }
@@ -179,7 +180,7 @@ private:
     QWidget* m_tmSlot;
     QPointer<QWidget> m_tmPanel;
     SegmentTableModel* m_segments;
-    SegmentGrid* m_grid;
+    QPointer<SegmentGrid> m_grid;  // gone once another editor view is installed
     bool m_refreshQueued = false;
 };
 

@@ -229,13 +229,28 @@ std::pair<int, int> contentHeights(const SegmentGrid& grid, int row, const Segme
 
 }  // namespace
 
+void SegmentRowDelegate::forgetHeight(int row) {
+    if (row >= 0 && row < int(m_heights.size())) m_heights[size_t(row)] = Measured();
+}
+
 QSize SegmentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const Segment* segment = m_grid.segmentAt(index.row());
+    Q_UNUSED(option);
+    const int row = index.row();
+    const Segment* segment = m_grid.segmentAt(row);
     const int width = m_grid.viewport()->width();
     if (!segment) return {width, 0};
-    const auto [source, target] = contentHeights(m_grid, index.row(), *segment, width);
-    Q_UNUSED(option);
-    return {width, rowHeight(m_grid.stacked(), source, target, badgeHeight(m_grid))};
+    const bool active = row == m_grid.activeRow();
+    if (!active && row < int(m_heights.size())) {
+        const Measured& known = m_heights[size_t(row)];
+        if (known.width == width && known.changeCount == segment->changeCount()) return {width, known.height};
+    }
+    const auto [source, target] = contentHeights(m_grid, row, *segment, width);
+    const int height = rowHeight(m_grid.stacked(), source, target, badgeHeight(m_grid));
+    if (!active) {
+        if (row >= int(m_heights.size())) m_heights.resize(size_t(m_grid.model()->rowCount()));
+        if (row < int(m_heights.size())) m_heights[size_t(row)] = {width, segment->changeCount(), height};
+    }
+    return {width, height};
 }
 
 void SegmentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -373,6 +388,7 @@ void SegmentGrid::setFontSize(int points) {
     font.setPixelSize(points);
     m_source->setFont(font);
     m_editor->setFontSize(points);
+    m_delegate->forgetHeights();
     remeasure();
 }
 
@@ -389,6 +405,7 @@ void SegmentGrid::keepDraft() {
     if (row < 0) return;
     if (const std::optional<TargetDraft> draft = m_editor->draft()) m_drafts.insert(row, *draft);
     else m_drafts.remove(row);
+    m_delegate->forgetHeight(row);
 }
 
 qint64 SegmentGrid::documentRevision() const {
@@ -407,6 +424,7 @@ void SegmentGrid::followActive() {
         // The document the editor held is gone: nothing of it can be written.
         m_editor->unbind();
         m_drafts.clear();
+        m_delegate->forgetHeights();
         m_document = document;
         m_activeRow = -1;
     }

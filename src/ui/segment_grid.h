@@ -73,14 +73,25 @@ protected:
 
 class SegmentGrid;
 
+// Rows that are not active keep their measured height until their segment,
+// the width or the font changes, so laying out a long document again (a
+// move of the active row) measures only what changed.
 class SegmentRowDelegate : public QStyledItemDelegate {
 public:
     explicit SegmentRowDelegate(SegmentGrid& grid);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void forgetHeights() { m_heights.clear(); }
+    void forgetHeight(int row);
 
 private:
+    struct Measured {
+        int width = -1;
+        int changeCount = -1;
+        int height = 0;
+    };
     SegmentGrid& m_grid;
+    mutable std::vector<Measured> m_heights;
 };
 
 class SegmentGrid : public QListView {

@@ -36,7 +36,7 @@ QByteArray manyUnits(int count) {
 
 struct GridFixture : PageFixture {
     using PageFixture::PageFixture;
-    SegmentGrid& grid() { return page->grid(); }
+    SegmentGrid& grid() { return *page->grid(); }
     TargetEditor& editor() { return *grid().editor(); }
     TargetField& field() { return *editor().field(); }
     const Segment& segment(int i) { return controller().document()->segments()[size_t(i)]; }
@@ -258,11 +258,9 @@ TEST(TmPanelTest, BadgeTextAndColourFollowTheRoundedBand) {
     EXPECT_EQ(matchBadgeColors(MatchBand::low).foreground, QColor(0xB3, 0x75, 0x00));
 }
 
-TEST(TmPanelTest, InsertingAMatchReplacesUncommittedTypingAndTaggedSegmentsRefuse) {
+TEST(TmPanelTest, InsertingAMatchReplacesUncommittedTyping) {
     GridFixture f;
     f.memory->add(QStringLiteral("Save your work"), QStringLiteral("en"), QStringLiteral("کارت را ذخیره کن"),
-                  QStringLiteral("fa"));
-    f.memory->add(QStringLiteral("Press Save now"), QStringLiteral("en"), QStringLiteral("حالا ذخیره را بزن"),
                   QStringLiteral("fa"));
     f.openDocument();
     auto* panel = f.page->findChild<TmPanel*>();
@@ -276,9 +274,21 @@ TEST(TmPanelTest, InsertingAMatchReplacesUncommittedTypingAndTaggedSegmentsRefus
     panel->cards()[0]->findChild<QPushButton*>(QStringLiteral("matchInsert"))->click();
     EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("کارت را ذخیره کن"));
     EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کارت را ذخیره کن"));
+}
 
-    // Ctrl+1 from the field inserts the first match too; a tagged segment refuses with its message.
+TEST(TmPanelTest, CtrlDigitInsertsFromTheFieldAndATaggedSegmentRefuses) {
+    GridFixture f;
+    f.memory->add(QStringLiteral("Plain"), QStringLiteral("en"), QStringLiteral("ساده"), QStringLiteral("fa"));
+    f.memory->add(QStringLiteral("Press Save now"), QStringLiteral("en"), QStringLiteral("حالا ذخیره را بزن"),
+                  QStringLiteral("fa"));
     f.open(kTagged);
+    f.clickRow(1);
+    f.clock.advance(200);
+    ASSERT_FALSE(f.controller().tmMatches().empty());
+    QTest::keyClick(&f.field(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("ساده"));
+    EXPECT_TRUE(f.field().hasFocus());
+
     f.clickRow(0);
     f.clock.advance(200);
     ASSERT_FALSE(f.controller().tmMatches().empty());
