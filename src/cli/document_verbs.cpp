@@ -4,10 +4,8 @@
 #include "cli/verbs.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
-#include "filters/docx_filter.h"
 #include "filters/docx_writer.h"
 #include "filters/document_import.h"
-#include "filters/pdf_filter.h"
 #include "xliff/xliff_document.h"
 
 #include <QFileInfo>
@@ -26,31 +24,30 @@ ImportedDocument importFile(const QString& path) {
 }
 
 // The filters' remarks (tagging notes, PDF notes) go to stderr for the user;
-// a long document's tagging notes are cut short.
-void printNotes(const ImportedDocument& imported) {
+// a long document's notes are cut short.
+void printNotes(const QStringList& notes) {
     constexpr qsizetype kShown = 20;
-    QStringList notes;
-    if (imported.docx) notes = imported.docx->notes();
-    if (imported.pdf) notes = imported.pdf->notes();
     for (const QString& note : notes.mid(0, kShown)) printError(QStringLiteral("note: ") + note);
     if (notes.size() > kShown) printError(QStringLiteral("note: … and %1 more").arg(notes.size() - kShown));
 }
 
 void extract(const std::string& file, const std::string& out) {
     const ImportedDocument imported = importFile(fromStd(file));
-    printNotes(imported);
+    printNotes(imported.notes);
     writeFileAtomically(fromStd(out), XliffCodec::exportDocument(*imported.document, {}));
     printLine(QStringLiteral("%1 segments (%2) written to %3")
                   .arg(imported.document->segments().size())
-                  .arg(imported.sourceFormat, fromStd(out)));
+                  .arg(formatKey(imported.format), fromStd(out)));
 }
 
 void merge(const std::string& original, const std::string& translated, const std::string& out) {
-    ImportedDocument imported = importFile(fromStd(original));
+    const ImportedDocument imported = importFile(fromStd(original));
     const QString translatedPath = fromStd(translated);
     const auto xliff = XliffCodec::import(readWholeFile(translatedPath), fileNameOf(translatedPath));
-    const QByteArray bytes = mergeTranslation(imported, *xliff, fileNameOf(fromStd(original)));
-    writeFileAtomically(fromStd(out), bytes);
+    const MergedDocument merged =
+        mergeTranslation(imported.format, imported.sourceBytes, *xliff, fileNameOf(fromStd(original)));
+    printNotes(merged.notes);
+    writeFileAtomically(fromStd(out), merged.bytes);
     printLine(QStringLiteral("%1 of %2 segments translated; written to %3")
                   .arg(xliff->translatedCount())
                   .arg(xliff->segments().size())

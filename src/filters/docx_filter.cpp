@@ -1,7 +1,7 @@
 #include "filters/docx_filter.h"
 
 #include "filters/xml_part.h"
-#include "xliff/xliff_document.h"
+#include "domain/errors.h"
 
 #include <QHash>
 
@@ -35,15 +35,15 @@ std::vector<pugi::xml_node> docxTextRuns(const pugi::xml_node& paragraph) {
     return elementsNamed(paragraph, "t");
 }
 
-DocxDocument::DocxDocument(std::unique_ptr<ZipPackage> archive, std::unique_ptr<pugi::xml_document> documentXml,
-                           qsizetype documentXmlSize)
-    : m_archive(std::move(archive)),
-      m_documentXml(std::move(documentXml)),
-      m_documentXmlSize(documentXmlSize),
-      m_paragraphs(elementsNamed(*m_documentXml, "p")) {}
+DocxDocument::DocxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
+    if (!m_archive->contains(kDocumentPart)) throw FormatError(QStringLiteral("DOCX has no word/document.xml"));
+    const QByteArray xml = m_archive->read(kDocumentPart);
+    m_documentXml = parseXmlPart(xml, kDocumentPart);
+    m_documentXmlSize = xml.size();
+    m_paragraphs = elementsNamed(*m_documentXml, "p");
+}
 
-QByteArray DocxDocument::exportRuns(const TargetRuns& targets) {
-    QStringList notes;
+QByteArray DocxDocument::writeTargets(const UnitTargets& targets, QStringList& notes) {
     bool changed = false;
     for (const auto& [id, runs] : targets) {
         if (runs.empty() || isBlank(plainText(runs)) || !id.startsWith(u'p')) continue;
@@ -52,7 +52,6 @@ QByteArray DocxDocument::exportRuns(const TargetRuns& targets) {
         if (!ok || index < 0 || size_t(index) >= m_paragraphs.size()) continue;
         changed |= writeParagraph(index, runs, notes);
     }
-    m_notes << notes;
     if (changed) m_archive->replace(kDocumentPart, printXmlPart(*m_documentXml, m_documentXmlSize));
     return m_archive->write();
 }
@@ -85,17 +84,10 @@ bool DocxDocument::writeParagraph(int index, const RunList& runs, QStringList& n
     return true;
 }
 
-DocxImportResult DocxFilter::import(const QByteArray& bytes) {
-    auto archive = std::make_unique<ZipPackage>(bytes);
-    if (!archive->contains(kDocumentPart)) throw FormatError(QStringLiteral("DOCX has no word/document.xml"));
-    const QByteArray xml = archive->read(kDocumentPart);
-    auto tree = parseXmlPart(xml, kDocumentPart);
-    auto document = std::make_shared<DocxDocument>(std::move(archive), std::move(tree), xml.size());
-
-    std::vector<DocxSegment> segments;
-    const auto& paragraphs = document->paragraphs();
-    for (size_t i = 0; i < paragraphs.size(); ++i) {
-        const std::vector<pugi::xml_node> t = docxTextRuns(paragraphs[i]);
+FilterImport DocxDocument::segments() const {
+    FilterImport out;
+    for (size_t i = 0; i < m_paragraphs.size(); ++i) {
+        const std::vector<pugi::xml_node> t = docxTextRuns(m_paragraphs[i]);
         if (t.empty()) continue;
         std::vector<QString> texts;
         texts.reserve(t.size());
@@ -109,26 +101,28 @@ DocxImportResult DocxFilter::import(const QByteArray& bytes) {
         if (t.size() == 1) {
             runs.push_back(makeText(texts[0]));
         } else {
-            document->addNote(QStringLiteral("Paragraph %1 has %2 text runs; each run is tagged as g id=\"rN\" so "
-                                             "formatting stays attached to its words.")
-                                  .arg(i)
-                                  .arg(t.size()));
+            out.notes << QStringLiteral("Paragraph %1 has %2 text runs; each run is tagged as g id=\"rN\" so "
+                                        "formatting stays attached to its words.")
+                             .arg(i)
+                             .arg(t.size());
             for (size_t k = 0; k < texts.size(); ++k) {
                 if (texts[k].isEmpty()) continue;
                 runs.push_back(makeInline(QStringLiteral("g"), {{QStringLiteral("id"), runTagId(qsizetype(k))}},
                                           {makeText(texts[k])}));
             }
         }
-        segments.push_back({QStringLiteral("p") + QString::number(i), std::move(runs)});
+        out.segments.push_back({QStringLiteral("p") + QString::number(i), std::move(runs)});
     }
-    return {std::move(document), std::move(segments)};
+    return out;
 }
 
-QString buildXliffFromDocx(const std::vector<DocxSegment>& segments, const QString& fileName) {
-    std::vector<XliffSourceItem> items;
-    items.reserve(segments.size());
-    for (const DocxSegment& s : segments) items.push_back({s.id, s.runs});
-    return buildXliffFromSegments(items, fileName, QStringLiteral("en"), QStringLiteral("fa"));
+FilterImport DocxFilter::import(const QByteArray& original) const { return DocxDocument(original).segments(); }
+
+FilterMerge DocxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest&) const {
+    DocxDocument document(original);
+    FilterMerge out;
+    out.bytes = document.writeTargets(targets, out.notes);
+    return out;
 }
 
 }  // namespace lumo

@@ -1,5 +1,6 @@
 #include "filters/pptx_filter.h"
 
+#include "domain/errors.h"
 #include "filters/xml_part.h"
 
 #include <QRegularExpression>
@@ -60,12 +61,36 @@ std::vector<QString> distributeOverRuns(const std::vector<QString>& runTexts, co
     return out;
 }
 
-PptxDocument::PptxDocument(std::unique_ptr<ZipPackage> archive, std::vector<PptxSlide> slides)
-    : m_archive(std::move(archive)), m_slides(std::move(slides)) {}
+PptxDocument::PptxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
+    const auto entries = numberedEntries(*m_archive, QStringLiteral("ppt/slides/slide"), QStringLiteral("slide"));
+    if (entries.empty()) throw FormatError(QStringLiteral("PPTX has no ppt/slides/slide*.xml"));
+    for (const auto& [path, number] : entries) {
+        PptxSlide slide{readXmlPart(*m_archive, path), {}};
+        slide.paragraphs = elementsNamed(*slide.part.xml, "p");
+        m_slides.push_back(std::move(slide));
+    }
+}
 
-QByteArray PptxDocument::exportTexts(const TargetTexts& targets) {
+FilterImport PptxDocument::segments() const {
+    FilterImport out;
+    for (size_t i = 0; i < m_slides.size(); ++i) {
+        const PptxSlide& slide = m_slides[i];
+        for (size_t j = 0; j < slide.paragraphs.size(); ++j) {
+            const std::vector<pugi::xml_node> runs = elementsNamed(slide.paragraphs[j], "t");
+            if (runs.empty()) continue;
+            QString text;
+            for (const pugi::xml_node& r : runs) text += textOf(r);
+            if (isBlank(text)) continue;
+            out.segments.push_back({QStringLiteral("s%1_p%2").arg(i).arg(j), {makeText(text)}});
+        }
+    }
+    return out;
+}
+
+QByteArray PptxDocument::writeTargets(const UnitTargets& targets) {
     static const QRegularExpression idPattern(QStringLiteral("\\As([0-9]+)_p([0-9]+)\\z"));
-    for (const auto& [id, text] : targets) {
+    for (const auto& [id, runsOfTarget] : targets) {
+        const QString text = plainText(runsOfTarget);
         if (isBlank(text)) continue;
         const QRegularExpressionMatch m = idPattern.match(id);
         if (!m.hasMatch()) continue;
@@ -97,27 +122,10 @@ QByteArray PptxDocument::exportTexts(const TargetTexts& targets) {
     return writeChangedParts(*m_archive, parts);
 }
 
-PptxImportResult PptxFilter::import(const QByteArray& bytes) {
-    auto archive = std::make_unique<ZipPackage>(bytes);
-    const auto entries = numberedEntries(*archive, QStringLiteral("ppt/slides/slide"), QStringLiteral("slide"));
-    if (entries.empty()) throw FormatError(QStringLiteral("PPTX has no ppt/slides/slide*.xml"));
+FilterImport PptxFilter::import(const QByteArray& original) const { return PptxDocument(original).segments(); }
 
-    std::vector<PptxSlide> slides;
-    std::vector<PptxSegment> segments;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        PptxSlide slide{readXmlPart(*archive, entries[i].first), {}};
-        slide.paragraphs = elementsNamed(*slide.part.xml, "p");
-        for (size_t j = 0; j < slide.paragraphs.size(); ++j) {
-            const std::vector<pugi::xml_node> runs = elementsNamed(slide.paragraphs[j], "t");
-            if (runs.empty()) continue;
-            QString text;
-            for (const pugi::xml_node& r : runs) text += textOf(r);
-            if (isBlank(text)) continue;
-            segments.push_back({QStringLiteral("s%1_p%2").arg(i).arg(j), text});
-        }
-        slides.push_back(std::move(slide));
-    }
-    return {std::make_shared<PptxDocument>(std::move(archive), std::move(slides)), std::move(segments)};
+FilterMerge PptxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest&) const {
+    return {PptxDocument(original).writeTargets(targets), {}};
 }
 
 }  // namespace lumo

@@ -6,6 +6,7 @@
 // share of the sentence. Notes, masters, layouts, charts and diagrams are
 // carried over untouched.
 
+#include "filters/format_filter.h"
 #include "filters/package_part.h"
 
 #include <QString>
@@ -14,47 +15,43 @@
 
 namespace lumo {
 
-struct PptxSegment {
-    QString id;    // "s" + slide index + "_p" + paragraph index, e.g. "s0_p3"
-    QString text;  // the paragraph's runs joined, untrimmed
-};
-
 struct PptxSlide {
     XmlPart part;  // path: the entry name, e.g. "ppt/slides/slide2.xml"
     std::vector<pugi::xml_node> paragraphs;  // every element with local name "p", in document order
 };
 
-// An open deck, kept by the editor; export changes the slide trees in place
-// and a later export starts from that state.
+// A deck as read: the archive and its slides. Merging changes the trees of
+// its own copy only.
 class PptxDocument {
 public:
-    PptxDocument(std::unique_ptr<ZipPackage> archive, std::vector<PptxSlide> slides);
+    // Raises FormatError for a package that is not a ZIP, has no slide
+    // ("PPTX has no ppt/slides/slide*.xml") or has a slide that is not
+    // well-formed XML; SizeLimitError for an oversized slide.
+    explicit PptxDocument(const QByteArray& bytes);
 
-    ZipPackage& archive() { return *m_archive; }
     // In slide-number order; a slide's index is its position here.
     const std::vector<PptxSlide>& slides() const { return m_slides; }
 
-    // Writes each target text into its paragraph (ids naming no paragraph
-    // and blank texts are skipped) and returns the bytes of the whole
-    // package; only the slides an export changed are rewritten.
-    QByteArray exportTexts(const TargetTexts& targets);
+    // One plain-text segment per paragraph with text, "s" + slide index +
+    // "_p" + paragraph index (e.g. "s0_p3"), the runs joined untrimmed; in
+    // slide, then paragraph order.
+    FilterImport segments() const;
+
+    // Writes each target's plain text into its paragraph (units naming no
+    // paragraph and blank texts are skipped) and returns the bytes of the
+    // whole package; only the slides a target was written into are rewritten.
+    QByteArray writeTargets(const UnitTargets& targets);
 
 private:
     std::unique_ptr<ZipPackage> m_archive;
     std::vector<PptxSlide> m_slides;
 };
 
-struct PptxImportResult {
-    std::shared_ptr<PptxDocument> document;
-    std::vector<PptxSegment> segments;  // in slide, then paragraph order
-};
-
-class PptxFilter {
+class PptxFilter final : public FormatFilter {
 public:
-    // Raises FormatError for a package that is not a ZIP, has no slide
-    // ("PPTX has no ppt/slides/slide*.xml") or has a slide that is not
-    // well-formed XML; SizeLimitError for an oversized slide.
-    static PptxImportResult import(const QByteArray& bytes);
+    DocumentFormat format() const override { return DocumentFormat::pptx; }
+    FilterImport import(const QByteArray& original) const override;
+    FilterMerge merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const override;
 };
 
 // The new texts of a paragraph's runs (their current texts given) for a

@@ -1,5 +1,6 @@
 #include "filters/xlsx_filter.h"
 
+#include "domain/errors.h"
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
 
@@ -111,12 +112,32 @@ void writeInlineString(pugi::xml_node cell, const QString& text) {
 
 }  // namespace
 
-XlsxDocument::XlsxDocument(std::unique_ptr<ZipPackage> archive, std::vector<XlsxSheet> sheets)
-    : m_archive(std::move(archive)), m_sheets(std::move(sheets)) {}
+XlsxDocument::XlsxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
+    const std::vector<QString> shared = readSharedStrings(*m_archive);
+    const std::vector<SheetTarget> targets = sheetTargets(*m_archive);
+    if (targets.empty()) throw FormatError(QStringLiteral("XLSX has no worksheets"));
+    for (size_t i = 0; i < targets.size(); ++i) {
+        XlsxSheet sheet{targets[i].name, {targets[i].path, nullptr, 0, false}, {}};
+        if (m_archive->contains(sheet.part.path)) {
+            sheet.part = readXmlPart(*m_archive, sheet.part.path);
+            for (const pugi::xml_node& cell : elementsNamed(*sheet.part.xml, "c")) {
+                const QString ref = QString::fromUtf8(cell.attribute("r").value());
+                if (ref.isEmpty()) continue;
+                sheet.cells.insert(ref, cell);
+                const std::optional<QString> text = cellText(cell, shared);
+                if (!text || isBlank(*text)) continue;
+                m_segments.push_back({QStringLiteral("x") + QString::number(i) + u'_' + ref, int(m_segments.size()),
+                                      int(i), sheet.name, ref, *text});
+            }
+        }
+        m_sheets.push_back(std::move(sheet));
+    }
+}
 
-QByteArray XlsxDocument::exportTexts(const TargetTexts& targets) {
+QByteArray XlsxDocument::writeTargets(const UnitTargets& targets) {
     static const QRegularExpression idPattern(QStringLiteral("\\Ax([0-9]+)_(.+)\\z"));
-    for (const auto& [id, text] : targets) {
+    for (const auto& [id, runs] : targets) {
+        const QString text = plainText(runs);
         if (isBlank(text)) continue;
         const QRegularExpressionMatch m = idPattern.match(id);
         if (!m.hasMatch()) continue;
@@ -134,31 +155,15 @@ QByteArray XlsxDocument::exportTexts(const TargetTexts& targets) {
     return writeChangedParts(*m_archive, parts);
 }
 
-XlsxImportResult XlsxFilter::import(const QByteArray& bytes) {
-    auto archive = std::make_unique<ZipPackage>(bytes);
-    const std::vector<QString> shared = readSharedStrings(*archive);
-    const std::vector<SheetTarget> targets = sheetTargets(*archive);
-    if (targets.empty()) throw FormatError(QStringLiteral("XLSX has no worksheets"));
+FilterImport XlsxFilter::import(const QByteArray& original) const {
+    const XlsxDocument document(original);
+    FilterImport out;
+    for (const XlsxSegment& s : document.cellSegments()) out.segments.push_back({s.id, {makeText(s.text)}});
+    return out;
+}
 
-    std::vector<XlsxSheet> sheets;
-    std::vector<XlsxSegment> segments;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        XlsxSheet sheet{targets[i].name, {targets[i].path, nullptr, 0, false}, {}};
-        if (archive->contains(sheet.part.path)) {
-            sheet.part = readXmlPart(*archive, sheet.part.path);
-            for (const pugi::xml_node& cell : elementsNamed(*sheet.part.xml, "c")) {
-                const QString ref = QString::fromUtf8(cell.attribute("r").value());
-                if (ref.isEmpty()) continue;
-                sheet.cells.insert(ref, cell);
-                const std::optional<QString> text = cellText(cell, shared);
-                if (!text || isBlank(*text)) continue;
-                segments.push_back({QStringLiteral("x") + QString::number(i) + u'_' + ref, int(segments.size()), int(i),
-                                    sheet.name, ref, *text});
-            }
-        }
-        sheets.push_back(std::move(sheet));
-    }
-    return {std::make_shared<XlsxDocument>(std::move(archive), std::move(sheets)), std::move(segments)};
+FilterMerge XlsxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest&) const {
+    return {XlsxDocument(original).writeTargets(targets), {}};
 }
 
 }  // namespace lumo

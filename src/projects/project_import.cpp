@@ -11,7 +11,8 @@ ProjectSession createProjectFromFile(ProjectStore& store, const QByteArray& byte
     ImportedDocument imported = importDocumentBytes(bytes, fileName);
     const QString name =
         displayName.trimmed().isEmpty() ? QFileInfo(fileName).completeBaseName() : displayName.trimmed();
-    return store.create(std::move(imported.document), name, imported.sourceBytes, sourcePath, imported.sourceFormat);
+    return store.create(std::move(imported.document), name, imported.sourceBytes, sourcePath,
+                        formatKey(imported.format));
 }
 
 }  // namespace lumo

@@ -275,9 +275,7 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
 // of an unknown kind took.
 std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& format,
                                                      const QString& fileName) {
-    static const QStringList kFilterFormats = {"docx", "pptx", "xlsx", "pdf"};
-    return rebuildDocument(bytes, kFilterFormats.contains(format) ? format : QStringLiteral("xliff"), fileName)
-        .document;
+    return rebuildDocument(bytes, formatFromKey(format).value_or(DocumentFormat::xliff), fileName).document;
 }
 
 // ---- application database ------------------------------------------------------
@@ -297,7 +295,7 @@ ProjectSummary summaryFromRow(const SQLite::Statement& row) {
     s.lastOpenedAt = parseTimestamp(text(column("last_opened_at")));
     s.sourcePath = optionalText(column("source_path"));
     const SQLite::Column format = column("source_format");
-    s.sourceFormat = format.isNull() ? QStringLiteral("xliff") : text(format);
+    s.sourceFormat = format.isNull() ? formatKey(DocumentFormat::xliff) : text(format);
     const SQLite::Column closed = column("closed_cleanly");
     s.closedCleanly = closed.isNull() || closed.getInt() == 1;
     return s;
