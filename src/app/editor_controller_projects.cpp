@@ -8,6 +8,8 @@
 #include "domain/messages.h"
 #include "domain/inline_codec.h"
 #include "filters/document_import.h"
+#include "app/filter_options.h"
+#include "settings/settings_store.h"
 #include "app/worker_support.h"
 #include "projects/project_package.h"
 
@@ -100,8 +102,9 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
     try {
         // Reading the file is pure work: it runs on a worker thread while the
         // window stays live; the project is made here.
-        auto reading = runOnWorker([bytes, fileName, asXliff] {
-            if (!asXliff) return importDocumentBytes(bytes, fileName);
+        const ImportOptions options = importOptionsFrom(SettingsStore(m_dataFolder).load());
+        auto reading = runOnWorker([bytes, fileName, asXliff, options] {
+            if (!asXliff) return importDocumentBytes(bytes, fileName, options);
             ImportedDocument imported;
             imported.document = XliffCodec::import(bytes, fileName);
             imported.sourceBytes = bytes;

@@ -7,9 +7,11 @@
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "filters/document_import.h"
+#include "app/filter_options.h"
 #include "filters/docx_writer.h"
 #include "projects/project_package.h"
 #include "quality/qa_report_file.h"
+#include "settings/settings_store.h"
 #include "terminology/tbx.h"
 
 #include <QFileInfo>
@@ -38,8 +40,9 @@ bool EditorController::_save(bool forceDialog) {
     _inBusyFrame([&] {
         if (m_sourceFormat != DocumentFormat::xliff) {
             // The stored original, never an earlier save's output, takes the targets.
+            const MergeOptions options = mergeOptionsFrom(SettingsStore(m_dataFolder).load(), m_sourceFormat);
             const MergedDocument merged = mergeTranslation(m_sourceFormat, m_sourceBytes, *m_document,
-                                                           m_project ? m_project->fileName : QString());
+                                                           m_project ? m_project->fileName : QString(), options);
             written = _saveBytes(merged.bytes, merged.fileName);
         } else {
             const QString proposed = QFileInfo(m_gateway->currentPath().value_or(m_document->fileName())).fileName();

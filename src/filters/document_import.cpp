@@ -19,8 +19,14 @@ QString xliffName(const QString& fileName, const QString& extension) {
 
 QString extensionOf(DocumentFormat format) { return u'.' + formatKey(format); }
 
-ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName) {
+// Reads the file with its filter, keeping the units of optional content `keep` accepts.
+template <typename Keep>
+ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName, Keep keep) {
     FilterImport read = filter.import(bytes);
+    std::erase_if(read.segments, [&](const XliffSourceItem& s) {
+        const OptionalContent content = filter.contentOf(s.id);
+        return content != OptionalContent::none && !keep(s.id, content);
+    });
     const QString xliff = buildXliffFromSegments(read.segments, fileName);
     ImportedDocument out;
     out.document = XliffCodec::import(encodeXliffText(xliff, XliffEncoding::utf8, false),
@@ -74,26 +80,33 @@ QString mergedName(const QString& fileName, DocumentFormat original, DocumentFor
 
 }  // namespace
 
-ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName) {
+ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName, const ImportOptions& options) {
+    const auto included = [&options](const QString&, OptionalContent content) { return options.includes(content); };
     for (const FormatFilter* filter : formatFilters())
         if (fileName.endsWith(extensionOf(filter->format()), Qt::CaseInsensitive))
-            return importWith(*filter, bytes, fileName);
+            return importWith(*filter, bytes, fileName, included);
     if (fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
         fileName.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
         return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"));
     return importXliff(bytes, fileName);
 }
 
-ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName) {
+ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
+                                 const std::function<bool(const QString& unitId)>& storedUnit) {
     const FormatFilter* filter = formatFilter(format);
-    return filter ? importWith(*filter, sourceBytes, fileName) : importXliff(sourceBytes, fileName);
+    if (!filter) return importXliff(sourceBytes, fileName);
+    return importWith(*filter, sourceBytes, fileName,
+                      [&storedUnit](const QString& id, OptionalContent) { return !storedUnit || storedUnit(id); });
 }
 
 MergedDocument mergeTranslation(DocumentFormat format, const QByteArray& original, const XliffDocument& translated,
-                                const QString& fileName) {
+                                const QString& fileName, const MergeOptions& options) {
     const FormatFilter* filter = formatFilter(format);
     if (!filter) return {mergeXliff(original, translated, fileName), fileName, {}};
-    FilterMerge merged = filter->merge(original, targetsByUnit(translated), MergeRequest{fileName});
+    MergeRequest request{fileName, QStringLiteral("fa"), options};
+    if (!translated.files().empty() && translated.files().front().targetLanguage)
+        request.targetLanguage = *translated.files().front().targetLanguage;
+    FilterMerge merged = filter->merge(original, targetsByUnit(translated), request);
     return {std::move(merged.bytes), mergedName(fileName, format, filter->mergedFormat()), std::move(merged.notes)};
 }
 

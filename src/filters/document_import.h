@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace lumo {
@@ -28,9 +29,11 @@ struct ImportedDocument {
 
 // Imports a file as the editor does when the translator opens it: the
 // endings of the registered filters (".docx", ".pptx", ".xlsx", ".pdf"),
-// ".txt"/".md" as lines (any letter case), anything else as XLIFF. Raises the
-// reader's or filter's exception.
-ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName);
+// ".txt"/".md" as lines (any letter case), anything else as XLIFF. Units of
+// optional content (headers, footers, speaker notes) are kept as the options
+// say. Raises the reader's or filter's exception.
+ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName,
+                                     const ImportOptions& options = {});
 
 // The lines OCR recognised in a scanned PDF as an XLIFF project source: line
 // i becomes the unit "o"+i, read under the file name with ".pdf" replaced by
@@ -39,8 +42,11 @@ ImportedDocument importRecognisedLines(const QStringList& lines, const QString& 
 
 // Rebuilds the document of a stored project from its stored source bytes and
 // format, under the stored file name. The same readers as the import, so unit
-// ids match the stored rows.
-ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName);
+// ids match the stored rows; a unit of optional content is kept when
+// `storedUnit` says the project has it (all of them without storedUnit), so
+// a project keeps the units it was made with whatever the settings say now.
+ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
+                                 const std::function<bool(const QString& unitId)>& storedUnit = {});
 
 struct MergedDocument {
     QByteArray bytes;
@@ -51,10 +57,11 @@ struct MergedDocument {
 // Writes the targets of `translated` into the original as stored and returns
 // the result. Formats with a filter go through its merge, with each unit's
 // segments joined in order (blank targets keep the source; a PDF becomes a
-// translated DOCX). XLIFF takes the targets and states of the segments
+// translated DOCX), in the target language of translated's first file ("fa"
+// when it names none). XLIFF takes the targets and states of the segments
 // matched by unit id and mid. The original bytes are never changed, so every
 // merge starts from them.
 MergedDocument mergeTranslation(DocumentFormat format, const QByteArray& original, const XliffDocument& translated,
-                                const QString& fileName);
+                                const QString& fileName, const MergeOptions& options = {});
 
 }  // namespace lumo

@@ -43,9 +43,39 @@ struct FilterMerge {
     QStringList notes;  // remarks about how targets were placed
 };
 
+// The translator's choices for a merge (the settings' filter section, or
+// the flags of `velmora-cli merge`).
+struct MergeOptions {
+    // Translated text keeps the original's direction everywhere.
+    bool keepDirection = false;
+    // Workbook sheets holding a right-to-left cell are shown right to left too.
+    bool mirrorSheets = false;
+};
+
 // What a merge is told besides the targets.
 struct MergeRequest {
     QString fileName;  // the original's file name (a translated DOCX made from a PDF is titled with it)
+    QString targetLanguage = QStringLiteral("fa");  // the language the targets are written in
+    MergeOptions options;
+
+    // Whether a paragraph or cell translated into `text` is turned right to
+    // left: never with options.keepDirection; otherwise when the target language is
+    // written right to left (fa, ar, he, ur, with any region) or the text's
+    // first strong character is right to left (text with no strong character
+    // keeps its direction).
+    bool turnsRightToLeft(const QString& text) const;
+};
+
+// Content a translator may leave out of a project; the importer asks the
+// filter which of its units belong to which.
+enum class OptionalContent { none, headers, footers, speakerNotes };
+
+// Which optional content an import includes (the settings' filter section).
+struct ImportOptions {
+    bool headers = false;
+    bool footers = false;
+    bool speakerNotes = true;
+    bool includes(OptionalContent content) const;
 };
 
 class FormatFilter {
@@ -59,10 +89,15 @@ public:
     // format; a PDF is never written back, its merge makes a new DOCX.
     virtual DocumentFormat mergedFormat() const { return format(); }
 
-    // Reads the original. Raises FormatError when the bytes are not a file of
-    // this format, SizeLimitError when a part would inflate beyond the
-    // filter's size limit.
+    // Reads the original, every unit of optional content included. Raises
+    // FormatError when the bytes are not a file of this format,
+    // SizeLimitError when a part would inflate beyond the filter's size limit.
     virtual FilterImport import(const QByteArray& original) const = 0;
+    // The optional content a unit of this format belongs to.
+    virtual OptionalContent contentOf(const QString& unitId) const {
+        Q_UNUSED(unitId);
+        return OptionalContent::none;
+    }
 
     // Writes the targets into a copy of the original; a unit missing from
     // targets, or whose target is blank, keeps its source. With no target

@@ -1,5 +1,6 @@
 #include "filters/docx_filter.h"
 #include "filters/format_filter.h"
+#include "filters/office_direction.h"
 #include "filters/pdf_filter.h"
 #include "filters/pptx_filter.h"
 #include "filters/xlsx_filter.h"
@@ -65,6 +66,24 @@ UnitTargets targetsByUnit(const XliffDocument& translated) {
         }
     }
     return targets;
+}
+
+bool MergeRequest::turnsRightToLeft(const QString& text) const {
+    if (options.keepDirection) return false;
+    const QString language = targetLanguage.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+    for (const char* rtl : {"fa", "ar", "he", "ur"})
+        if (language == QLatin1String(rtl)) return true;
+    return startsRightToLeft(text);
+}
+
+bool ImportOptions::includes(OptionalContent content) const {
+    switch (content) {
+    case OptionalContent::headers: return headers;
+    case OptionalContent::footers: return footers;
+    case OptionalContent::speakerNotes: return speakerNotes;
+    case OptionalContent::none: break;
+    }
+    return true;
 }
 
 const FormatFilter* formatFilter(DocumentFormat format) {

@@ -1,6 +1,7 @@
 #include "filters/xlsx_filter.h"
 
 #include "domain/errors.h"
+#include "filters/office_direction.h"
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
 
@@ -110,6 +111,24 @@ void writeInlineString(pugi::xml_node cell, const QString& text) {
     setTextOf(t, text);
 }
 
+
+// Every view of the sheet shows it right to left (a sheet without views gets one).
+void showRightToLeft(pugi::xml_document& sheet) {
+    pugi::xml_node worksheet = sheet.document_element();
+    pugi::xml_node views = childInSchemaOrder(worksheet, "sheetViews", {"sheetPr", "dimension", "sheetViews"});
+    if (!childNamed(views, "sheetView")) {
+        const QByteArray name(views.name());
+        const QByteArray prefix = name.left(name.indexOf(':') + 1);
+        views.append_child(QByteArray(prefix + "sheetView").constData()).append_attribute("workbookViewId").set_value("0");
+    }
+    for (pugi::xml_node view = views.first_child(); view; view = view.next_sibling()) {
+        if (!xml::hasLocalName(view, "sheetView")) continue;
+        pugi::xml_attribute rtl = view.attribute("rightToLeft");
+        if (!rtl) rtl = view.append_attribute("rightToLeft");
+        rtl.set_value("1");
+    }
+}
+
 }  // namespace
 
 XlsxDocument::XlsxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
@@ -132,9 +151,38 @@ XlsxDocument::XlsxDocument(const QByteArray& bytes) : m_archive(std::make_unique
         }
         m_sheets.push_back(std::move(sheet));
     }
+    const QString styles = QStringLiteral("xl/styles.xml");
+    if (m_archive->contains(styles)) m_styles = readXmlPart(*m_archive, styles);
 }
 
-QByteArray XlsxDocument::writeTargets(const UnitTargets& targets) {
+QString XlsxDocument::rightToLeftFormat(const QString& format) {
+    const auto known = m_rightToLeftFormats.constFind(format);
+    if (known != m_rightToLeftFormats.constEnd()) return *known;
+    pugi::xml_node formats = m_styles.xml ? childNamed(childNamed(*m_styles.xml, "styleSheet"), "cellXfs") : pugi::xml_node();
+    if (!formats) return format;
+    std::vector<pugi::xml_node> all;
+    for (pugi::xml_node xf = formats.first_child(); xf; xf = xf.next_sibling())
+        if (xml::hasLocalName(xf, "xf")) all.push_back(xf);
+    bool ok = false;
+    const qulonglong index = format.isEmpty() ? 0 : format.toULongLong(&ok);
+    if ((!format.isEmpty() && !ok) || index >= all.size()) return format;
+    pugi::xml_node twin = formats.append_copy(all[size_t(index)]);
+    pugi::xml_node alignment = childInSchemaOrder(twin, "alignment", {"alignment", "protection", "extLst"});
+    pugi::xml_attribute order = alignment.attribute("readingOrder");
+    if (!order) order = alignment.append_attribute("readingOrder");
+    order.set_value("2");
+    pugi::xml_attribute apply = twin.attribute("applyAlignment");
+    if (!apply) apply = twin.append_attribute("applyAlignment");
+    apply.set_value("1");
+    formats.attribute("count") ? formats.attribute("count").set_value(qulonglong(all.size() + 1))
+                               : formats.append_attribute("count").set_value(qulonglong(all.size() + 1));
+    m_styles.changed = true;
+    const QString made = QString::number(all.size());
+    m_rightToLeftFormats.insert(format, made);
+    return made;
+}
+
+QByteArray XlsxDocument::writeTargets(const UnitTargets& targets, const MergeRequest& request) {
     static const QRegularExpression idPattern(QStringLiteral("\\Ax([0-9]+)_(.+)\\z"));
     for (const auto& [id, runs] : targets) {
         const QString text = plainText(runs);
@@ -145,12 +193,16 @@ QByteArray XlsxDocument::writeTargets(const UnitTargets& targets) {
         const qulonglong index = m.captured(1).toULongLong(&ok);
         if (!ok || index >= m_sheets.size()) continue;
         XlsxSheet& sheet = m_sheets[index];
-        const pugi::xml_node cell = sheet.cells.value(m.captured(2));
+        pugi::xml_node cell = sheet.cells.value(m.captured(2));
         if (!cell) continue;
         writeInlineString(cell, text);
         sheet.part.changed = true;
+        if (!request.turnsRightToLeft(text)) continue;
+        const QString format = rightToLeftFormat(QString::fromUtf8(cell.attribute("s").value()));
+        if (!format.isEmpty()) (cell.attribute("s") ? cell.attribute("s") : cell.append_attribute("s")).set_value(format.toUtf8().constData());
+        if (request.options.mirrorSheets) showRightToLeft(*sheet.part.xml);
     }
-    std::vector<XmlPart*> parts;
+    std::vector<XmlPart*> parts{&m_styles};
     for (XlsxSheet& sheet : m_sheets) parts.push_back(&sheet.part);
     return writeChangedParts(*m_archive, parts);
 }
@@ -162,8 +214,8 @@ FilterImport XlsxFilter::import(const QByteArray& original) const {
     return out;
 }
 
-FilterMerge XlsxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest&) const {
-    return {XlsxDocument(original).writeTargets(targets), {}};
+FilterMerge XlsxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const {
+    return {XlsxDocument(original).writeTargets(targets, request), {}};
 }
 
 }  // namespace lumo

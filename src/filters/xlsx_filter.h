@@ -49,13 +49,21 @@ public:
     // Turns each target's cell into an inline string holding its plain text
     // (units naming no cell and blank texts are skipped) and returns the
     // bytes of the whole package; only the sheets a target was written into
-    // are rewritten.
-    QByteArray writeTargets(const UnitTargets& targets);
+    // are rewritten. A cell whose text the request turns right to left gets
+    // a cell format derived from its own with readingOrder="2" (added to
+    // xl/styles.xml; a workbook without that part keeps its formats), and with
+    // mirrorSheets its sheet is shown right to left.
+    QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request);
 
 private:
+    // The index of a cell format like `format` that reads right to left, made once per format.
+    QString rightToLeftFormat(const QString& format);
+
     std::unique_ptr<ZipPackage> m_archive;
     std::vector<XlsxSheet> m_sheets;
     std::vector<XlsxSegment> m_segments;
+    XmlPart m_styles;  // xl/styles.xml; xml null when the workbook has none
+    QHash<QString, QString> m_rightToLeftFormats;  // cell format index -> its right-to-left twin
 };
 
 class XlsxFilter final : public FormatFilter {

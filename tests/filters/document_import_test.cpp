@@ -5,6 +5,8 @@
 #include "filters/docx_filter.h"
 #include "filters/text_import.h"
 
+#include <algorithm>
+
 using namespace lumo;
 using namespace lumo::test;
 
@@ -73,7 +75,9 @@ TEST(DocumentImport, TheFileEndingChoosesTheImporter) {
         EXPECT_EQ(formatFilter(imported.format) != nullptr, c.format != u"xliff");
 
         // A stored project rebuilds the same units from what the import kept.
-        const ImportedDocument rebuilt = rebuildDocument(imported.sourceBytes, imported.format, c.fileName);
+        const ImportedDocument rebuilt =
+            rebuildDocument(imported.sourceBytes, imported.format, c.fileName,
+                            [&ids](const QString& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
         EXPECT_EQ(unitIds(*rebuilt.document), ids);
         EXPECT_EQ(rebuilt.document->fileName(), c.readAs);
     }

@@ -60,7 +60,10 @@ TEST(DocxFilter, ReadsADocumentWrittenByLibreOffice) {
         {"p5", "Revenue"},
         {"p6", "North"},
         {"p7", "1200"},
-        {"p8", "Thank you for reading."}};
+        {"p8", "Thank you for reading."},
+        // then the header and the footer
+        {"h0_p0", "Quarterly Report Header"},
+        {"f0_p0", "Company Confidential Footer"}};
     EXPECT_EQ(describe(r.segments), expected);
     EXPECT_EQ(r.notes,
               QStringList{QStringLiteral("Paragraph 2 has 5 text runs; each run is tagged as g id=\"rN\" so formatting "

@@ -93,6 +93,10 @@ class FormatContract : public testing::TestWithParam<FormatCase> {
 protected:
     const FormatFilter& filter() const { return *formatFilter(GetParam().format); }
     QByteArray original() const { return fixtureBytes(GetParam().fixture); }
+    // A Persian merge of the fixture; with keepDirection only the targets' own parts change.
+    MergeRequest request(bool keepDirection = false) const {
+        return MergeRequest{GetParam().fixture, QStringLiteral("fa"), {keepDirection, false}};
+    }
     // What a reader of the merged file sees, read back by the filter of its format.
     FilterImport reimport(const QByteArray& merged) const {
         return formatFilter(filter().mergedFormat())->import(merged);
@@ -110,7 +114,7 @@ TEST_P(FormatContract, AnUntranslatedMergeKeepsTheOriginal) {
     UnitTargets blank;
     for (const XliffSourceItem& s : source.segments) blank.push_back({s.id, {makeText(QStringLiteral("  "))}});
     for (const UnitTargets& targets : {UnitTargets{}, blank}) {
-        const QByteArray merged = filter().merge(bytes, targets, {GetParam().fixture}).bytes;
+        const QByteArray merged = filter().merge(bytes, targets, request()).bytes;
         if (filter().mergedFormat() == filter().format()) {
             EXPECT_EQ(merged, bytes) << "nothing translated: the file comes back byte for byte";
         } else {
@@ -135,7 +139,8 @@ TEST_P(WrittenBackContract, ATranslatedUnitChangesOnlyItsOwnPartAndText) {
     const QByteArray bytes = original();
     const FilterImport source = filter().import(bytes);
     const QString target = QStringLiteral("ترجمه");
-    const QByteArray merged = filter().merge(bytes, textTargets({{source.segments.front().id, target}}), {}).bytes;
+    const QByteArray merged =
+        filter().merge(bytes, textTargets({{source.segments.front().id, target}}), request(true)).bytes;
     EXPECT_EQ(changedEntries(bytes, merged).size(), 1u) << "one part holds the unit; every other part is byte-identical";
     QStringList expected = trimmedTexts(source.segments);
     expected[0] = target;
@@ -151,7 +156,7 @@ TEST_P(FormatContract, AFullyTranslatedMergeReadsBackWithEveryTarget) {
         expected << QStringLiteral("ترجمه‌ی-") + s.id;
         targets.push_back({s.id, {makeText(expected.back())}});
     }
-    const FilterImport back = reimport(filter().merge(bytes, targets, {GetParam().fixture}).bytes);
+    const FilterImport back = reimport(filter().merge(bytes, targets, request()).bytes);
     EXPECT_EQ(trimmedTexts(back.segments).mid(extraLeading(back, source)), expected);
     if (filter().mergedFormat() == filter().format()) {
         ASSERT_EQ(back.segments.size(), source.segments.size());

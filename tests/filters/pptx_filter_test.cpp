@@ -33,8 +33,9 @@ TEST(PptxFilter, ReadsADeckWrittenByLibreOffice) {
     const std::vector<std::pair<QString, QString>> expected{{"s0_p0", "Welcome to the launch"},
                                                             {"s0_p1", "Our new product ships today"},
                                                             {"s0_p2", "Questions are welcome"},
+                                                            {"n0_p0", "Speaker note stays English"},
                                                             {"s1_p0", "Pricing and availability"}};
-    EXPECT_EQ(idsAndTexts(r.segments), expected) << "speaker notes are not translated";
+    EXPECT_EQ(idsAndTexts(r.segments), expected) << "a slide's speaker notes follow it";
 }
 
 TEST(PptxFilter, SlidesAreOrderedByTheirNumberAndBlankParagraphsKeepTheirIndex) {

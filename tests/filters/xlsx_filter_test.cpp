@@ -33,6 +33,9 @@ void PrintTo(const Cell& c, std::ostream* os) {
     *os << c.position << ' ' << c.id.toStdString() << " (" << c.sheetName.toStdString() << ") " << c.text.toStdString();
 }
 
+// A merge that leaves the cells' direction alone (the direction has tests of its own).
+MergeRequest keepingDirection() { return MergeRequest{QStringLiteral("workbook.xlsx"), QStringLiteral("fa"), {true, false}}; }
+
 }  // namespace
 
 TEST(XlsxFilter, ReadsAWorkbookWrittenByLibreOffice) {
@@ -51,7 +54,7 @@ TEST(XlsxFilter, CellsSharingAStringAreTranslatedApartAsInlineStrings) {
         XlsxFilter()
             .merge(source,
                    textTargets({{"x0_C2", "موجود"}, {"x0_C3", "در انبار "}, {"x0_Z9", "no cell"}, {"x5_A1", "no sheet"}, {"x0_A1", " "}}),
-                   {})
+                   keepingDirection())
             .bytes;
     EXPECT_EQ(changedEntries(source, out), std::vector<QString>{QStringLiteral("xl/worksheets/sheet1.xml")})
         << "the shared strings, the workbook and the other sheet stay as they were";
