@@ -76,7 +76,7 @@ void measureImport(benchmark::State& state, Import import) {
 
 // The filter alone: unzip, parse, paragraphs and their tagged runs.
 void BM_DocxFilterImport(benchmark::State& state) {
-    measureImport(state, [] { return DocxFilter::import(bigDocx().package); });
+    measureImport(state, [] { return DocxFilter().import(bigDocx().package); });
 }
 BENCHMARK(BM_DocxFilterImport)->Unit(benchmark::kMillisecond);
 
@@ -87,7 +87,8 @@ void BM_DocxImportToXliff(benchmark::State& state) {
 }
 BENCHMARK(BM_DocxImportToXliff)->Unit(benchmark::kMillisecond);
 
-// Every paragraph translated (tags kept) and written back into the package.
+// Every paragraph translated (tags kept) and written back into the package,
+// which is read again from the original bytes on every merge.
 void BM_DocxMerge(benchmark::State& state) {
     ImportedDocument original = importDocumentBytes(bigDocx().package, QStringLiteral("big.docx"));
     for (Segment& s : original.document->segments()) {
@@ -104,7 +105,9 @@ void BM_DocxMerge(benchmark::State& state) {
     }
     const auto translated = XliffCodec::import(XliffCodec::exportDocument(*original.document, original.document->changedSegments()),
                                                QStringLiteral("big.xlf"));
-    for (auto _ : state) benchmark::DoNotOptimize(mergeTranslation(original, *translated, QStringLiteral("big.docx")));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            mergeTranslation(original.format, original.sourceBytes, *translated, QStringLiteral("big.docx")));
     reportRate(state);
 }
 BENCHMARK(BM_DocxMerge)->Unit(benchmark::kMillisecond);

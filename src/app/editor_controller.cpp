@@ -1,6 +1,7 @@
 // The controller's state, derived values and the frame every long command runs in.
 
 #include "app/editor_controller.h"
+#include "filters/docx_filter.h"
 
 #include "domain/errors.h"
 #include "domain/messages.h"
@@ -79,8 +80,7 @@ Segment* EditorController::_segment(const SegmentRef& ref) const {
 const Segment* EditorController::activeSegment() const { return m_activeRef ? _segment(*m_activeRef) : nullptr; }
 
 QString EditorController::displayName() const {
-    for (const QString* name : {&m_docxName, &m_pptxName, &m_xlsxName, &m_pdfName})
-        if (!name->isEmpty()) return *name;
+    if (m_project && m_sourceFormat != DocumentFormat::xliff && !m_project->fileName.isEmpty()) return m_project->fileName;
     if (m_project && !m_project->name.isEmpty()) return m_project->name;
     if (m_gateway->currentPath()) return QFileInfo(*m_gateway->currentPath()).fileName();
     if (m_document && !m_document->fileName().isEmpty()) return m_document->fileName();
@@ -110,11 +110,11 @@ int EditorController::translatedCount() const { return m_document ? m_document->
 double EditorController::progress() const { return m_document ? m_document->progress() : 0.0; }
 
 const std::vector<DocxStyledParagraph>& EditorController::docxStyledParagraphs() const {
-    if (m_styledParagraphsOf != m_docx) {
-        m_styledParagraphs = m_docx ? readDocxStyledParagraphs(*m_docx) : std::vector<DocxStyledParagraph>();
-        m_styledParagraphsOf = m_docx;
-    }
-    return m_styledParagraphs;
+    if (!m_styledParagraphs)
+        m_styledParagraphs = m_sourceFormat == DocumentFormat::docx
+                                 ? readDocxStyledParagraphs(DocxDocument(m_sourceBytes))
+                                 : std::vector<DocxStyledParagraph>();
+    return *m_styledParagraphs;
 }
 
 bool EditorController::isPending() const { return m_project && m_project->sourceFormat == u"pending"; }

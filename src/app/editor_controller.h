@@ -22,6 +22,7 @@
 
 #include "ai/suggestion_service.h"
 #include "filters/docx_styles.h"
+#include "filters/document_format.h"
 #include "app/clock.h"
 #include "app/file_gateway.h"
 #include "app/lifetime_guard.h"
@@ -46,11 +47,6 @@
 
 namespace lumo {
 
-class DocxDocument;
-class PptxDocument;
-class XlsxDocument;
-class PdfDocument;
-struct ImportedDocument;
 
 // The outcome of TM pre-translation.
 struct PretranslateReport {
@@ -118,10 +114,8 @@ public:
     const QByteArray& pendingOcrBytes() const { return m_pendingOcrBytes; }
     const QString& pendingOcrName() const { return m_pendingOcrName; }
     FileGateway& gateway() { return *m_gateway; }
-    const std::shared_ptr<DocxDocument>& docxDocument() const { return m_docx; }
-    const std::shared_ptr<PptxDocument>& pptxDocument() const { return m_pptx; }
-    const std::shared_ptr<XlsxDocument>& xlsxDocument() const { return m_xlsx; }
-    const std::shared_ptr<PdfDocument>& pdfDocument() const { return m_pdf; }
+    // The open project's source format (XLIFF without a project or while pending).
+    DocumentFormat sourceFormat() const { return m_sourceFormat; }
 
     // ---- derived values ----------------------------------------------------------
     QString displayName() const;
@@ -137,8 +131,8 @@ public:
     int qaErrorCount() const { return m_qaReport ? m_qaReport->errorCount() : 0; }
     int qaWarningCount() const { return m_qaReport ? m_qaReport->warningCount() : 0; }
     int qaFixableCount() const { return m_qaReport ? m_qaReport->fixableCount() : 0; }
-    // The open DOCX's styled paragraphs for the preview, read once per DOCX
-    // model; empty without one.
+    // The open DOCX's styled paragraphs for the preview, read from its stored
+    // source once per opened project; empty for any other format.
     const std::vector<DocxStyledParagraph>& docxStyledParagraphs() const;
 
     // ---- projects and import -----------------------------------------------------
@@ -315,14 +309,14 @@ private:
     std::function<void(qint64 done, qint64 total)> _progressFromWorker(const QString& what);
     // Runs a command in the busy frame; failures become error().
     bool _inBusyFrame(const std::function<void()>& command);
-    // Makes a session the open project; models are the import's format models
-    // (rebuilt from the stored source when not given).
-    void _attach(ProjectSession session, const ImportedDocument* models = nullptr);
-    void _setFormatModels(const ImportedDocument* imported);
+    // Makes a session the open project; its stored source is what saving
+    // merges the translation into.
+    void _attach(ProjectSession session);
+    void _setSource(QByteArray bytes, DocumentFormat format);
     QCoro::Task<> _importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath, bool asXliff);
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,
-                         const std::optional<QString>& sourcePath, const ImportedDocument* models);
+                         const std::optional<QString>& sourcePath);
     void _clearOpenState();
     void _refreshProjectSummary();
     void _scheduleTmSearch();
@@ -361,14 +355,11 @@ private:
     qint64 m_tmEntryCount = 0;
     std::vector<Term> m_glossaryTerms;
     qint64 m_glossaryCount = 0;
-    std::shared_ptr<DocxDocument> m_docx;
-    std::shared_ptr<PptxDocument> m_pptx;
-    std::shared_ptr<XlsxDocument> m_xlsx;
-    std::shared_ptr<PdfDocument> m_pdf;
-    QString m_docxName, m_pptxName, m_xlsxName, m_pdfName;
-    // The styled paragraphs and the DOCX model they were read from.
-    mutable std::vector<DocxStyledParagraph> m_styledParagraphs;
-    mutable std::shared_ptr<DocxDocument> m_styledParagraphsOf;
+    // The open project's stored source bytes and format.
+    QByteArray m_sourceBytes;
+    DocumentFormat m_sourceFormat = DocumentFormat::xliff;
+    // Read on the preview's first request after a project was opened.
+    mutable std::optional<std::vector<DocxStyledParagraph>> m_styledParagraphs;
     std::optional<PretranslateReport> m_pretranslateReport;
     std::optional<QaReport> m_qaReport;
     QByteArray m_pendingOcrBytes;

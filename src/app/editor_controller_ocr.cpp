@@ -36,7 +36,7 @@ QCoro::Task<int> EditorController::runOcr(QString language) {
         ImportedDocument imported = importRecognisedLines(lines, fileName);
         ProjectSession session =
             m_projects.create(std::move(imported.document), withoutExtension(fileName) + QStringLiteral(" (OCR)"),
-                              imported.sourceBytes, fileName, imported.sourceFormat);
+                              imported.sourceBytes, fileName, formatKey(imported.format));
         m_pendingOcrBytes.clear();
         m_pendingOcrName.clear();
         _attach(std::move(session));

@@ -8,6 +8,8 @@
 #include "domain/messages.h"
 #include "domain/inline_codec.h"
 #include "filters/document_import.h"
+#include "app/filter_options.h"
+#include "settings/settings_store.h"
 #include "async/worker_support.h"
 #include "projects/project_package.h"
 
@@ -32,23 +34,15 @@ void EditorController::_refreshProjectSummary() {
         if (summary.id == m_project->id) m_project = summary;
 }
 
-void EditorController::_attach(ProjectSession session, const ImportedDocument* models) {
+void EditorController::_attach(ProjectSession session) {
     m_document = std::move(session.document);
     m_project = session.summary;
     m_pretranslateReport.reset();
     m_qaReport.reset();
     _forgetDocumentState();
     m_gateway->forgetCurrentPath();
-    const QString& format = session.summary.sourceFormat;
-    if (models) {
-        _setFormatModels(models);
-    } else if (format == u"docx" || format == u"pptx" || format == u"xlsx" || format == u"pdf") {
-        // The format model is what saving writes the translation back into.
-        const ImportedDocument rebuilt = rebuildDocument(session.sourceBytes, format, session.summary.fileName);
-        _setFormatModels(&rebuilt);
-    } else {
-        _setFormatModels(nullptr);
-    }
+    _setSource(std::move(session.sourceBytes),
+               formatFromKey(session.summary.sourceFormat).value_or(DocumentFormat::xliff));
     m_cursorOrdinal = session.cursor;
     m_savedChangeCounts.clear();
     for (const Segment& s : m_document->segments()) m_savedChangeCounts.insert(s.ref(), s.changeCount());
@@ -61,16 +55,10 @@ void EditorController::_attach(ProjectSession session, const ImportedDocument* m
     loadGlossary();
 }
 
-void EditorController::_setFormatModels(const ImportedDocument* imported) {
-    const QString name = m_project ? m_project->fileName : QString();
-    m_docx = imported ? imported->docx : nullptr;
-    m_pptx = imported ? imported->pptx : nullptr;
-    m_xlsx = imported ? imported->xlsx : nullptr;
-    m_pdf = imported ? imported->pdf : nullptr;
-    m_docxName = m_docx ? name : QString();
-    m_pptxName = m_pptx ? name : QString();
-    m_xlsxName = m_xlsx ? name : QString();
-    m_pdfName = m_pdf ? name : QString();
+void EditorController::_setSource(QByteArray bytes, DocumentFormat format) {
+    m_sourceBytes = std::move(bytes);
+    m_sourceFormat = format;
+    m_styledParagraphs.reset();
 }
 
 void EditorController::openProject(const QString& id) {
@@ -98,12 +86,12 @@ QCoro::Task<> EditorController::createProjectFrom(OpenedXliff opened) {
 void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName,
                                        const QByteArray& sourceBytes, const QString& sourceFormat,
                                        const std::optional<QString>& displayName,
-                                       const std::optional<QString>& sourcePath, const ImportedDocument* models) {
+                                       const std::optional<QString>& sourcePath) {
     ProjectSession session =
         isPending() ? m_projects.attachSource(std::move(document), fileName, m_project->id, sourceBytes, sourceFormat)
                     : m_projects.create(std::move(document), displayName.value_or(withoutExtension(fileName)),
                                         sourceBytes, sourcePath.value_or(fileName), sourceFormat);
-    _attach(std::move(session), models);
+    _attach(std::move(session));
     m_recentProjects = m_projects.all();
 }
 
@@ -117,18 +105,18 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
     try {
         // Reading the file is pure work: it runs on a worker thread while the
         // window stays live; the project is made here.
-        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff] {
-            if (!asXliff) return importDocumentBytes(bytes, fileName);
+        const ImportOptions options = importOptionsFrom(SettingsStore(m_dataFolder).load());
+        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options] {
+            if (!asXliff) return importDocumentBytes(bytes, fileName, options);
             ImportedDocument imported;
             imported.document = XliffCodec::import(bytes, fileName);
             imported.sourceBytes = bytes;
-            imported.sourceFormat = QStringLiteral("xliff");
             return imported;
         }));
         ImportedDocument imported = co_await std::move(reading);
         auto document = std::move(imported.document);
-        _finalizeImport(std::move(document), fileName, imported.sourceBytes, imported.sourceFormat, std::nullopt,
-                        sourcePath, &imported);
+        _finalizeImport(std::move(document), fileName, imported.sourceBytes, formatKey(imported.format), std::nullopt,
+                        sourcePath);
     } catch (const FormatError& e) {
         if (!fileName.endsWith(u".pdf", Qt::CaseInsensitive)) {
             m_error = e.message();
@@ -227,7 +215,7 @@ void EditorController::openDemo() {
         if (!demo.open(QIODevice::ReadOnly)) throw IoError(demo.errorString());
         m_document = XliffCodec::import(demo.readAll(), QStringLiteral("demo.xlf"));
         m_project.reset();
-        _setFormatModels(nullptr);
+        _setSource({}, DocumentFormat::xliff);
         m_qaReport.reset();
         _forgetDocumentState();
         m_cursorOrdinal = 0;
@@ -256,7 +244,7 @@ void EditorController::_clearOpenState() {
     m_savedChangeCounts.clear();
     m_tmMatches.clear();
     m_exportPending = false;
-    _setFormatModels(nullptr);
+    _setSource({}, DocumentFormat::xliff);
     _forgetDocumentState();
     m_cursorOrdinal = 0;
     m_gateway->forgetCurrentPath();

@@ -8,11 +8,9 @@
 
 #include "domain/errors.h"
 #include "domain/messages.h"
-#include "filters/docx_filter.h"
+#include "filters/document_import.h"
+#include "app/filter_options.h"
 #include "filters/docx_writer.h"
-#include "filters/pdf_filter.h"
-#include "filters/pptx_filter.h"
-#include "filters/xlsx_filter.h"
 #include "projects/project_package.h"
 #include "quality/qa_report_file.h"
 #include "settings/settings_store.h"
@@ -22,17 +20,6 @@
 #include <chrono>
 
 namespace lumo {
-
-namespace {
-
-// Unit id -> target text of every segment, in document order.
-TargetTexts targetTexts(const XliffDocument& document) {
-    TargetTexts texts;
-    for (const Segment& s : document.segments()) texts.emplace_back(s.ref().unitId, s.targetText());
-    return texts;
-}
-
-}  // namespace
 
 bool EditorController::save() { return _save(false); }
 bool EditorController::saveAs() { return _save(true); }
@@ -53,23 +40,12 @@ bool EditorController::_save(bool forceDialog) {
     if (!m_document || m_busy) return false;
     bool written = false;
     _inBusyFrame([&] {
-        if (m_docx) {
-            TargetRuns runs;
-            for (const Segment& s : m_document->segments()) runs.emplace_back(s.ref().unitId, s.target());
-            written = _saveBytes(m_docx->exportRuns(runs),
-                                 m_docxName.isEmpty() ? QStringLiteral("translated.docx") : m_docxName);
-        } else if (m_pptx) {
-            written = _saveBytes(m_pptx->exportTexts(targetTexts(*m_document)),
-                                 m_pptxName.isEmpty() ? QStringLiteral("translated.pptx") : m_pptxName);
-        } else if (m_xlsx) {
-            written = _saveBytes(m_xlsx->exportTexts(targetTexts(*m_document)),
-                                 m_xlsxName.isEmpty() ? QStringLiteral("translated.xlsx") : m_xlsxName);
-        } else if (m_pdf) {
-            std::vector<QString> lines;
-            for (const Segment& s : m_document->segments())
-                lines.push_back(s.targetText().trimmed().isEmpty() ? s.sourceText() : s.targetText());
-            const QString title = m_pdfName.isEmpty() ? QStringLiteral("translated") : withoutExtension(m_pdfName);
-            written = _saveBytes(buildTranslatedDocx(lines, title), title + QStringLiteral(".docx"));
+        if (m_sourceFormat != DocumentFormat::xliff) {
+            // The stored original, never an earlier save's output, takes the targets.
+            const MergeOptions options = mergeOptionsFrom(SettingsStore(m_dataFolder).load(), m_sourceFormat);
+            const MergedDocument merged = mergeTranslation(m_sourceFormat, m_sourceBytes, *m_document,
+                                                           m_project ? m_project->fileName : QString(), options);
+            written = _saveBytes(merged.bytes, merged.fileName);
         } else {
             const QString proposed = QFileInfo(m_gateway->currentPath().value_or(m_document->fileName())).fileName();
             if (!m_gateway->save(*m_document, m_document->changedSegments(), forceDialog, proposed)) return;

@@ -4,6 +4,7 @@
 #include "cli/verbs.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "app/filter_options.h"
 #include "projects/project_import.h"
 #include "projects/project_package.h"
 #include "settings/settings_store.h"
@@ -67,8 +68,9 @@ void list(const CliContext& context, bool json) {
 void create(const CliContext& context, const Args& args) {
     const QFileInfo file(fromStd(args.file));
     const auto store = createProjectStore(context.dataFolder());
-    const ProjectSession session = createProjectFromFile(*store, readWholeFile(file.filePath()), file.fileName(),
-                                                         file.absoluteFilePath(), fromStd(args.name));
+    const ProjectSession session =
+        createProjectFromFile(*store, readWholeFile(file.filePath()), file.fileName(), file.absoluteFilePath(),
+                              fromStd(args.name), importOptionsFrom(SettingsStore(context.dataFolder()).load()));
     printProject(session.summary, args.json);
 }
 

@@ -1,13 +1,7 @@
 #include "filters/document_import.h"
 
 #include "domain/errors.h"
-#include "filters/docx_filter.h"
-#include "filters/docx_writer.h"
-#include "filters/pdf_filter.h"
-#include "filters/pptx_filter.h"
 #include "filters/text_import.h"
-#include "filters/xml_part.h"
-#include "filters/xlsx_filter.h"
 #include "xliff/xliff_encoding.h"
 
 #include <QFileInfo>
@@ -23,53 +17,30 @@ QString xliffName(const QString& fileName, const QString& extension) {
     return fileName.left(fileName.size() - extension.size()) + QStringLiteral(".xlf");
 }
 
-std::unique_ptr<XliffDocument> readBuilt(const QString& xliffText, const QString& name) {
-    return XliffCodec::import(encodeText(xliffText, XliffEncoding::utf8, false), name);
-}
+QString extensionOf(DocumentFormat format) { return u'.' + formatKey(format); }
 
-// Plain-text segments (PPTX, XLSX, PDF, text lines) as builder items.
-template <typename Segments, typename IdOf, typename TextOf>
-std::vector<XliffSourceItem> textItems(const Segments& segments, IdOf id, TextOf text) {
-    std::vector<XliffSourceItem> items;
-    items.reserve(segments.size());
-    for (const auto& s : segments) items.push_back({id(s), {makeText(text(s))}});
-    return items;
-}
-
-// PPTX and XLSX segments: an id and a plain text each.
-template <typename Segments>
-std::unique_ptr<XliffDocument> readTextSegments(const Segments& segments, const QString& fileName, const QString& extension) {
-    const auto items = textItems(segments, [](const auto& s) { return s.id; }, [](const auto& s) { return s.text; });
-    return readBuilt(buildXliffFromSegments(items, fileName), xliffName(fileName, extension));
-}
-
-ImportedDocument importAs(const QByteArray& bytes, const QString& format, const QString& fileName) {
+// Reads the file with its filter, keeping the units of optional content `keep` accepts.
+template <typename Keep>
+ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName, Keep keep) {
+    FilterImport read = filter.import(bytes);
+    std::erase_if(read.segments, [&](const XliffSourceItem& s) {
+        const OptionalContent content = filter.contentOf(s.id);
+        return content != OptionalContent::none && !keep(s.id, content);
+    });
+    const QString xliff = buildXliffFromSegments(read.segments, fileName);
     ImportedDocument out;
+    out.document = XliffCodec::import(encodeText(xliff, XliffEncoding::utf8, false),
+                                      xliffName(fileName, extensionOf(filter.format())));
     out.sourceBytes = bytes;
-    out.sourceFormat = format;
-    if (format == u"docx") {
-        DocxImportResult r = DocxFilter::import(bytes);
-        out.document = readBuilt(buildXliffFromDocx(r.segments, fileName), xliffName(fileName, QStringLiteral(".docx")));
-        out.docx = std::move(r.document);
-    } else if (format == u"pptx") {
-        PptxImportResult r = PptxFilter::import(bytes);
-        out.document = readTextSegments(r.segments, fileName, QStringLiteral(".pptx"));
-        out.pptx = std::move(r.document);
-    } else if (format == u"xlsx") {
-        XlsxImportResult r = XlsxFilter::import(bytes);
-        out.document = readTextSegments(r.segments, fileName, QStringLiteral(".xlsx"));
-        out.xlsx = std::move(r.document);
-    } else if (format == u"pdf") {
-        PdfImportResult r = PdfFilter().import(bytes);
-        const auto items = textItems(r.lines, [](const PdfLine& l) -> QString { return QStringLiteral("l") + QString::number(l.index); },
-                                     [](const PdfLine& l) { return l.text; });
-        out.document = readBuilt(buildXliffFromSegments(items, fileName), xliffName(fileName, QStringLiteral(".pdf")));
-        out.pdf = std::move(r.document);
-    } else if (format == u"xliff") {
-        out.document = XliffCodec::import(bytes, xliffName(fileName, QStringLiteral(".txt")));
-    } else {
-        throw FormatError(QStringLiteral("Unknown source format \"%1\"").arg(format));
-    }
+    out.format = filter.format();
+    out.notes = std::move(read.notes);
+    return out;
+}
+
+ImportedDocument importXliff(const QByteArray& bytes, const QString& fileName) {
+    ImportedDocument out;
+    out.document = XliffCodec::import(bytes, xliffName(fileName, QStringLiteral(".txt")));
+    out.sourceBytes = bytes;
     return out;
 }
 
@@ -85,85 +56,58 @@ ImportedDocument importLines(const Lines& lines, const QString& idPrefix, const 
     ImportedDocument out;
     out.document = XliffCodec::import(xliff, xliffName(fileName, extension));
     out.sourceBytes = xliff;
-    out.sourceFormat = QStringLiteral("xliff");
     return out;
 }
 
-ImportedDocument importPlainText(const QByteArray& bytes, const QString& fileName) {
-    return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"));
-}
-
-// The target runs of every unit, in document order; a unit cut into several
-// segments gets their targets joined.
-std::vector<std::pair<QString, RunList>> targetsByUnit(const XliffDocument& translated) {
-    std::vector<std::pair<QString, RunList>> targets;
-    QHash<QString, size_t> position;
-    for (const Segment& s : translated.segments()) {
-        const QString& unit = s.ref().unitId;
-        const auto found = position.constFind(unit);
-        if (found == position.constEnd()) {
-            position.insert(unit, targets.size());
-            targets.emplace_back(unit, s.target());
-        } else {
-            RunList& runs = targets[*found].second;
-            runs.insert(runs.end(), s.target().begin(), s.target().end());
-        }
-    }
-    return targets;
-}
-
-TargetTexts asTexts(const std::vector<std::pair<QString, RunList>>& targets) {
-    TargetTexts texts;
-    texts.reserve(targets.size());
-    for (const auto& [id, runs] : targets) texts.emplace_back(id, plainText(runs));
-    return texts;
-}
-
-QByteArray mergeXliff(XliffDocument& original, const XliffDocument& translated) {
+QByteArray mergeXliff(const QByteArray& original, const XliffDocument& translated, const QString& fileName) {
+    const std::unique_ptr<XliffDocument> document = XliffCodec::import(original, fileName);
     // Unit id and mid; the file id is left out so a tool that renamed files still matches.
     const auto keyOf = [](const Segment& s) { return SegmentRef{QString(), s.ref().unitId, s.ref().mid}; };
     QHash<SegmentRef, const Segment*> byRef;
     for (const Segment& s : translated.segments())
         if (!byRef.contains(keyOf(s))) byRef.insert(keyOf(s), &s);
-    for (Segment& s : original.segments())
+    for (Segment& s : document->segments())
         if (const Segment* t = byRef.value(keyOf(s))) s.replaceTarget(t->target(), t->state());
-    return XliffCodec::exportDocument(original, original.changedSegments());
+    return XliffCodec::exportDocument(*document, document->changedSegments());
 }
 
-QByteArray mergePdf(const XliffDocument& original, const XliffDocument& translated, const QString& fileName) {
-    QHash<QString, QString> targets;
-    for (const auto& [id, runs] : targetsByUnit(translated)) targets.insert(id, plainText(runs));
-    std::vector<QString> lines;
-    for (const Segment& s : original.segments()) {
-        const QString target = targets.value(s.ref().unitId);
-        lines.push_back(isBlank(target) ? s.sourceText() : target);
-    }
-    QString title = QFileInfo(fileName).completeBaseName();
-    if (title.isEmpty()) title = QStringLiteral("translated");
-    return buildTranslatedDocx(lines, title);
+// The original's name with the ending of the format the merge wrote.
+QString mergedName(const QString& fileName, DocumentFormat original, DocumentFormat merged) {
+    if (original == merged && !fileName.isEmpty()) return fileName;
+    const QString stem = QFileInfo(fileName).completeBaseName();
+    return (stem.isEmpty() ? QStringLiteral("translated") : stem) + extensionOf(merged);
 }
 
 }  // namespace
 
-ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName) {
-    const QString lower = fileName.toLower();
-    for (const char* format : {"docx", "pptx", "xlsx", "pdf"})
-        if (lower.endsWith(u'.' + QLatin1String(format))) return importAs(bytes, QLatin1String(format), fileName);
-    if (lower.endsWith(QStringLiteral(".txt")) || lower.endsWith(QStringLiteral(".md")))
-        return importPlainText(bytes, fileName);
-    return importAs(bytes, QStringLiteral("xliff"), fileName);
+ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName, const ImportOptions& options) {
+    const auto included = [&options](const QString&, OptionalContent content) { return options.includes(content); };
+    for (const FormatFilter* filter : formatFilters())
+        if (fileName.endsWith(extensionOf(filter->format()), Qt::CaseInsensitive))
+            return importWith(*filter, bytes, fileName, included);
+    if (fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
+        fileName.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
+        return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"));
+    return importXliff(bytes, fileName);
 }
 
-ImportedDocument rebuildDocument(const QByteArray& sourceBytes, const QString& sourceFormat, const QString& fileName) {
-    return importAs(sourceBytes, sourceFormat, fileName);
+ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
+                                 const std::function<bool(const QString& unitId)>& storedUnit) {
+    const FormatFilter* filter = formatFilter(format);
+    if (!filter) return importXliff(sourceBytes, fileName);
+    return importWith(*filter, sourceBytes, fileName,
+                      [&storedUnit](const QString& id, OptionalContent) { return !storedUnit || storedUnit(id); });
 }
 
-QByteArray mergeTranslation(ImportedDocument& original, const XliffDocument& translated, const QString& fileName) {
-    if (original.docx) return original.docx->exportRuns(targetsByUnit(translated));
-    if (original.pptx) return original.pptx->exportTexts(asTexts(targetsByUnit(translated)));
-    if (original.xlsx) return original.xlsx->exportTexts(asTexts(targetsByUnit(translated)));
-    if (original.pdf) return mergePdf(*original.document, translated, fileName);
-    return mergeXliff(*original.document, translated);
+MergedDocument mergeTranslation(DocumentFormat format, const QByteArray& original, const XliffDocument& translated,
+                                const QString& fileName, const MergeOptions& options) {
+    const FormatFilter* filter = formatFilter(format);
+    if (!filter) return {mergeXliff(original, translated, fileName), fileName, {}};
+    MergeRequest request{fileName, QStringLiteral("fa"), options};
+    if (!translated.files().empty() && translated.files().front().targetLanguage)
+        request.targetLanguage = *translated.files().front().targetLanguage;
+    FilterMerge merged = filter->merge(original, targetsByUnit(translated), request);
+    return {std::move(merged.bytes), mergedName(fileName, format, filter->mergedFormat()), std::move(merged.notes)};
 }
 
 ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName) {

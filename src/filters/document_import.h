@@ -1,60 +1,67 @@
 #pragma once
 // The one way from a source file's bytes to the XLIFF document the editor
-// holds: the importer is chosen by the file name's ending, every non-XLIFF
-// format is cut into segments, built into XLIFF and read back by the XLIFF
-// reader, so the editor only ever edits an XliffDocument.
+// holds, and the one way back. The importer is chosen by the file name's
+// ending; every format with a filter is cut into segments, built into XLIFF
+// and read back by the XLIFF reader, so the editor only ever edits an
+// XliffDocument. Saving in the editor and `velmora-cli merge` both go
+// through mergeTranslation.
 
+#include "filters/format_filter.h"
 #include "xliff/xliff_document.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace lumo {
 
-class DocxDocument;
-class PptxDocument;
-class XlsxDocument;
-class PdfDocument;
-
-// What an import yields. `sourceFormat` is the key a project records:
-// "xliff", "docx", "pptx", "xlsx" or "pdf". `sourceBytes` is what the project
-// stores: the file's own bytes, except for plain text and Markdown, whose
-// generated XLIFF (UTF-8) is stored and recorded as "xliff". Exactly one of
-// the format models is set for "docx", "pptx", "xlsx" and "pdf"; none for "xliff".
+// What an import yields. `sourceBytes` is what the project stores: the file's
+// own bytes, except for plain text and Markdown, whose generated XLIFF
+// (UTF-8) is stored with the format XLIFF. `notes` are the filter's remarks.
 struct ImportedDocument {
     std::unique_ptr<XliffDocument> document;
     QByteArray sourceBytes;
-    QString sourceFormat;
-    std::shared_ptr<DocxDocument> docx;
-    std::shared_ptr<PptxDocument> pptx;
-    std::shared_ptr<XlsxDocument> xlsx;
-    std::shared_ptr<PdfDocument> pdf;
+    DocumentFormat format = DocumentFormat::xliff;
+    QStringList notes;
 };
 
-// Imports a file as the editor does when the translator opens it: ".docx",
-// ".pptx", ".xlsx", ".pdf", ".txt"/".md" by their filters (any letter case),
-// anything else as XLIFF. Raises the reader's or filter's exception.
-ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName);
+// Imports a file as the editor does when the translator opens it: the
+// endings of the registered filters (".docx", ".pptx", ".xlsx", ".pdf"),
+// ".txt"/".md" as lines (any letter case), anything else as XLIFF. Units of
+// optional content (headers, footers, speaker notes) are kept as the options
+// say. Raises the reader's or filter's exception.
+ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName,
+                                     const ImportOptions& options = {});
 
 // The lines OCR recognised in a scanned PDF as an XLIFF project source: line
 // i becomes the unit "o"+i, read under the file name with ".pdf" replaced by
-// ".xlf"; format "xliff", the generated XLIFF (UTF-8) as source bytes.
+// ".xlf"; format XLIFF, the generated XLIFF (UTF-8) as source bytes.
 ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName);
 
 // Rebuilds the document of a stored project from its stored source bytes and
-// recorded format, under the stored file name ("pending" is not handled here).
-// The same readers as the import, so unit ids match the stored rows.
-ImportedDocument rebuildDocument(const QByteArray& sourceBytes, const QString& sourceFormat, const QString& fileName);
+// format, under the stored file name. The same readers as the import, so unit
+// ids match the stored rows; a unit of optional content is kept when
+// `storedUnit` says the project has it (all of them without storedUnit), so
+// a project keeps the units it was made with whatever the settings say now.
+ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
+                                 const std::function<bool(const QString& unitId)>& storedUnit = {});
 
-// Writes the targets of `translated`, matched by unit id (segments of one
-// unit joined in order), into the imported original and returns the bytes of
-// the result: DOCX, PPTX and XLSX in their own format (blank targets keep the
-// source), a PDF as a translated DOCX (one line per line, the source where the
-// target is blank, titled with the file name without extension), XLIFF as
-// XLIFF with the targets and states (matched by unit id and mid). Changes the
-// original's format model and document in place, as saving in the editor does.
-QByteArray mergeTranslation(ImportedDocument& original, const XliffDocument& translated, const QString& fileName);
+struct MergedDocument {
+    QByteArray bytes;
+    QString fileName;   // the name to offer: the original's, with the merged format's ending
+    QStringList notes;  // the filter's remarks about placing the targets
+};
+
+// Writes the targets of `translated` into the original as stored and returns
+// the result. Formats with a filter go through its merge, with each unit's
+// segments joined in order (blank targets keep the source; a PDF becomes a
+// translated DOCX), in the target language of translated's first file ("fa"
+// when it names none). XLIFF takes the targets and states of the segments
+// matched by unit id and mid. The original bytes are never changed, so every
+// merge starts from them.
+MergedDocument mergeTranslation(DocumentFormat format, const QByteArray& original, const XliffDocument& translated,
+                                const QString& fileName, const MergeOptions& options = {});
 
 }  // namespace lumo

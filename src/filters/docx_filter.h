@@ -1,81 +1,79 @@
 #pragma once
-// Word documents, paragraph by paragraph: every paragraph of
-// word/document.xml with text is one segment, and each text run of a
-// multi-run paragraph is wrapped in a g tag (id "r" + run number) so the
-// translator can keep translated words attached to their run's formatting.
-// Headers, footers, notes, comments and charts are carried over untouched.
+// Word documents, paragraph by paragraph: every paragraph with text of the
+// main part, the headers, the footers, the footnotes and the endnotes is one
+// segment, and each text run of a multi-run paragraph is wrapped in a g tag
+// (id "r" + run number) so the translator can keep translated words attached
+// to their run's formatting. Comments and charts are carried over untouched.
+//
+// Unit ids: "p" + paragraph index for the main part (the ids projects have
+// always stored); "h" + header number + "_p" + index, "f" + footer number +
+// "_p" + index (the number counts the word/header*.xml or word/footer*.xml
+// parts in the order of the number in their names, from 0), "fn_p" + index
+// for footnotes and "en_p" + index for endnotes. An index counts every
+// paragraph of its part, empty ones included.
 
-#include "domain/content_run.h"
+#include "filters/format_filter.h"
+#include "filters/package_part.h"
 #include "filters/zip_package.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <pugixml.hpp>
-#include <utility>
 #include <vector>
 
 namespace lumo {
 
-// Segment id -> target runs, applied in this order.
-using TargetRuns = std::vector<std::pair<QString, RunList>>;
-
-struct DocxSegment {
-    QString id;  // "p" + paragraph index
-    RunList runs;
+// One part of a Word document that holds paragraphs to translate.
+struct DocxTextPart {
+    QString unitPrefix;  // put before "p" + index: "" for the main part, "h0_", "f1_", "fn_", "en_"
+    XmlPart part;
+    // Every element with local name "p", in document order (an outer
+    // paragraph before the paragraphs of a text box inside it).
+    std::vector<pugi::xml_node> paragraphs;
 };
 
-// An open DOCX: the package, the parsed main part and its paragraphs. Kept by
-// the editor while the document is open; every export changes the tree in
-// place and a later export starts from that state.
+// A DOCX package as read: the archive and its parsed text parts. Merging
+// changes the trees of its own copy only.
 class DocxDocument {
 public:
-    DocxDocument(std::unique_ptr<ZipPackage> archive, std::unique_ptr<pugi::xml_document> documentXml,
-                 qsizetype documentXmlSize);
+    // Raises FormatError for a package that is not a ZIP, has no
+    // word/document.xml ("DOCX has no word/document.xml") or has a text part
+    // that is not well-formed XML; SizeLimitError for an oversized part.
+    explicit DocxDocument(const QByteArray& bytes);
 
     ZipPackage& archive() { return *m_archive; }
-    pugi::xml_document& documentXml() { return *m_documentXml; }
-    // Every element with local name "p", in document order (an outer
-    // paragraph before the paragraphs of a text box inside it). A paragraph's
-    // index counts all of them, empty ones included.
-    const std::vector<pugi::xml_node>& paragraphs() const { return m_paragraphs; }
-    // English remarks about tagging, added to by import and every export.
-    const QStringList& notes() const { return m_notes; }
-    void addNote(const QString& note) { m_notes << note; }
+    // The main part's paragraphs ("p" + index).
+    const std::vector<pugi::xml_node>& paragraphs() const { return m_parts.front().paragraphs; }
+    // The main part first, then headers, footers, footnotes and endnotes.
+    const std::vector<DocxTextPart>& textParts() const { return m_parts; }
 
-    // Writes each entry's runs into its paragraph ("p" + index; entries naming
-    // no paragraph, or whose text is blank, are skipped) and returns the bytes
-    // of the whole package. Only word/document.xml is rewritten, and only once
-    // some export has changed it.
-    QByteArray exportRuns(const TargetRuns& targets);
+    // The segments of every text part, in the order of textParts() and
+    // paragraph order within each, with a note for every paragraph of
+    // several runs.
+    FilterImport segments() const;
+
+    // Writes each target into its paragraph (units naming no paragraph, or
+    // whose text is blank, are skipped), adding a note where a target kept no
+    // tag, turns translated paragraphs right to left as the request asks, and
+    // returns the bytes of the whole package. Only the parts a target was
+    // written into are rewritten.
+    QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request, QStringList& notes);
 
 private:
-    bool writeParagraph(int index, const RunList& runs, QStringList& notes);
-
     std::unique_ptr<ZipPackage> m_archive;
-    std::unique_ptr<pugi::xml_document> m_documentXml;
-    qsizetype m_documentXmlSize;
-    std::vector<pugi::xml_node> m_paragraphs;
-    QStringList m_notes;
+    std::vector<DocxTextPart> m_parts;
 };
 
-struct DocxImportResult {
-    std::shared_ptr<DocxDocument> document;
-    std::vector<DocxSegment> segments;  // in paragraph order
-};
-
-class DocxFilter {
+class DocxFilter final : public FormatFilter {
 public:
-    // Raises FormatError for a package that is not a ZIP, has no
-    // word/document.xml ("DOCX has no word/document.xml") or whose main part
-    // is not well-formed XML; SizeLimitError for an oversized main part.
-    static DocxImportResult import(const QByteArray& bytes);
+    DocumentFormat format() const override { return DocumentFormat::docx; }
+    FilterImport import(const QByteArray& original) const override;
+    OptionalContent contentOf(const QString& unitId) const override;
+    FilterMerge merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const override;
 };
 
 // The text runs of a paragraph: every element below it with local name "t".
 std::vector<pugi::xml_node> docxTextRuns(const pugi::xml_node& paragraph);
-
-// XLIFF text for the segments: one unit per segment, source "en", target "fa".
-QString buildXliffFromDocx(const std::vector<DocxSegment>& segments, const QString& fileName);
 
 }  // namespace lumo

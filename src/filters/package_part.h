@@ -1,7 +1,7 @@
 #pragma once
 // What the PPTX and XLSX filters share: parsed parts that are written back
-// only once an export changed them, numbered part names (slide10.xml after
-// slide2.xml), and the id -> text targets of a plain-text export.
+// only once a merge changed them, and numbered part names (slide10.xml after
+// slide2.xml).
 
 #include "filters/zip_package.h"
 
@@ -13,11 +13,8 @@
 
 namespace lumo {
 
-// Segment id -> target plain text, applied in this order.
-using TargetTexts = std::vector<std::pair<QString, QString>>;
-
 // One XML part of a package, parsed. `xml` is null for a part the package
-// lacks. `changed` stays set once an export has written into the tree.
+// lacks. `changed` is set once a merge has written into the tree.
 struct XmlPart {
     QString path;
     std::unique_ptr<pugi::xml_document> xml;

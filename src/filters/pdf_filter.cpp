@@ -2,7 +2,11 @@
 
 #include "domain/errors.h"
 #include "domain/messages.h"
+#include "filters/docx_writer.h"
 #include "filters/pdf_text_layer.h"
+
+#include <QFileInfo>
+#include <QHash>
 
 #include <QSet>
 
@@ -53,13 +57,13 @@ public:
         m_lines.push_back({int(m_lines.size()), text});
     }
 
-    PdfImportResult finish(std::shared_ptr<PdfDocument> document) {
+    PdfImportResult finish(QStringList notes) {
         if (m_lines.empty()) throw FormatError(messages::pdfNoTextExtracted());
         qsizetype notLatin = 0;
         for (const PdfLine& line : m_lines)
             if (!isMostlyLatin(line.text)) ++notLatin;
-        if (double(notLatin) > 0.5 * double(m_lines.size())) document->addNote(messages::pdfMostlyNotLatin());
-        return {std::move(document), std::move(m_lines)};
+        if (double(notLatin) > 0.5 * double(m_lines.size())) notes << messages::pdfMostlyNotLatin();
+        return {std::move(m_lines), std::move(notes)};
     }
 
 private:
@@ -81,19 +85,19 @@ QString cleanPdfLine(const QString& line) {
     return kept.simplified();
 }
 
-PdfImportResult PdfFilter::import(const QByteArray& bytes) const {
+PdfImportResult PdfTextReader::read(const QByteArray& bytes) const {
     checkFile(bytes);
     if (checkStreams(bytes) == 0) throw FormatError(messages::pdfNoTextLayer());
     const std::optional<std::vector<QString>> layer = popplerTextLines(bytes);
     if (!layer) return scrape(bytes);
     LineCollector collector;
     for (const QString& line : *layer) collector.add(line);
-    return collector.finish(std::make_shared<PdfDocument>());
+    return collector.finish({});
 }
 
-PdfImportResult PdfFilter::scrape(const QByteArray& bytes) const {
+PdfImportResult PdfTextReader::scrape(const QByteArray& bytes) const {
     checkFile(bytes);
-    auto document = std::make_shared<PdfDocument>();
+    QStringList notes;
     LineCollector collector;
     PdfStreamScanner scanner(bytes);
     int collected = 0;
@@ -104,7 +108,7 @@ PdfImportResult PdfFilter::scrape(const QByteArray& bytes) const {
         QByteArray inflated;
         if (span->isFlate()) {
             if (!inflatePdfStream(data, span->dataStart, &inflated)) {
-                document->addNote(messages::pdfStreamNotInflated());
+                notes << messages::pdfStreamNotInflated();
                 continue;
             }
             data = inflated;
@@ -113,7 +117,30 @@ PdfImportResult PdfFilter::scrape(const QByteArray& bytes) const {
         for (const QString& line : scrapeStreamLines(data)) collector.add(line);
     }
     if (collected == 0) throw FormatError(messages::pdfNoTextLayer());
-    return collector.finish(std::move(document));
+    return collector.finish(std::move(notes));
+}
+
+FilterImport PdfFilter::import(const QByteArray& original) const {
+    PdfImportResult read = PdfTextReader().read(original);
+    FilterImport out;
+    out.segments.reserve(read.lines.size());
+    for (const PdfLine& line : read.lines)
+        out.segments.push_back({QStringLiteral("l") + QString::number(line.index), {makeText(line.text)}});
+    out.notes = std::move(read.notes);
+    return out;
+}
+
+FilterMerge PdfFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const {
+    QHash<QString, QString> byUnit;
+    for (const UnitTarget& t : targets) byUnit.insert(t.unitId, plainText(t.target));
+    std::vector<QString> lines;
+    for (const XliffSourceItem& segment : import(original).segments) {
+        const QString target = byUnit.value(segment.id);
+        lines.push_back(target.trimmed().isEmpty() ? plainText(segment.runs) : target);
+    }
+    QString title = QFileInfo(request.fileName).completeBaseName();
+    if (title.isEmpty()) title = QStringLiteral("translated");
+    return {buildTranslatedDocx(lines, title), {}};
 }
 
 }  // namespace lumo

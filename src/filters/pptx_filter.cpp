@@ -1,8 +1,13 @@
 #include "filters/pptx_filter.h"
 
+#include "domain/errors.h"
+#include "filters/office_direction.h"
 #include "filters/xml_part.h"
+#include "xliff/xml_text.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <optional>
 #include <cmath>
 
 namespace lumo {
@@ -16,6 +21,51 @@ QString joinWords(const std::vector<QString>& words, size_t from, size_t to) {
         out += words[i];
     }
     return out;
+}
+
+// The type of the placeholder a paragraph's shape stands in for: empty for
+// a shape that is no placeholder, "obj" for a placeholder without a type.
+QString placeholderType(const pugi::xml_node& paragraph) {
+    for (pugi::xml_node n = paragraph.parent(); n; n = n.parent()) {
+        if (!xml::hasLocalName(n, "sp")) continue;
+        const std::vector<pugi::xml_node> ph = elementsNamed(childNamed(n, "nvSpPr"), "ph");
+        if (ph.empty()) return QString();
+        const QString type = attributeValue(ph.front(), "type");
+        return type.isEmpty() ? QStringLiteral("obj") : type;
+    }
+    return QString();
+}
+
+// Placeholders of a notes page that show no notes: the slide image and the
+// page's number, date, header and footer.
+bool inNotesPagePlaceholder(const pugi::xml_node& paragraph) {
+    const QString type = placeholderType(paragraph);
+    for (const char* other : {"sldImg", "sldNum", "dt", "hdr", "ftr"})
+        if (type == QLatin1String(other)) return true;
+    return false;
+}
+
+// Title placeholders take their alignment from the layout and master (often
+// centred), which a paragraph without its own alignment inherits.
+bool inTitlePlaceholder(const pugi::xml_node& paragraph) {
+    const QString type = placeholderType(paragraph);
+    return type == u"title" || type == u"ctrTitle" || type == u"subTitle";
+}
+
+// The notes page a slide's relationships name, as a package path.
+std::optional<QString> notesPath(const ZipPackage& archive, const QString& slidePath) {
+    const qsizetype slash = slidePath.lastIndexOf(u'/');
+    const QString folder = slidePath.left(slash + 1);
+    const QString rels = folder + QStringLiteral("_rels/") + slidePath.mid(slash + 1) + QStringLiteral(".rels");
+    if (!archive.contains(rels)) return std::nullopt;
+    const XmlPart part = readXmlPart(archive, rels);
+    for (const pugi::xml_node& rel : elementsNamed(*part.xml, "Relationship")) {
+        if (!attributeValue(rel, "Type").endsWith(QStringLiteral("/notesSlide"))) continue;
+        const QString target = attributeValue(rel, "Target");
+        const QString path = target.startsWith(u'/') ? target.mid(1) : QDir::cleanPath(folder + target);
+        if (archive.contains(path)) return path;
+    }
+    return std::nullopt;
 }
 
 bool startsWithSpace(const QString& text) { return !text.isEmpty() && text.front().isSpace(); }
@@ -60,21 +110,56 @@ std::vector<QString> distributeOverRuns(const std::vector<QString>& runTexts, co
     return out;
 }
 
-PptxDocument::PptxDocument(std::unique_ptr<ZipPackage> archive, std::vector<PptxSlide> slides)
-    : m_archive(std::move(archive)), m_slides(std::move(slides)) {}
+PptxDocument::PptxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
+    const auto entries = numberedEntries(*m_archive, QStringLiteral("ppt/slides/slide"), QStringLiteral("slide"));
+    if (entries.empty()) throw FormatError(QStringLiteral("PPTX has no ppt/slides/slide*.xml"));
+    for (const auto& [path, number] : entries) {
+        PptxSlide slide{readXmlPart(*m_archive, path), {}, {}, {}};
+        slide.paragraphs = elementsNamed(*slide.part.xml, "p");
+        if (const std::optional<QString> notes = notesPath(*m_archive, path)) {
+            slide.notes = readXmlPart(*m_archive, *notes);
+            slide.notesParagraphs = elementsNamed(*slide.notes.xml, "p");
+        }
+        m_slides.push_back(std::move(slide));
+    }
+}
 
-QByteArray PptxDocument::exportTexts(const TargetTexts& targets) {
-    static const QRegularExpression idPattern(QStringLiteral("\\As([0-9]+)_p([0-9]+)\\z"));
-    for (const auto& [id, text] : targets) {
+FilterImport PptxDocument::segments() const {
+    FilterImport out;
+    const auto add = [&out](const std::vector<pugi::xml_node>& paragraphs, const QString& prefix, bool notesPage) {
+        for (size_t j = 0; j < paragraphs.size(); ++j) {
+            if (notesPage && inNotesPagePlaceholder(paragraphs[j])) continue;
+            const std::vector<pugi::xml_node> runs = elementsNamed(paragraphs[j], "t");
+            if (runs.empty()) continue;
+            QString text;
+            for (const pugi::xml_node& r : runs) text += textOf(r);
+            if (isBlank(text)) continue;
+            out.segments.push_back({prefix + QString::number(j), {makeText(text)}});
+        }
+    };
+    for (size_t i = 0; i < m_slides.size(); ++i) {
+        add(m_slides[i].paragraphs, QStringLiteral("s%1_p").arg(i), false);
+        add(m_slides[i].notesParagraphs, QStringLiteral("n%1_p").arg(i), true);
+    }
+    return out;
+}
+
+QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeRequest& request) {
+    static const QRegularExpression idPattern(QStringLiteral("\\A([sn])([0-9]+)_p([0-9]+)\\z"));
+    for (const auto& [id, runsOfTarget] : targets) {
+        const QString text = plainText(runsOfTarget);
         if (isBlank(text)) continue;
         const QRegularExpressionMatch m = idPattern.match(id);
         if (!m.hasMatch()) continue;
         bool slideOk = false, paragraphOk = false;
-        const qulonglong s = m.captured(1).toULongLong(&slideOk);
-        const qulonglong p = m.captured(2).toULongLong(&paragraphOk);
-        if (!slideOk || !paragraphOk || s >= m_slides.size() || p >= m_slides[s].paragraphs.size()) continue;
+        const qulonglong s = m.captured(2).toULongLong(&slideOk);
+        const qulonglong p = m.captured(3).toULongLong(&paragraphOk);
+        if (!slideOk || !paragraphOk || s >= m_slides.size()) continue;
         PptxSlide& slide = m_slides[s];
-        const std::vector<pugi::xml_node> runs = elementsNamed(slide.paragraphs[p], "t");
+        const bool onNotes = m.captured(1) == u"n";
+        const std::vector<pugi::xml_node>& paragraphs = onNotes ? slide.notesParagraphs : slide.paragraphs;
+        if (p >= paragraphs.size()) continue;
+        const std::vector<pugi::xml_node> runs = elementsNamed(paragraphs[p], "t");
         if (runs.empty()) continue;
         if (runs.size() == 1) {
             setTextOf(runs[0], text);
@@ -90,34 +175,26 @@ QByteArray PptxDocument::exportTexts(const TargetTexts& targets) {
                     setTextOf(runs[k], spread[k]);
             }
         }
-        slide.part.changed = true;
+        if (request.turnsRightToLeft(text))
+            makePptxParagraphRightToLeft(paragraphs[p], inTitlePlaceholder(paragraphs[p]));
+        (onNotes ? slide.notes : slide.part).changed = true;
     }
     std::vector<XmlPart*> parts;
-    for (PptxSlide& slide : m_slides) parts.push_back(&slide.part);
+    for (PptxSlide& slide : m_slides) {
+        parts.push_back(&slide.part);
+        parts.push_back(&slide.notes);
+    }
     return writeChangedParts(*m_archive, parts);
 }
 
-PptxImportResult PptxFilter::import(const QByteArray& bytes) {
-    auto archive = std::make_unique<ZipPackage>(bytes);
-    const auto entries = numberedEntries(*archive, QStringLiteral("ppt/slides/slide"), QStringLiteral("slide"));
-    if (entries.empty()) throw FormatError(QStringLiteral("PPTX has no ppt/slides/slide*.xml"));
+FilterImport PptxFilter::import(const QByteArray& original) const { return PptxDocument(original).segments(); }
 
-    std::vector<PptxSlide> slides;
-    std::vector<PptxSegment> segments;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        PptxSlide slide{readXmlPart(*archive, entries[i].first), {}};
-        slide.paragraphs = elementsNamed(*slide.part.xml, "p");
-        for (size_t j = 0; j < slide.paragraphs.size(); ++j) {
-            const std::vector<pugi::xml_node> runs = elementsNamed(slide.paragraphs[j], "t");
-            if (runs.empty()) continue;
-            QString text;
-            for (const pugi::xml_node& r : runs) text += textOf(r);
-            if (isBlank(text)) continue;
-            segments.push_back({QStringLiteral("s%1_p%2").arg(i).arg(j), text});
-        }
-        slides.push_back(std::move(slide));
-    }
-    return {std::make_shared<PptxDocument>(std::move(archive), std::move(slides)), std::move(segments)};
+OptionalContent PptxFilter::contentOf(const QString& unitId) const {
+    return unitId.startsWith(u'n') ? OptionalContent::speakerNotes : OptionalContent::none;
+}
+
+FilterMerge PptxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const {
+    return {PptxDocument(original).writeTargets(targets, request), {}};
 }
 
 }  // namespace lumo

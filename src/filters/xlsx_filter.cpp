@@ -1,5 +1,7 @@
 #include "filters/xlsx_filter.h"
 
+#include "domain/errors.h"
+#include "filters/office_direction.h"
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
 
@@ -109,14 +111,81 @@ void writeInlineString(pugi::xml_node cell, const QString& text) {
     setTextOf(t, text);
 }
 
+
+// Every view of the sheet shows it right to left (a sheet without views gets one).
+void showRightToLeft(pugi::xml_document& sheet) {
+    pugi::xml_node worksheet = sheet.document_element();
+    pugi::xml_node views = childInSchemaOrder(worksheet, "sheetViews", {"sheetPr", "dimension", "sheetViews"});
+    if (!childNamed(views, "sheetView")) {
+        const QByteArray name(views.name());
+        const QByteArray prefix = name.left(name.indexOf(':') + 1);
+        views.append_child(QByteArray(prefix + "sheetView").constData()).append_attribute("workbookViewId").set_value("0");
+    }
+    for (pugi::xml_node view = views.first_child(); view; view = view.next_sibling()) {
+        if (!xml::hasLocalName(view, "sheetView")) continue;
+        pugi::xml_attribute rtl = view.attribute("rightToLeft");
+        if (!rtl) rtl = view.append_attribute("rightToLeft");
+        rtl.set_value("1");
+    }
+}
+
 }  // namespace
 
-XlsxDocument::XlsxDocument(std::unique_ptr<ZipPackage> archive, std::vector<XlsxSheet> sheets)
-    : m_archive(std::move(archive)), m_sheets(std::move(sheets)) {}
+XlsxDocument::XlsxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
+    const std::vector<QString> shared = readSharedStrings(*m_archive);
+    const std::vector<SheetTarget> targets = sheetTargets(*m_archive);
+    if (targets.empty()) throw FormatError(QStringLiteral("XLSX has no worksheets"));
+    for (size_t i = 0; i < targets.size(); ++i) {
+        XlsxSheet sheet{targets[i].name, {targets[i].path, nullptr, 0, false}, {}};
+        if (m_archive->contains(sheet.part.path)) {
+            sheet.part = readXmlPart(*m_archive, sheet.part.path);
+            for (const pugi::xml_node& cell : elementsNamed(*sheet.part.xml, "c")) {
+                const QString ref = QString::fromUtf8(cell.attribute("r").value());
+                if (ref.isEmpty()) continue;
+                sheet.cells.insert(ref, cell);
+                const std::optional<QString> text = cellText(cell, shared);
+                if (!text || isBlank(*text)) continue;
+                m_segments.push_back({QStringLiteral("x") + QString::number(i) + u'_' + ref, int(m_segments.size()),
+                                      int(i), sheet.name, ref, *text});
+            }
+        }
+        m_sheets.push_back(std::move(sheet));
+    }
+    const QString styles = QStringLiteral("xl/styles.xml");
+    if (m_archive->contains(styles)) m_styles = readXmlPart(*m_archive, styles);
+}
 
-QByteArray XlsxDocument::exportTexts(const TargetTexts& targets) {
+QString XlsxDocument::rightToLeftFormat(const QString& format) {
+    const auto known = m_rightToLeftFormats.constFind(format);
+    if (known != m_rightToLeftFormats.constEnd()) return *known;
+    pugi::xml_node formats = m_styles.xml ? childNamed(childNamed(*m_styles.xml, "styleSheet"), "cellXfs") : pugi::xml_node();
+    if (!formats) return format;
+    std::vector<pugi::xml_node> all;
+    for (pugi::xml_node xf = formats.first_child(); xf; xf = xf.next_sibling())
+        if (xml::hasLocalName(xf, "xf")) all.push_back(xf);
+    bool ok = false;
+    const qulonglong index = format.isEmpty() ? 0 : format.toULongLong(&ok);
+    if ((!format.isEmpty() && !ok) || index >= all.size()) return format;
+    pugi::xml_node twin = formats.append_copy(all[size_t(index)]);
+    pugi::xml_node alignment = childInSchemaOrder(twin, "alignment", {"alignment", "protection", "extLst"});
+    pugi::xml_attribute order = alignment.attribute("readingOrder");
+    if (!order) order = alignment.append_attribute("readingOrder");
+    order.set_value("2");
+    pugi::xml_attribute apply = twin.attribute("applyAlignment");
+    if (!apply) apply = twin.append_attribute("applyAlignment");
+    apply.set_value("1");
+    formats.attribute("count") ? formats.attribute("count").set_value(qulonglong(all.size() + 1))
+                               : formats.append_attribute("count").set_value(qulonglong(all.size() + 1));
+    m_styles.changed = true;
+    const QString made = QString::number(all.size());
+    m_rightToLeftFormats.insert(format, made);
+    return made;
+}
+
+QByteArray XlsxDocument::writeTargets(const UnitTargets& targets, const MergeRequest& request) {
     static const QRegularExpression idPattern(QStringLiteral("\\Ax([0-9]+)_(.+)\\z"));
-    for (const auto& [id, text] : targets) {
+    for (const auto& [id, runs] : targets) {
+        const QString text = plainText(runs);
         if (isBlank(text)) continue;
         const QRegularExpressionMatch m = idPattern.match(id);
         if (!m.hasMatch()) continue;
@@ -124,41 +193,29 @@ QByteArray XlsxDocument::exportTexts(const TargetTexts& targets) {
         const qulonglong index = m.captured(1).toULongLong(&ok);
         if (!ok || index >= m_sheets.size()) continue;
         XlsxSheet& sheet = m_sheets[index];
-        const pugi::xml_node cell = sheet.cells.value(m.captured(2));
+        pugi::xml_node cell = sheet.cells.value(m.captured(2));
         if (!cell) continue;
         writeInlineString(cell, text);
         sheet.part.changed = true;
+        if (!request.turnsRightToLeft(text)) continue;
+        const QString format = rightToLeftFormat(QString::fromUtf8(cell.attribute("s").value()));
+        if (!format.isEmpty()) (cell.attribute("s") ? cell.attribute("s") : cell.append_attribute("s")).set_value(format.toUtf8().constData());
+        if (request.options.mirrorSheets) showRightToLeft(*sheet.part.xml);
     }
-    std::vector<XmlPart*> parts;
+    std::vector<XmlPart*> parts{&m_styles};
     for (XlsxSheet& sheet : m_sheets) parts.push_back(&sheet.part);
     return writeChangedParts(*m_archive, parts);
 }
 
-XlsxImportResult XlsxFilter::import(const QByteArray& bytes) {
-    auto archive = std::make_unique<ZipPackage>(bytes);
-    const std::vector<QString> shared = readSharedStrings(*archive);
-    const std::vector<SheetTarget> targets = sheetTargets(*archive);
-    if (targets.empty()) throw FormatError(QStringLiteral("XLSX has no worksheets"));
+FilterImport XlsxFilter::import(const QByteArray& original) const {
+    const XlsxDocument document(original);
+    FilterImport out;
+    for (const XlsxSegment& s : document.cellSegments()) out.segments.push_back({s.id, {makeText(s.text)}});
+    return out;
+}
 
-    std::vector<XlsxSheet> sheets;
-    std::vector<XlsxSegment> segments;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        XlsxSheet sheet{targets[i].name, {targets[i].path, nullptr, 0, false}, {}};
-        if (archive->contains(sheet.part.path)) {
-            sheet.part = readXmlPart(*archive, sheet.part.path);
-            for (const pugi::xml_node& cell : elementsNamed(*sheet.part.xml, "c")) {
-                const QString ref = QString::fromUtf8(cell.attribute("r").value());
-                if (ref.isEmpty()) continue;
-                sheet.cells.insert(ref, cell);
-                const std::optional<QString> text = cellText(cell, shared);
-                if (!text || isBlank(*text)) continue;
-                segments.push_back({QStringLiteral("x") + QString::number(i) + u'_' + ref, int(segments.size()), int(i),
-                                    sheet.name, ref, *text});
-            }
-        }
-        sheets.push_back(std::move(sheet));
-    }
-    return {std::make_shared<XlsxDocument>(std::move(archive), std::move(sheets)), std::move(segments)};
+FilterMerge XlsxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const {
+    return {XlsxDocument(original).writeTargets(targets, request), {}};
 }
 
 }  // namespace lumo

@@ -6,6 +6,7 @@
 // and the workbook are never rewritten and two cells that shared one source
 // string can be translated differently.
 
+#include "filters/format_filter.h"
 #include "filters/package_part.h"
 
 #include <QHash>
@@ -30,38 +31,46 @@ struct XlsxSheet {
     QHash<QString, pugi::xml_node> cells;  // by reference; a later cell with the same reference wins
 };
 
-// An open workbook, kept by the editor; export changes the sheet trees in
-// place and a later export starts from that state.
+// A workbook as read: the archive and its sheets with their cells. Merging
+// changes the trees of its own copy only.
 class XlsxDocument {
-public:
-    XlsxDocument(std::unique_ptr<ZipPackage> archive, std::vector<XlsxSheet> sheets);
-
-    ZipPackage& archive() { return *m_archive; }
-    // By index in the workbook's sheet list (chart sheets and missing parts included).
-    const std::vector<XlsxSheet>& sheets() const { return m_sheets; }
-
-    // Turns each target's cell into an inline string holding the text (ids
-    // naming no cell and blank texts are skipped) and returns the bytes of the
-    // whole package; only the sheets an export changed are rewritten.
-    QByteArray exportTexts(const TargetTexts& targets);
-
-private:
-    std::unique_ptr<ZipPackage> m_archive;
-    std::vector<XlsxSheet> m_sheets;
-};
-
-struct XlsxImportResult {
-    std::shared_ptr<XlsxDocument> document;
-    std::vector<XlsxSegment> segments;  // in sheet order, then document order of cells
-};
-
-class XlsxFilter {
 public:
     // Raises FormatError for a package that is not a ZIP, lists no worksheet
     // ("XLSX has no worksheets") or has a workbook, relationship,
     // shared-string or sheet part that is not well-formed XML; SizeLimitError
     // for an oversized part.
-    static XlsxImportResult import(const QByteArray& bytes);
+    explicit XlsxDocument(const QByteArray& bytes);
+
+    // By index in the workbook's sheet list (chart sheets and missing parts included).
+    const std::vector<XlsxSheet>& sheets() const { return m_sheets; }
+    // The text cells, in sheet order, then document order of cells.
+    const std::vector<XlsxSegment>& cellSegments() const { return m_segments; }
+
+    // Turns each target's cell into an inline string holding its plain text
+    // (units naming no cell and blank texts are skipped) and returns the
+    // bytes of the whole package; only the sheets a target was written into
+    // are rewritten. A cell whose text the request turns right to left gets
+    // a cell format derived from its own with readingOrder="2" (added to
+    // xl/styles.xml; a workbook without that part keeps its formats), and with
+    // mirrorSheets its sheet is shown right to left.
+    QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request);
+
+private:
+    // The index of a cell format like `format` that reads right to left, made once per format.
+    QString rightToLeftFormat(const QString& format);
+
+    std::unique_ptr<ZipPackage> m_archive;
+    std::vector<XlsxSheet> m_sheets;
+    std::vector<XlsxSegment> m_segments;
+    XmlPart m_styles;  // xl/styles.xml; xml null when the workbook has none
+    QHash<QString, QString> m_rightToLeftFormats;  // cell format index -> its right-to-left twin
+};
+
+class XlsxFilter final : public FormatFilter {
+public:
+    DocumentFormat format() const override { return DocumentFormat::xlsx; }
+    FilterImport import(const QByteArray& original) const override;
+    FilterMerge merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const override;
 };
 
 }  // namespace lumo

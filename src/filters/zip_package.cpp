@@ -1,5 +1,6 @@
 #include "filters/zip_package.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <zip.h>
 
@@ -141,10 +142,35 @@ const ZipPackage::Entry* ZipPackage::find(const QString& name) const {
 
 bool ZipPackage::contains(const QString& name) const { return find(name) != nullptr; }
 
+std::vector<bool> ZipPackage::fileEntries() const {
+    std::vector<bool> files;
+    files.reserve(m_entries.size());
+    for (const Entry& e : m_entries) {
+        const bool folder = e.name.endsWith(u'/') || e.name.endsWith(u'\\');
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        const bool link = zip_file_get_external_attributes(m_archive, zip_uint64_t(e.index), 0, &system, &attributes) == 0 &&
+                          system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        files.push_back(!folder && !link);
+    }
+    return files;
+}
+
 QByteArray ZipPackage::read(const QString& name) const {
     const Entry* entry = find(name);
     if (!entry) throw FormatError(QStringLiteral("The ZIP package has no entry \"%1\"").arg(name));
-    if (entry->replacement) return *entry->replacement;
+    return readEntry(*entry);
+}
+
+QByteArray ZipPackage::readAt(size_t position) const {
+    if (position >= m_entries.size())
+        throw FormatError(QStringLiteral("The ZIP package has no entry number %1").arg(position));
+    return readEntry(m_entries[position]);
+}
+
+QByteArray ZipPackage::readEntry(const Entry& entry) const {
+    const QString& name = entry.name;
+    if (entry.replacement) return *entry.replacement;
 
     const auto tooLarge = [&] {
         return SizeLimitError(QStringLiteral("ZIP entry \"%1\" inflates to more than %2 MiB; refused")
@@ -154,11 +180,11 @@ QByteArray ZipPackage::read(const QString& name) const {
     zip_stat_t st;
     zip_stat_init(&st);
     qint64 declared = 0;
-    if (zip_stat_index(m_archive, zip_uint64_t(entry->index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+    if (zip_stat_index(m_archive, zip_uint64_t(entry.index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
         if (st.size > zip_uint64_t(m_maxEntryBytes)) throw tooLarge();
         declared = qint64(st.size);
     }
-    zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(entry->index), 0);
+    zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(entry.index), 0);
     if (!file)
         throw FormatError(QStringLiteral("Cannot read ZIP entry \"%1\": %2").arg(name, QString::fromUtf8(zip_strerror(m_archive))));
 

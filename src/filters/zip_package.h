@@ -1,7 +1,8 @@
 #pragma once
-// Office packages (DOCX, PPTX, XLSX) as the filters see them: the entries of
-// a ZIP archive in package order, read on demand, with the few parts a filter
-// rewrites replaced in place. Writing copies every other entry's stored
+// ZIP archives read from memory, the one reader of office packages (DOCX,
+// PPTX, XLSX) and project packages: the entries in package order, read on
+// demand under one size limit, with the few parts a filter rewrites replaced
+// in place. Writing copies every other entry's stored
 // (compressed) bytes unchanged, so an entry the filter did not touch keeps its
 // name, position and content exactly.
 
@@ -33,12 +34,18 @@ public:
     // Entry names (UTF-8 decoded) in package order.
     std::vector<QString> entryNames() const;
     bool contains(const QString& name) const;
+    // Per entry, in package order: false for a folder entry (its name ends
+    // in a slash or backslash) and for a symbolic link a Unix tool stored.
+    std::vector<bool> fileEntries() const;
 
     // The content of the first entry with this name: its replacement when one
     // was set, else the inflated stored bytes. Raises FormatError when there
     // is no such entry or its data is corrupt, SizeLimitError when it inflates
     // beyond the package's limit.
     QByteArray read(const QString& name) const;
+    // The same for the entry at this position in package order (entries
+    // sharing a name are each read this way).
+    QByteArray readAt(size_t position) const;
 
     // Gives an existing entry new content; it keeps its name and position.
     // Raises StateError when there is no such entry.
@@ -59,6 +66,7 @@ private:
         std::optional<QByteArray> replacement;
     };
     const Entry* find(const QString& name) const;
+    QByteArray readEntry(const Entry& entry) const;
 
     QByteArray m_bytes;  // the archive as read; libzip reads from it in place
     qint64 m_maxEntryBytes;

@@ -3,18 +3,19 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
+#include "filters/document_format.h"
 #include "filters/zip_package.h"
 #include "projects/package_paths.h"
 #include "projects/project_import.h"
 #include "projects/stored_time.h"
 
-#include <sys/stat.h>
-#include <zip.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace lumo {
 
@@ -22,100 +23,27 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(kMaxZipEntryBytes);
 const QString kManifest = QStringLiteral("manifest.json");
 const QString kProjectDb = QStringLiteral("project.db");
 
-// A ZIP archive read from memory.
-class ZipReader {
-public:
-    struct Entry {
-        QString name;         // as stored, backslashes turned into slashes
-        bool isFile = false;  // not a folder and not a link
-    };
-
-    // Raises FormatError "not a Lumo project" when the bytes are no archive.
-    explicit ZipReader(const QByteArray& bytes) : m_bytes(bytes) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
-        if (source) {
-            m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-            if (!m_zip) zip_source_free(source);
-        }
-        zip_error_fini(&error);
-        if (!m_zip) throw FormatError(messages::notALumoProject());
+// A package's archive; bytes that are no archive are not a Lumo project.
+std::unique_ptr<ZipPackage> openArchive(const QByteArray& bytes) {
+    try {
+        return std::make_unique<ZipPackage>(bytes);
+    } catch (const FormatError&) {
+        throw FormatError(messages::notALumoProject());
     }
-    ~ZipReader() { zip_discard(m_zip); }
-    ZipReader(const ZipReader&) = delete;
-    ZipReader& operator=(const ZipReader&) = delete;
+}
 
-    zip_int64_t count() const { return zip_get_num_entries(m_zip, 0); }
-
-    Entry entry(zip_int64_t index) const {
-        const char* raw = zip_get_name(m_zip, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
-        Entry e;
-        e.name = QString::fromUtf8(raw ? raw : "");
-        const bool folder = e.name.endsWith(u'/') || e.name.endsWith(u'\\');
-        e.name.replace(u'\\', u'/');
-        e.isFile = raw && !folder && !isLink(index);
-        return e;
-    }
-
-    // The inflated bytes of an entry. SizeLimitError beyond the size limit,
-    // FormatError when the entry cannot be inflated.
-    QByteArray read(zip_int64_t index, const QString& name) const {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0) damaged(name);
-        if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxEntryBytes) tooLarge(name);
-        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-        if (!file) damaged(name);
-        QByteArray out;
-        out.reserve(qsizetype((st.valid & ZIP_STAT_SIZE) ? st.size : 0));
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-            if (zip_uint64_t(out.size()) + zip_uint64_t(n) > kMaxEntryBytes) {
-                zip_fclose(file);
-                tooLarge(name);
-            }
-            out.append(buffer, qsizetype(n));
-        }
-        zip_fclose(file);
-        if (n < 0) damaged(name);
-        return out;
-    }
-
-    // The first file entry with exactly this name, or -1.
-    zip_int64_t findFile(const QString& name) const {
-        for (zip_int64_t i = 0; i < count(); ++i) {
-            const Entry e = entry(i);
-            if (e.isFile && e.name == name) return i;
-        }
-        return -1;
-    }
-
-private:
-    // A symbolic link stored by a Unix zip tool: never written, never followed.
-    bool isLink(zip_int64_t index) const {
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(m_zip, zip_uint64_t(index), 0, &system, &attributes) != 0) return false;
-        return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-    }
-    [[noreturn]] static void tooLarge(const QString& name) {
-        throw SizeLimitError(QStringLiteral("Package entry \"%1\" inflates to more than %2 MiB; refused")
-                                 .arg(name)
-                                 .arg(kMaxZipEntryBytes >> 20));
-    }
-    [[noreturn]] static void damaged(const QString& name) {
-        throw FormatError(QStringLiteral("Package entry %1 cannot be read").arg(name));
-    }
-
-    QByteArray m_bytes;  // libzip reads from this buffer; kept alive with the archive
-    zip_t* m_zip = nullptr;
-};
+// The position of the first file entry with exactly this name (a backslash
+// read as a slash), or none.
+std::optional<size_t> findFile(const ZipPackage& zip, const QString& name) {
+    const std::vector<QString> names = zip.entryNames();
+    const std::vector<bool> files = zip.fileEntries();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (files[i] && QString(names[i]).replace(u'\\', u'/') == name) return i;
+    return std::nullopt;
+}
 
 // Folders and files the packer leaves out wherever they are.
 bool isScratch(const QStringList& parts) {
@@ -131,17 +59,18 @@ QString textOf(const Json& object, const char* key) {
 
 // The source format of a package without a recorded one, from its source bytes.
 QString guessSourceFormat(const QByteArray& sourceBytes) {
-    if (sourceBytes.startsWith("%PDF")) return QStringLiteral("pdf");
-    if (!looksLikeProject(sourceBytes)) return QStringLiteral("xliff");
+    if (sourceBytes.startsWith("%PDF")) return formatKey(DocumentFormat::pdf);
+    if (!looksLikeProject(sourceBytes)) return formatKey(DocumentFormat::xliff);
     try {
         const std::vector<QString> names = ZipPackage(sourceBytes).entryNames();
-        const std::pair<const char*, const char*> kinds[] = {{"word/", "docx"}, {"ppt/", "pptx"}, {"xl/", "xlsx"}};
+        const std::pair<const char*, DocumentFormat> kinds[] = {
+            {"word/", DocumentFormat::docx}, {"ppt/", DocumentFormat::pptx}, {"xl/", DocumentFormat::xlsx}};
         for (const auto& [prefix, format] : kinds)
             for (const QString& name : names)
-                if (name.startsWith(QLatin1String(prefix))) return QString::fromLatin1(format);
+                if (name.startsWith(QLatin1String(prefix))) return formatKey(format);
     } catch (const FormatError&) {
     }
-    return QStringLiteral("xliff");
+    return formatKey(DocumentFormat::xliff);
 }
 
 }  // namespace
@@ -196,13 +125,14 @@ QByteArray packProject(const QString& folder, const PackageManifest& manifest) {
 
 PackageFiles readPackageFiles(const QByteArray& bytes) {
     if (!looksLikeProject(bytes)) throw FormatError(messages::notALumoProject());
-    const ZipReader zip(bytes);
+    const auto zip = openArchive(bytes);
+    const std::vector<QString> names = zip->entryNames();
+    const std::vector<bool> isFile = zip->fileEntries();
     PackageFiles files;
-    for (zip_int64_t i = 0; i < zip.count(); ++i) {
-        const ZipReader::Entry e = zip.entry(i);
-        if (!e.isFile) continue;
-        const std::optional<QStringList> parts = safeEntryParts(e.name);
-        if (parts) files[parts->join(u'/')] = zip.read(i, e.name);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!isFile[i]) continue;
+        const std::optional<QStringList> parts = safeEntryParts(names[i]);
+        if (parts) files[parts->join(u'/')] = zip->readAt(i);
     }
     return files;
 }
@@ -217,10 +147,10 @@ void unpackProject(const QByteArray& bytes, const QString& folder) {
 
 PackageManifest readManifest(const QByteArray& bytes) {
     if (!looksLikeProject(bytes)) throw FormatError(messages::notALumoProject());
-    const ZipReader zip(bytes);
-    const zip_int64_t index = zip.findFile(kManifest);
-    if (index < 0) throw FormatError(messages::manifestMissing());
-    const QByteArray content = zip.read(index, kManifest);
+    const auto zip = openArchive(bytes);
+    const std::optional<size_t> index = findFile(*zip, kManifest);
+    if (!index) throw FormatError(messages::manifestMissing());
+    const QByteArray content = zip->readAt(*index);
     const Json json = Json::parse(content.constBegin(), content.constEnd(), nullptr, false);
     if (!json.is_object()) throw FormatError(QStringLiteral("manifest.json is not a JSON object"));
     PackageManifest m;
@@ -244,7 +174,7 @@ PackageManifest readManifest(const QByteArray& bytes) {
 bool hasDatabase(const QByteArray& bytes) {
     if (!looksLikeProject(bytes)) return false;
     try {
-        return ZipReader(bytes).findFile(kProjectDb) >= 0;
+        return findFile(*openArchive(bytes), kProjectDb).has_value();
     } catch (const FormatError&) {
         return false;
     }

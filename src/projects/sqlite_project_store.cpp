@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QUuid>
 
 namespace lumo {
@@ -266,11 +267,15 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
 
 // The document of a stored source, read by the reader that imported it. A
 // format this build does not know is read as XLIFF, the form every import
-// of an unknown kind took.
+// of an unknown kind took. Optional content (headers, footers, speaker
+// notes) is kept where the project has rows for it, so a project keeps the
+// units it was made with.
 std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& format,
-                                                     const QString& fileName) {
-    static const QStringList kFilterFormats = {"docx", "pptx", "xlsx", "pdf"};
-    return rebuildDocument(bytes, kFilterFormats.contains(format) ? format : QStringLiteral("xliff"), fileName)
+                                                     const QString& fileName, const QHash<QString, StoredRow>& rows) {
+    QSet<QString> units;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) units.insert(it.key().section(QChar(1), 1, 1));
+    return rebuildDocument(bytes, formatFromKey(format).value_or(DocumentFormat::xliff), fileName,
+                           [&units](const QString& unitId) { return units.contains(unitId); })
         .document;
 }
 
@@ -291,7 +296,7 @@ ProjectSummary summaryFromRow(const SQLite::Statement& row) {
     s.lastOpenedAt = parseTimestamp(text(column("last_opened_at")));
     s.sourcePath = optionalText(column("source_path"));
     const SQLite::Column format = column("source_format");
-    s.sourceFormat = format.isNull() ? QStringLiteral("xliff") : text(format);
+    s.sourceFormat = format.isNull() ? formatKey(DocumentFormat::xliff) : text(format);
     const SQLite::Column closed = column("closed_cleanly");
     s.closedCleanly = closed.isNull() || closed.getInt() == 1;
     return s;
@@ -494,13 +499,15 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
         if (!QFileInfo(sourcePath).isFile())
             throw StateError(QStringLiteral("Source file for project %1 is missing").arg(projectId));
         QByteArray bytes = readWholeFile(sourcePath);
-        auto document = rebuildStoredDocument(bytes, summary->sourceFormat, summary->fileName);
+        std::unique_ptr<XliffDocument> document;
         int cursor = 0;
         {
             const auto db = openProjectDb(dir.filePath(kProjectDb), false);
             ensureSegmentColumns(*db);
             ensureStateIndex(*db);
-            layStoredRows(*document, readStoredRows(*db));
+            const QHash<QString, StoredRow> rows = readStoredRows(*db);
+            document = rebuildStoredDocument(bytes, summary->sourceFormat, summary->fileName, rows);
+            layStoredRows(*document, rows);
             cursor = readCursor(*db);
         }
         SQLite::Statement st(*m_appDb, "UPDATE projects SET closed_cleanly = 0, last_opened_at = ? WHERE id = ?");

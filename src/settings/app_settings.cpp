@@ -18,8 +18,10 @@ struct OptionDefault {
     bool value;
 };
 constexpr OptionDefault kOptionDefaults[] = {
-    {"docx", "ignoreHeaders", true}, {"docx", "ignoreFooters", true}, {"pdf", "forceOcr", false},
-    {"pdf", "extractImages", false}, {"xlsx", "allSheets", true},
+    {"docx", "ignoreHeaders", true}, {"docx", "ignoreFooters", true}, {"docx", "keepDirection", false},
+    {"pdf", "forceOcr", false},       {"pdf", "extractImages", false}, {"pptx", "translateNotes", true},
+    {"pptx", "keepDirection", false}, {"xlsx", "allSheets", true},     {"xlsx", "keepDirection", false},
+    {"xlsx", "rightToLeftSheets", false},
 };
 
 [[noreturn]] void wrongType(const char* key) {

@@ -4,8 +4,10 @@
 #include "controller_fixture.h"
 #include "domain/inline_codec.h"
 #include "filters/document_import.h"
+#include "filters/filter_test_support.h"
 
 using namespace lumo;
+using lumo::test::partTexts;
 using lumo::test::ControllerFixture;
 using lumo::test::kXliff;
 
@@ -96,7 +98,7 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
                  std::nullopt);
     const QByteArray docx = readWholeFile(LUMO_TEST_DATA "/filters/report.docx");
     ASSERT_TRUE(awaitTask(f.controller->importPickedSource({"report.docx", docx, "/tmp/report.docx"})));
-    ASSERT_TRUE(f.controller->docxDocument());
+    EXPECT_EQ(f.controller->sourceFormat(), DocumentFormat::docx);
     EXPECT_EQ(f.controller->displayName(), "report.docx");
     EXPECT_FALSE(f.controller->docxStyledParagraphs().empty());
 
@@ -211,6 +213,40 @@ TEST(EditorControllerTest, OfficeAndPdfProjectsKeepEditsAcrossReopenAndSaveThemB
         const ImportedDocument again = importDocumentBytes(readWholeFile(out), c.saved);
         EXPECT_EQ(again.document->segments()[c.savedSegment].sourceText(), translation);
     }
+}
+
+// Each save merges into the stored original. Saves used to write into one
+// model kept across saves: a target cleared after a save kept its old
+// translation, and a deck spread a new translation over the runs by the
+// words of the previous one.
+TEST(EditorControllerTest, EverySaveStartsFromTheStoredOriginal) {
+    ControllerFixture f;
+    const auto save = [&f](const QString& name) {
+        f.gateway->answers = {f.dir.filePath(name)};
+        EXPECT_TRUE(f.controller->save()) << f.controller->error().value_or("").toStdString();
+        return readWholeFile(f.dir.filePath(name));
+    };
+    const QByteArray docx = readWholeFile(LUMO_TEST_DATA "/filters/report.docx");
+    ASSERT_TRUE(awaitTask(f.controller->importPickedSource({"report.docx", docx, "/tmp/report.docx"})));
+    f.controller->updateTarget(f.segment(0), QStringLiteral("نتایج سالانه"));
+    f.controller->updateTarget(f.segment(1), QStringLiteral("فروش رشد کرد."));
+    save("first.docx");
+    f.controller->updateTarget(f.segment(1), QString());
+    const auto cleared = importDocumentBytes(save("second.docx"), "second.docx");
+    EXPECT_EQ(cleared.document->segments()[0].sourceText(), QStringLiteral("نتایج سالانه"));
+    EXPECT_EQ(cleared.document->segments()[1].sourceText(), QStringLiteral("Sales grew in every region this year."));
+
+    const QByteArray deck = readWholeFile(LUMO_TEST_DATA "/filters/deck.pptx");
+    ASSERT_TRUE(awaitTask(f.controller->importPickedSource({"deck.pptx", deck, "/tmp/deck.pptx"})));
+    ASSERT_EQ(f.segment(1).ref().unitId, "s0_p1");  // "Our ", "new product", " ships today"
+    f.controller->updateTarget(f.segment(1), QStringLiteral("یک دو سه چهار پنج شش هفت"));
+    save("first.pptx");
+    f.controller->updateTarget(f.segment(1), QStringLiteral("محصول جدید ما امروز عرضه می‌شود"));
+    const std::vector<QString> runs =
+        partTexts(save("second.pptx"), QStringLiteral("ppt/slides/slide1.xml"), "t");
+    const std::vector<QString> bySourceWords{"Welcome to the launch", "محصول ", "جدید ما", " امروز عرضه می‌شود",
+                                             "Questions are welcome"};
+    EXPECT_EQ(runs, bySourceWords);
 }
 
 TEST(EditorControllerTest, PendingProjectIsFilledByTheNextImport) {

@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,29 +61,92 @@ QStringList flatOdfParagraphs(const QString& path, bool withPageStyles) {
     return paragraphs;
 }
 
+// Each paragraph of a flat ODF file LibreOffice wrote (body; with page styles
+// the headers and footers too, notes bodies included) and whether it lays the
+// paragraph out right to left: the writing mode of its own style, or of the
+// table cell it sits in.
+struct OdfParagraph {
+    QString text;
+    bool rightToLeft = false;
+    bool operator==(const OdfParagraph&) const = default;
+};
+
+void PrintTo(const OdfParagraph& p, std::ostream* os) { *os << (p.rightToLeft ? "rtl " : "ltr ") << p.text.toStdString(); }
+
+QList<OdfParagraph> odfParagraphs(const QString& path, bool withPageStyles) {
+    const QByteArray bytes = readFile(path);
+    QSet<QString> rightToLeftStyles;
+    {
+        QXmlStreamReader xml(bytes);
+        QString style;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement()) continue;
+            if (xml.qualifiedName() == u"style:style") style = xml.attributes().value("style:name").toString();
+            if (xml.attributes().value("style:writing-mode") == u"rl-tb" && !style.isEmpty()) rightToLeftStyles.insert(style);
+        }
+    }
+    QXmlStreamReader xml(bytes);
+    QList<OdfParagraph> paragraphs;
+    QList<OdfParagraph> open;        // paragraphs being read, innermost last
+    QList<bool> cellRightToLeft{false};
+    bool inBody = false, inMasterStyles = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.qualifiedName();
+        const bool counted = inBody || (withPageStyles && inMasterStyles);
+        if (xml.isStartElement()) {
+            if (name == u"office:body") inBody = true;
+            if (name == u"office:master-styles") inMasterStyles = true;
+            const QString style = xml.attributes().value(name == u"table:table-cell" ? "table:style-name" : "text:style-name").toString();
+            if (name == u"table:table-cell") cellRightToLeft << (rightToLeftStyles.contains(style) || cellRightToLeft.last());
+            if (counted && (name == u"text:p" || name == u"text:h"))
+                open << OdfParagraph{QString(), rightToLeftStyles.contains(style) || cellRightToLeft.last()};
+            if (!open.isEmpty() && name == u"text:s") open.last().text += QString(qMax(1, xml.attributes().value("text:c").toInt()), u' ');
+            if (name == u"text:note-citation") xml.skipCurrentElement();
+        } else if (xml.isEndElement()) {
+            if (name == u"office:master-styles") inMasterStyles = false;
+            if (name == u"table:table-cell") cellRightToLeft.removeLast();
+            if ((name == u"text:p" || name == u"text:h") && !open.isEmpty()) paragraphs << open.takeLast();
+        } else if (xml.isCharacters() && !open.isEmpty()) {
+            open.last().text += xml.text();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return paragraphs;
+}
+
+
 class DocumentVerbs : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // The CLI with a data folder of the test's own (its settings.json, when written).
+    CliResult cli(const QStringList& args) const { return runCli(args, m_data.path()); }
+    void writeSettings(const QByteArray& json) const { writeFile(m_data.filePath("settings.json"), json); }
 
     // extract, xliff apply with the rows, merge; the merged file's path.
-    QString translate(const QString& source, const QString& rows, const QString& out) {
-        const CliResult extracted = runCli({"extract", source, "-o", path("source.xlf")});
+    QString translate(const QString& source, const QString& rows, const QString& out,
+                      const QStringList& mergeFlags = {}, const QString& targetLanguage = {}) {
+        const CliResult extracted = cli({"extract", source, "-o", path("source.xlf")});
         EXPECT_EQ(extracted.exitCode, 0) << extracted.errText().toStdString();
+        if (!targetLanguage.isEmpty())
+            writeFile(path("source.xlf"), readFile(path("source.xlf"))
+                                              .replace("target-language=\"fa\"", "target-language=\"" + targetLanguage.toUtf8() + '"'));
         writeFile(path("changes.tsv"), rows.toUtf8());
-        const CliResult applied = runCli({"xliff", "apply", path("source.xlf"), path("changes.tsv"), path("translated.xlf")});
+        const CliResult applied = cli({"xliff", "apply", path("source.xlf"), path("changes.tsv"), path("translated.xlf")});
         EXPECT_EQ(applied.exitCode, 0) << applied.errText().toStdString();
-        const CliResult merged = runCli({"merge", source, path("translated.xlf"), "-o", path(out)});
+        const CliResult merged = cli(QStringList{"merge", source, path("translated.xlf"), "-o", path(out)} + mergeFlags);
         EXPECT_EQ(merged.exitCode, 0) << merged.errText().toStdString();
         return path(out);
     }
 
     // Has LibreOffice convert files (into the test's folder, with a profile
-    // of its own); false, with the test failed, when LibreOffice is missing
-    // (scripts/bootstrap installs it) or the conversion fails.
+    // of its own); false, with a failure, when LibreOffice is not installed
+    // (scripts/bootstrap installs it).
     bool convert(const QStringList& files, const QString& format) {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty()) {
-            ADD_FAILURE() << "no LibreOffice (soffice): scripts/bootstrap installs it";
+            ADD_FAILURE() << "LibreOffice (soffice) is not installed";
             return false;
         }
         QProcess p;
@@ -93,6 +160,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_data;
 };
 
 QStringList trimmedLines(const QByteArray& text) {
@@ -109,7 +177,7 @@ TEST_F(DocumentVerbs, DocxRoundTripShowsThePersianWhereTheSourceWas) {
                                      "p2\t\t[[1]]لطفاً [[/1]][[2]]یادداشت‌های مهم[[/2]][[3]] را [[/3]][[4]]با دقت[[/4]][[5]] بخوانید.[[/5]]\n"
                                      "p5\t\tدرآمد\n",
                                      "report-fa.docx");
-    if (!convert({merged}, "txt:Text (encoded):UTF8") || !convert({merged}, "fodt")) return;
+    ASSERT_TRUE(convert({merged}, "txt:Text (encoded):UTF8") && convert({merged}, "fodt"));
     const QStringList text = trimmedLines(readFile(path("report-fa.txt")));
     const QStringList expected{"نتایج سالانه", "Sales grew in every region this year.",
                                "لطفاً یادداشت‌های مهم را با دقت بخوانید.", "", "Region", "درآمد", "North", "1200",
@@ -126,7 +194,7 @@ TEST_F(DocumentVerbs, PptxRoundTripSpreadsTheTranslationAndKeepsNotes) {
                                      "s0_p1\t\tمحصول جدید ما امروز عرضه می‌شود\n"
                                      "s1_p0\t\tقیمت و موجودی\n",
                                      "deck-fa.pptx");
-    if (!convert({merged}, "fodp")) return;
+    ASSERT_TRUE(convert({merged}, "fodp"));
     const QStringList expected{"به رونمایی خوش آمدید", "محصول جدید ما امروز عرضه می‌شود", "Questions are welcome",
                                "Speaker note stays English", "قیمت و موجودی"};
     EXPECT_EQ(flatOdfParagraphs(path("deck-fa.fodp"), false), expected);
@@ -139,7 +207,7 @@ TEST_F(DocumentVerbs, XlsxRoundTripTranslatesCellsThatSharedAString) {
                                      "x0_C3\t\tدر انبار\n"
                                      "x1_A1\t\tقیمت‌ها شامل مالیات است\n",
                                      "workbook-fa.xlsx");
-    if (!convert({merged}, "fods")) return;
+    ASSERT_TRUE(convert({merged}, "fods"));
     const QStringList expected{"کالا",  "Price", "Status",   "Apple", "3.5",  "موجود", "Pear",
                                "4",     "در انبار", "Total", "7.5",   "High", "قیمت‌ها شامل مالیات است"};
     EXPECT_EQ(flatOdfParagraphs(path("workbook-fa.fods"), false), expected);
@@ -147,9 +215,9 @@ TEST_F(DocumentVerbs, XlsxRoundTripTranslatesCellsThatSharedAString) {
 
 TEST_F(DocumentVerbs, APdfMergesIntoATranslatedDocxAndABilingualReviewOpens) {
     const QString merged = translate(fixture("report.pdf"), "l1\t\tنتایج سالانه\nl9\t\t۱۲۰۰\n", "report-pdf.docx");
-    const CliResult review = runCli({"bilingual", path("translated.xlf"), "-o", path("review.docx")});
+    const CliResult review = cli({"bilingual", path("translated.xlf"), "-o", path("review.docx")});
     ASSERT_EQ(review.exitCode, 0) << review.errText().toStdString();
-    if (!convert({merged, path("review.docx")}, "txt:Text (encoded):UTF8")) return;
+    ASSERT_TRUE(convert({merged, path("review.docx")}, "txt:Text (encoded):UTF8"));
 
     const QStringList text = trimmedLines(readFile(path("report-pdf.txt")));
     EXPECT_EQ(text.mid(0, 4), (QStringList{"report", "Quarterly Report Header", "نتایج سالانه",
@@ -163,9 +231,9 @@ TEST_F(DocumentVerbs, APdfMergesIntoATranslatedDocxAndABilingualReviewOpens) {
 
 TEST_F(DocumentVerbs, PlainTextExtractsOneSegmentPerLine) {
     writeFile(path("notes.txt"), "First line\r\n\r\n  Second line  \n");
-    const CliResult extracted = runCli({"extract", path("notes.txt"), "-o", path("notes.xlf")});
+    const CliResult extracted = cli({"extract", path("notes.txt"), "-o", path("notes.xlf")});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.errText().toStdString();
-    const CliResult segments = runCli({"xliff", "segments", path("notes.xlf")});
+    const CliResult segments = cli({"xliff", "segments", path("notes.xlf")});
     EXPECT_EQ(segments.outText(), QStringLiteral("1\tt0\t\tinitial\tFirst line\t\n2\tt1\t\tinitial\tSecond line\t\n"));
 }
 
@@ -179,11 +247,104 @@ TEST_F(DocumentVerbs, RefusedInputEndsWithTheProductMessage) {
         {"empty.md", "error: فایل متنی خالی است.\n"},
     };
     for (const auto& [file, message] : cases) {
-        const CliResult r = runCli({"extract", path(file), "-o", path("out.xlf")});
+        const CliResult r = cli({"extract", path(file), "-o", path("out.xlf")});
         EXPECT_EQ(r.exitCode, 2) << file.toStdString();
         EXPECT_EQ(r.errText(), message);
         EXPECT_FALSE(QFile::exists(path("out.xlf")));
     }
-    EXPECT_EQ(runCli({"merge", fixture("report.docx")}).exitCode, 1);
-    EXPECT_EQ(runCli({"bilingual", path("missing.xlf"), "-o", path("x.docx")}).exitCode, 1);
+    EXPECT_EQ(cli({"merge", fixture("report.docx")}).exitCode, 1);
+    EXPECT_EQ(cli({"bilingual", path("missing.xlf"), "-o", path("x.docx")}).exitCode, 1);
+}
+
+namespace {
+
+const char* kMemoRows =
+    "p0\t\tاطلاعیه‌ی خدمات\n"
+    "p1\t\tبا مدیر سیستم (admin) در داخلی 12 تماس بگیرید.\n"
+    "p2\t\tامضا: دفتر\n"
+    "p5\t\tروز\n"
+    "p6\t\tساعت\n"
+    "h0_p0\t\tسربرگ یادداشت\n"
+    "f0_p0\t\tپانویس یادداشت\n"
+    "fn_p2\t\tیک پانوشت فارسی.\n"
+    "en_p2\t\tیک یادداشت پایانی فارسی.\n";
+
+const char* kWithHeadersAndFooters = R"({"filter_settings":{"docx":{"ignoreHeaders":false,"ignoreFooters":false}}})";
+
+bool anyRightToLeft(const QList<OdfParagraph>& paragraphs) {
+    return std::any_of(paragraphs.begin(), paragraphs.end(), [](const OdfParagraph& p) { return p.rightToLeft; });
+}
+
+}  // namespace
+
+// A Persian translation of the memo: every paragraph written reads right to
+// left in LibreOffice, headers, footers and notes included; the rest is as it was.
+TEST_F(DocumentVerbs, APersianDocxReadsRightToLeftWhereTranslated) {
+    writeSettings(kWithHeadersAndFooters);
+    const QString merged = translate(fixture("memo.docx"), kMemoRows, "memo-fa.docx");
+    ASSERT_TRUE(convert({merged}, "fodt"));
+    const QList<OdfParagraph> expected{
+        {"سربرگ یادداشت", true},
+        {"پانویس یادداشت", true},
+        {"اطلاعیه‌ی خدمات", true},
+        {"با مدیر سیستم (admin) در داخلی 12 تماس بگیرید.", true},
+        {"امضا: دفتر", true},
+        {"Centred line", false},
+        {"First point", false},
+        {"روز", true},
+        {"ساعت", true},
+        {"یک پانوشت فارسی.", true},
+        {"یک یادداشت پایانی فارسی.", true},
+        {"See the note and the end.", false},
+        {"Kept in English.", false}};
+    EXPECT_EQ(odfParagraphs(path("memo-fa.fodt"), true), expected);
+    EXPECT_TRUE(readFile(path("memo-fa.fodt")).contains("style:writing-mode=\"rl-tb\"/></style:style>"));
+}
+
+TEST_F(DocumentVerbs, APersianDeckAndWorkbookReadRightToLeftWhereTranslated) {
+    const QString deck = translate(fixture("deck.pptx"), "s0_p1\t\tمحصول جدید ما امروز عرضه می‌شود\nn0_p0\t\tیادداشت گوینده\n",
+                                   "deck-fa.pptx");
+    ASSERT_TRUE(convert({deck}, "fodp"));
+    const QList<OdfParagraph> slides{{"Welcome to the launch", false}, {"محصول جدید ما امروز عرضه می‌شود", true},
+                                     {"Questions are welcome", false}, {"یادداشت گوینده", true},
+                                     {"Pricing and availability", false}};
+    EXPECT_EQ(odfParagraphs(path("deck-fa.fodp"), false), slides);
+
+    const QString workbook = translate(fixture("workbook.xlsx"), "x0_A1\t\tکالا\nx0_C2\t\tموجود\n", "workbook-fa.xlsx");
+    ASSERT_TRUE(convert({workbook}, "fods"));
+    const QList<OdfParagraph> cells = odfParagraphs(path("workbook-fa.fods"), false);
+    ASSERT_GE(cells.size(), 6);
+    EXPECT_EQ(cells[0], (OdfParagraph{"کالا", true}));
+    EXPECT_EQ(cells[1], (OdfParagraph{"Price", false}));
+    EXPECT_EQ(cells[5], (OdfParagraph{"موجود", true}));
+    EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const OdfParagraph& p) { return p.rightToLeft; }), 2);
+}
+
+// A French translation, and a Persian one whose translator keeps the
+// direction, change no paragraph's direction.
+TEST_F(DocumentVerbs, LeftToRightTargetsAndKeptDirectionTurnNothing) {
+    const QString french = translate(fixture("memo.docx"), "p0\t\tAvis de service\np5\t\tJour\np6\t\tHeures\n",
+                                     "memo-fr.docx", {}, "fr");
+    const QString kept = translate(fixture("memo.docx"), kMemoRows, "memo-kept.docx", {"--keep-direction"});
+    ASSERT_TRUE(convert({french, kept}, "fodt"));
+    const QList<OdfParagraph> inFrench = odfParagraphs(path("memo-fr.fodt"), true);
+    EXPECT_TRUE(inFrench.contains(OdfParagraph{"Avis de service", false}));
+    EXPECT_FALSE(anyRightToLeft(inFrench));
+    const QList<OdfParagraph> inPersian = odfParagraphs(path("memo-kept.fodt"), true);
+    EXPECT_TRUE(inPersian.contains(OdfParagraph{"اطلاعیه‌ی خدمات", false}));
+    EXPECT_FALSE(anyRightToLeft(inPersian));
+}
+
+// Saving in the editor (project export) and merging give the same bytes.
+TEST_F(DocumentVerbs, TheEditorsSaveAndMergeWriteTheSameFile) {
+    writeSettings(kWithHeadersAndFooters);
+    const QString merged = translate(fixture("memo.docx"), kMemoRows, "memo-merged.docx");
+    const CliResult created = cli({"project", "create", fixture("memo.docx"), "--json"});
+    ASSERT_EQ(created.exitCode, 0) << created.errText().toStdString();
+    const QString id = QJsonDocument::fromJson(created.out).object()["id"].toString();
+    const CliResult applied = cli({"project", "apply", id, path("changes.tsv")});
+    ASSERT_EQ(applied.exitCode, 0) << applied.errText().toStdString();
+    const CliResult exported = cli({"project", "export", id, "-o", path("memo-exported.docx")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.errText().toStdString();
+    EXPECT_EQ(readFile(path("memo-exported.docx")), readFile(merged));
 }

@@ -5,6 +5,8 @@
 #include "filters/docx_filter.h"
 #include "filters/text_import.h"
 
+#include <algorithm>
+
 using namespace lumo;
 using namespace lumo::test;
 
@@ -65,16 +67,17 @@ TEST(DocumentImport, TheFileEndingChoosesTheImporter) {
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
         const ImportedDocument imported = importDocumentBytes(c.bytes, c.fileName);
-        EXPECT_EQ(imported.sourceFormat, c.format);
+        EXPECT_EQ(formatKey(imported.format), c.format);
         EXPECT_EQ(imported.document->fileName(), c.readAs);
         const std::vector<QString> ids = unitIds(*imported.document);
         ASSERT_GE(ids.size(), c.firstIds.size());
         EXPECT_EQ(std::vector<QString>(ids.begin(), ids.begin() + qsizetype(c.firstIds.size())), c.firstIds);
-        EXPECT_EQ(int(bool(imported.docx)) + int(bool(imported.pptx)) + int(bool(imported.xlsx)) + int(bool(imported.pdf)),
-                  c.format == u"xliff" ? 0 : 1);
+        EXPECT_EQ(formatFilter(imported.format) != nullptr, c.format != u"xliff");
 
         // A stored project rebuilds the same units from what the import kept.
-        const ImportedDocument rebuilt = rebuildDocument(imported.sourceBytes, imported.sourceFormat, c.fileName);
+        const ImportedDocument rebuilt =
+            rebuildDocument(imported.sourceBytes, imported.format, c.fileName,
+                            [&ids](const QString& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
         EXPECT_EQ(unitIds(*rebuilt.document), ids);
         EXPECT_EQ(rebuilt.document->fileName(), c.readAs);
     }
@@ -97,7 +100,7 @@ TEST(DocumentImport, SourcesKeepTheirBytesExceptPlainTextWhichKeepsItsXliff) {
     const QByteArray own = XliffCodec::exportDocument(*t.document, {});
     EXPECT_EQ(importDocumentBytes(own, "project.xlf").sourceBytes, own) << "XLIFF is stored as it came";
     EXPECT_THROW(importDocumentBytes("not xml", "x.xliff"), XliffParseException);
-    EXPECT_THROW(rebuildDocument(own, "odt", "x.odt"), FormatError);
+    EXPECT_FALSE(formatFromKey("odt").has_value()) << "a project of an unknown format is not read by a filter";
     EXPECT_THROW(importDocumentBytes("", "empty.txt"), FormatError);
 }
 
@@ -105,22 +108,24 @@ TEST(DocumentImport, MergeMatchesUnitsAndJoinsTheSegmentsOfOne) {
     const QByteArray body = QByteArrayLiteral(
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
         R"(<w:p><w:r><w:t>Hello world</w:t></w:r></w:p><w:p><w:r><w:t>Keep</w:t></w:r></w:p></w:body></w:document>)");
-    ImportedDocument original = importDocumentBytes(makePackage({{"word/document.xml", body}}), "a.docx");
+    const ImportedDocument original = importDocumentBytes(makePackage({{"word/document.xml", body}}), "a.docx");
     const auto translated = xliff(QStringLiteral(
         R"(<trans-unit id="p0"><source>Hello world</source><seg-source><mrk mtype="seg" mid="1">Hello </mrk>)"
         R"(<mrk mtype="seg" mid="2">world</mrk></seg-source><target><mrk mtype="seg" mid="1">سلام </mrk>)"
         R"(<mrk mtype="seg" mid="2">دنیا</mrk></target></trans-unit>)"
         R"(<trans-unit id="p1"><source>Keep</source><target></target></trans-unit>)"));
-    const QByteArray merged = mergeTranslation(original, *translated, "a.docx");
+    const QByteArray merged = mergeTranslation(original.format, original.sourceBytes, *translated, "a.docx").bytes;
     EXPECT_EQ(partTexts(merged, "word/document.xml", "t"), (std::vector<QString>{"سلام دنیا", "Keep"}));
 }
 
 TEST(DocumentImport, APdfMergesIntoATranslatedDocxWithTheSourceWhereNoTarget) {
-    ImportedDocument original = importDocumentBytes(fixtureBytes("report.pdf"), "report.pdf");
+    const ImportedDocument original = importDocumentBytes(fixtureBytes("report.pdf"), "report.pdf");
     const auto translated = xliff(QStringLiteral(
         R"(<trans-unit id="l1"><source>Annual Results</source><target>نتایج سالانه</target></trans-unit>)"
         R"(<trans-unit id="l2"><source>x</source><target>  </target></trans-unit>)"));
-    const std::vector<QString> texts = partTexts(mergeTranslation(original, *translated, "report.pdf"), "word/document.xml", "t");
+    const MergedDocument merged = mergeTranslation(original.format, original.sourceBytes, *translated, "report.pdf");
+    EXPECT_EQ(merged.fileName, QStringLiteral("report.docx"));
+    const std::vector<QString> texts = partTexts(merged.bytes, "word/document.xml", "t");
     ASSERT_EQ(texts.size(), 11u);
     EXPECT_EQ(texts[0], QStringLiteral("report")) << "the title";
     EXPECT_EQ(texts[1], QStringLiteral("Quarterly Report Header"));
@@ -129,11 +134,12 @@ TEST(DocumentImport, APdfMergesIntoATranslatedDocxWithTheSourceWhereNoTarget) {
 }
 
 TEST(DocumentImport, AnXliffOriginalTakesTheTargetsAndStates) {
-    ImportedDocument original = importDocumentBytes("First\nSecond\n", "notes.txt");
+    const ImportedDocument original = importDocumentBytes("First\nSecond\n", "notes.txt");
     const auto translated = xliff(QStringLiteral(
         R"(<trans-unit id="t1"><source>Second</source><target state="final">دوم</target></trans-unit>)"
         R"(<trans-unit id="t9"><source>Other</source><target>دیگر</target></trans-unit>)"));
-    const auto merged = XliffCodec::import(mergeTranslation(original, *translated, "notes.txt"), "merged.xlf");
+    const auto merged = XliffCodec::import(
+        mergeTranslation(original.format, original.sourceBytes, *translated, "notes.txt").bytes, "merged.xlf");
     ASSERT_EQ(merged->segments().size(), 2u);
     EXPECT_EQ(merged->segments()[0].targetText(), QString());
     EXPECT_EQ(merged->segments()[1].targetText(), QStringLiteral("دوم"));

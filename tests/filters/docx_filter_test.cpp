@@ -37,9 +37,9 @@ QString describe(const RunList& runs) {
     return out;
 }
 
-std::vector<std::pair<QString, QString>> describe(const std::vector<DocxSegment>& segments) {
+std::vector<std::pair<QString, QString>> describe(const std::vector<XliffSourceItem>& segments) {
     std::vector<std::pair<QString, QString>> out;
-    for (const DocxSegment& s : segments) out.emplace_back(s.id, describe(s.runs));
+    for (const XliffSourceItem& s : segments) out.emplace_back(s.id, describe(s.runs));
     return out;
 }
 
@@ -50,7 +50,7 @@ RunPtr g(const QString& id, const QString& text) {
 }  // namespace
 
 TEST(DocxFilter, ReadsADocumentWrittenByLibreOffice) {
-    const DocxImportResult r = DocxFilter::import(fixtureBytes(QStringLiteral("report.docx")));
+    const FilterImport r = DocxFilter().import(fixtureBytes(QStringLiteral("report.docx")));
     const std::vector<std::pair<QString, QString>> expected{
         {"p0", "Annual Results"},
         {"p1", "Sales grew in every region this year."},
@@ -60,9 +60,12 @@ TEST(DocxFilter, ReadsADocumentWrittenByLibreOffice) {
         {"p5", "Revenue"},
         {"p6", "North"},
         {"p7", "1200"},
-        {"p8", "Thank you for reading."}};
+        {"p8", "Thank you for reading."},
+        // then the header and the footer
+        {"h0_p0", "Quarterly Report Header"},
+        {"f0_p0", "Company Confidential Footer"}};
     EXPECT_EQ(describe(r.segments), expected);
-    EXPECT_EQ(r.document->notes(),
+    EXPECT_EQ(r.notes,
               QStringList{QStringLiteral("Paragraph 2 has 5 text runs; each run is tagged as g id=\"rN\" so formatting "
                                          "stays attached to its words.")});
 }
@@ -70,7 +73,7 @@ TEST(DocxFilter, ReadsADocumentWrittenByLibreOffice) {
 TEST(DocxFilter, EveryParagraphCountsTowardsTheIndexWithOrWithoutText) {
     const QString body = para(run(QStringLiteral("   "))) + para(run(QStringLiteral("Hi"))) + QStringLiteral("<w:p/>") +
                          para(run(QString()) + run(QStringLiteral("Bye")));
-    const DocxImportResult r = DocxFilter::import(docxWithBody(body));
+    const FilterImport r = DocxFilter().import(docxWithBody(body));
     const std::vector<std::pair<QString, QString>> expected{{"p1", "Hi"}, {"p3", "<g r1>Bye</g>"}};
     EXPECT_EQ(describe(r.segments), expected) << "an empty run gives no tag, so the numbers have a gap";
 }
@@ -79,7 +82,7 @@ TEST(DocxFilter, TextBoxAndMathRunsBelongToTheEnclosingParagraphToo) {
     const QString body = QStringLiteral(
         "<w:p><w:r><w:t>Outer</w:t></w:r><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>Inner</w:t></w:r></w:p>"
         "</w:txbxContent></w:pict></w:r><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath></w:p>");
-    const DocxImportResult r = DocxFilter::import(docxWithBody(body));
+    const FilterImport r = DocxFilter().import(docxWithBody(body));
     const std::vector<std::pair<QString, QString>> expected{{"p0", "<g r0>Outer</g><g r1>Inner</g><g r2>x</g>"},
                                                             {"p1", "Inner"}};
     EXPECT_EQ(describe(r.segments), expected);
@@ -89,28 +92,9 @@ TEST(DocxFilter, MalformedUtf8IsReplacedNotRefused) {
     QByteArray xml = QByteArrayLiteral(
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
         "<w:t>caf\xE9</w:t></w:r></w:p></w:body></w:document>");
-    const DocxImportResult r = DocxFilter::import(makePackage({{kDocumentPart, xml}}));
+    const FilterImport r = DocxFilter().import(makePackage({{kDocumentPart, xml}}));
     ASSERT_EQ(r.segments.size(), 1u);
     EXPECT_EQ(describe(r.segments[0].runs), QStringLiteral("caf\uFFFD"));
-}
-
-TEST(DocxFilter, BadPackagesEndWithTheirErrors) {
-    const auto messageOf = [](const QByteArray& bytes) {
-        try {
-            DocxFilter::import(bytes);
-        } catch (const FormatError& e) {
-            return e.message();
-        }
-        return QStringLiteral("(imported)");
-    };
-    EXPECT_TRUE(messageOf("not a zip").startsWith(QStringLiteral("Cannot read the ZIP package")));
-    EXPECT_EQ(messageOf(makePackage({{QStringLiteral("word/other.xml"), "<x/>"}})),
-              QStringLiteral("DOCX has no word/document.xml"));
-    EXPECT_TRUE(messageOf(makePackage({{kDocumentPart, "<w:document><w:body></w:document>"}}))
-                    .startsWith(QStringLiteral("XML error in word/document.xml at offset")));
-    QByteArray bomb = docxWithBody(para(run(QStringLiteral("x"))));
-    declareUncompressedSize(bomb, 0x30000000);
-    EXPECT_THROW(DocxFilter::import(bomb), SizeLimitError);
 }
 
 // A greeting in two runs ("Hello " and "world") receiving different targets.
@@ -136,11 +120,9 @@ TEST(DocxFilter, TargetsAreWrittenIntoTheRunsByTagId) {
     const QByteArray source = docxWithBody(para(run(QStringLiteral("Hello ")) + run(QStringLiteral("world"))));
     for (const GreetingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const DocxImportResult r = DocxFilter::import(source);
-        const qsizetype notesBefore = r.document->notes().size();
-        const QByteArray out = r.document->exportRuns({{QStringLiteral("p0"), c.target}});
-        EXPECT_EQ(partTexts(out, kDocumentPart, "t"), c.runTexts);
-        const QStringList notes = r.document->notes().mid(notesBefore);
+        const FilterMerge out = DocxFilter().merge(source, {{QStringLiteral("p0"), c.target}}, {});
+        EXPECT_EQ(partTexts(out.bytes, kDocumentPart, "t"), c.runTexts);
+        const QStringList& notes = out.notes;
         EXPECT_EQ(notes.size(), c.noteAdded ? 1 : 0);
         if (c.noteAdded) {
             EXPECT_EQ(notes.value(0),
@@ -150,32 +132,35 @@ TEST(DocxFilter, TargetsAreWrittenIntoTheRunsByTagId) {
 }
 
 TEST(DocxFilter, WrittenTextsKeepTheirSpacesAndTheXmlReadable) {
-    const DocxImportResult r = DocxFilter::import(docxWithBody(QStringLiteral("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")));
-    const QByteArray out = r.document->exportRuns({{QStringLiteral("p0"), {makeText("سلام\x01 \r")}}});
+    const QByteArray out = DocxFilter()
+                               .merge(docxWithBody(QStringLiteral("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>")),
+                                      {{QStringLiteral("p0"), {makeText("سلام\x01 \r")}}}, {})
+                               .bytes;
     const QByteArray xml = ZipPackage(out).read(kDocumentPart);
     EXPECT_TRUE(xml.contains(QStringLiteral(R"(<w:t xml:space="preserve">سلام &#13;</w:t>)").toUtf8())) << xml.constData();
     // Read back, the carriage return is still there and the control character is gone.
-    ASSERT_EQ(DocxFilter::import(out).segments.size(), 1u);
-    EXPECT_EQ(describe(DocxFilter::import(out).segments[0].runs), QStringLiteral("سلام \r"));
+    ASSERT_EQ(DocxFilter().import(out).segments.size(), 1u);
+    EXPECT_EQ(describe(DocxFilter().import(out).segments[0].runs), QStringLiteral("سلام \r"));
 }
 
 TEST(DocxFilter, TargetsThatNameNoParagraphOrAreBlankChangeNothing) {
     const QByteArray source = docxWithBody(para(run(QStringLiteral("Hello"))));
-    const DocxImportResult r = DocxFilter::import(source);
-    const TargetRuns targets{{"p0", {makeText("   ")}}, {"p0", {}},  {"p7", {makeText("x")}}, {"x0", {makeText("x")}},
-                             {"p-1", {makeText("x")}},  {"p", {makeText("x")}}, {"pp0", {makeText("x")}}};
-    EXPECT_EQ(r.document->exportRuns(targets), source) << "the package is not rewritten when nothing changed";
+    const UnitTargets targets{{"p0", {makeText("   ")}}, {"p0", {}},  {"p7", {makeText("x")}}, {"x0", {makeText("x")}},
+                              {"p-1", {makeText("x")}},  {"p", {makeText("x")}}, {"pp0", {makeText("x")}}};
+    EXPECT_EQ(DocxFilter().merge(source, targets, {}).bytes, source) << "the package is not rewritten when nothing changed";
 }
 
-TEST(DocxFilter, ExportRewritesOnlyTheMainPartAndRepeatsFromTheChangedTree) {
+TEST(DocxFilter, MergeRewritesOnlyTheMainPartAndAlwaysStartsFromTheOriginal) {
     const QByteArray source = fixtureBytes(QStringLiteral("report.docx"));
-    const DocxImportResult once = DocxFilter::import(source);
-    const QByteArray first = once.document->exportRuns({{"p1", {makeText("اول")}}, {"p4", {makeText("منطقه")}}});
+    const DocxFilter filter;
+    const QByteArray first = filter.merge(source, {{"p1", {makeText("اول")}}, {"p4", {makeText("منطقه")}}}, {}).bytes;
     EXPECT_EQ(changedEntries(source, first), std::vector<QString>{kDocumentPart});
-    const QByteArray second = once.document->exportRuns({{"p1", {makeText("فروش در همه‌ی مناطق رشد کرد.")}}});
 
-    const DocxImportResult fresh = DocxFilter::import(source);
-    fresh.document->exportRuns({{"p4", {makeText("منطقه")}}});
-    EXPECT_EQ(second, fresh.document->exportRuns({{"p1", {makeText("فروش در همه‌ی مناطق رشد کرد.")}}}));
-    EXPECT_EQ(partTexts(second, kDocumentPart, "t").at(1), QStringLiteral("فروش در همه‌ی مناطق رشد کرد."));
+    // Merging twice gives what merging once with the second targets gives:
+    // p4, translated only the first time, has its source again.
+    const UnitTargets second{{"p1", {makeText("فروش در همه‌ی مناطق رشد کرد.")}}};
+    const QByteArray again = filter.merge(source, second, {}).bytes;
+    EXPECT_EQ(partTexts(again, kDocumentPart, "t").at(1), QStringLiteral("فروش در همه‌ی مناطق رشد کرد."));
+    EXPECT_EQ(partTexts(again, kDocumentPart, "t").at(7), QStringLiteral("Region"));
+    EXPECT_EQ(filter.merge(source, second, {}).bytes, again) << "the same targets give the same bytes";
 }

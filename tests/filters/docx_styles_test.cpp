@@ -11,9 +11,7 @@ std::vector<DocxStyledParagraph> styledFrom(const QString& body) {
     const QString xml = QStringLiteral(
                             R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)") +
                         body + QStringLiteral("</w:body></w:document>");
-    const DocxImportResult r =
-        DocxFilter::import(makePackage({{QStringLiteral("word/document.xml"), xml.toUtf8()}}));
-    return readDocxStyledParagraphs(*r.document);
+    return readDocxStyledParagraphs(DocxDocument(makePackage({{QStringLiteral("word/document.xml"), xml.toUtf8()}})));
 }
 
 QString styledPara(const QString& style) {

@@ -3,6 +3,7 @@
 // into the parts of a written package.
 
 #include "domain/file_io.h"
+#include "filters/format_filter.h"
 #include "filters/xml_part.h"
 #include "filters/zip_package.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
+#include <zlib.h>
 
 namespace lumo::test {
 
@@ -50,6 +52,13 @@ inline std::vector<QString> partTexts(const QByteArray& package, const QString& 
     return texts;
 }
 
+// Plain-text targets by unit id, in this order.
+inline UnitTargets textTargets(const std::vector<std::pair<QString, QString>>& texts) {
+    UnitTargets out;
+    for (const auto& [id, text] : texts) out.push_back({id, {makeText(text)}});
+    return out;
+}
+
 // Overwrites the 32-bit field at offset in every record that starts with sig
 // (ZIP headers), to make packages that lie about their sizes.
 inline void patchZipField(QByteArray& zip, quint32 sig, int offset, quint32 value) {
@@ -63,6 +72,28 @@ inline void patchZipField(QByteArray& zip, quint32 sig, int offset, quint32 valu
 inline void declareUncompressedSize(QByteArray& zip, quint32 size) {
     patchZipField(zip, 0x04034b50, 22, size);
     patchZipField(zip, 0x02014b50, 24, size);
+}
+
+// A PDF whose one stream inflates to 257 MiB of zeros (about a quarter of a
+// megabyte on disk), beyond the filter's stream limit.
+inline QByteArray pdfStreamBomb() {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray deflated;
+    char out[1 << 16];
+    for (int mib = 0; mib < 257; ++mib) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(zeros.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, mib == 256 ? Z_FINISH : Z_NO_FLUSH);
+            deflated.append(out, qsizetype(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return "%PDF-1.4\n1 0 obj\n<< /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream\n";
 }
 
 }  // namespace lumo::test

@@ -52,7 +52,7 @@ std::vector<QString> texts(const PdfImportResult& r) {
 
 QString importFailure(const QByteArray& pdf) {
     try {
-        PdfFilter().import(pdf);
+        PdfTextReader().read(pdf);
     } catch (const FormatError& e) {
         return e.message();
     }
@@ -100,7 +100,7 @@ const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuS
 
 TEST(PdfFilter, ReadsTheTextLayerOfAPdfWrittenByLibreOffice) {
     const QByteArray pdf = fixtureBytes(QStringLiteral("report.pdf"));
-    const PdfImportResult r = PdfFilter().import(pdf);
+    const PdfImportResult r = PdfTextReader().read(pdf);
     // Header first, then the body's flow and the footer; the table's second
     // column is its own block in reading order.
     const std::vector<QString> expected{"Quarterly Report Header",
@@ -114,23 +114,23 @@ TEST(PdfFilter, ReadsTheTextLayerOfAPdfWrittenByLibreOffice) {
                                         "Revenue",
                                         "1200"};
     EXPECT_EQ(texts(r), expected);
-    EXPECT_TRUE(r.document->notes().isEmpty());
+    EXPECT_TRUE(r.notes.isEmpty());
 
     // Office software draws text as glyph codes of subset fonts: read as
     // Latin-1 strings they are not the text, which is why the text layer is used.
     std::vector<QString> scraped;
     try {
-        scraped = texts(PdfFilter().scrape(pdf));
+        scraped = texts(PdfTextReader().scrape(pdf));
     } catch (const FormatError&) {
     }
     for (const QString& line : expected) EXPECT_EQ(std::count(scraped.begin(), scraped.end(), line), 0) << line.toStdString();
 }
 
 TEST(PdfFilter, PersianLinesFromLibreOfficeComeInReadingOrder) {
-    const PdfImportResult r = PdfFilter().import(fixtureBytes(QStringLiteral("persian.pdf")));
+    const PdfImportResult r = PdfTextReader().read(fixtureBytes(QStringLiteral("persian.pdf")));
     const std::vector<QString> expected{"گزارش فروش سه ماهه", "فروش در همه‌ی مناطق رشد کرد.", "نسخه 2 از PDF فارسی"};
     EXPECT_EQ(texts(r), expected);
-    EXPECT_EQ(r.document->notes(), QStringList{messages::pdfMostlyNotLatin()});
+    EXPECT_EQ(r.notes, QStringList{messages::pdfMostlyNotLatin()});
 }
 
 TEST(PdfFilter, PersianDrawnByQtWithPresentationFormsAndRepeatedFooters) {
@@ -139,7 +139,7 @@ TEST(PdfFilter, PersianDrawnByQtWithPresentationFormsAndRepeatedFooters) {
     const QByteArray pdf = qtPdf({{"سلام، گزارش سالانه آماده است", "(نسخه 2) الان حالا", "Total: 12 ریال", "صفحه"},
                                   {"Plain English line", "صفحه"}},
                                  kDejaVu);
-    const PdfImportResult r = PdfFilter().import(pdf);
+    const PdfImportResult r = PdfTextReader().read(pdf);
     const std::vector<QString> expected{"سلام، گزارش سالانه آماده است", "(نسخه 2) الان حالا", "Total: 12 ریال", "صفحه",
                                         "Plain English line"};
     EXPECT_EQ(texts(r), expected);
@@ -186,14 +186,14 @@ TEST(PdfFilter, TheScraperReadsStringsOfFilesPopplerCannotOpen) {
     };
     for (const ScrapeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(texts(PdfFilter().scrape(barePdf(c.streams))), c.lines);
+        EXPECT_EQ(texts(PdfTextReader().scrape(barePdf(c.streams))), c.lines);
     }
     // import() falls back to the scraper when Poppler cannot open the file.
-    EXPECT_EQ(texts(PdfFilter().import(barePdf({"BT (Hello) Tj ET"}, true))), std::vector<QString>{"Hello"});
+    EXPECT_EQ(texts(PdfTextReader().read(barePdf({"BT (Hello) Tj ET"}, true))), std::vector<QString>{"Hello"});
 }
 
 TEST(PdfFilter, TheScraperStopsAtTheStreamLimitAndSkipsBrokenStreams) {
-    PdfFilter filter;
+    PdfTextReader filter;
     filter.maxStreams = 2;
     EXPECT_EQ(texts(filter.scrape(barePdf({"(one) Tj", "(two) Tj", "(three) Tj"}))),
               (std::vector<QString>{"one", "two"}));
@@ -201,9 +201,9 @@ TEST(PdfFilter, TheScraperStopsAtTheStreamLimitAndSkipsBrokenStreams) {
     QByteArray pdf = barePdf({"BT (lost) Tj ET", "BT (kept) Tj ET"}, true);
     const qsizetype first = pdf.indexOf("stream\n") + 7;
     pdf[first + 4] = char(pdf[first + 4] ^ 0x55);  // corrupt the first stream's deflate data
-    const PdfImportResult r = PdfFilter().scrape(pdf);
+    const PdfImportResult r = PdfTextReader().scrape(pdf);
     EXPECT_EQ(texts(r), std::vector<QString>{"kept"});
-    EXPECT_EQ(r.document->notes(), QStringList{messages::pdfStreamNotInflated()});
+    EXPECT_EQ(r.notes, QStringList{messages::pdfStreamNotInflated()});
 }
 
 // The plain scraper, written naively: every opening parenthesis starts a fresh
@@ -289,25 +289,8 @@ TEST(PdfFilter, FilesWithoutTextEndWithTheMessagesThatLeadToOcr) {
 }
 
 TEST(PdfFilter, StreamsInflatingBeyondTheLimitAreRefused) {
-    // 257 MiB of zeros, deflated: about a quarter of a megabyte on disk.
-    z_stream z{};
-    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray deflated;
-    char out[1 << 16];
-    for (int mib = 0; mib < 257; ++mib) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        z.avail_in = uInt(zeros.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(out);
-            z.avail_out = sizeof out;
-            deflate(&z, mib == 256 ? Z_FINISH : Z_NO_FLUSH);
-            deflated.append(out, qsizetype(sizeof out - z.avail_out));
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    const QByteArray bomb = "%PDF-1.4\n1 0 obj\n<< /Filter /FlateDecode >>\nstream\n" + deflated + "\nendstream\n";
-    EXPECT_THROW(PdfFilter().import(bomb), SizeLimitError);
+    const QByteArray bomb = pdfStreamBomb();
+    EXPECT_THROW(PdfTextReader().read(bomb), SizeLimitError);
 
     // The same limit where the inflated bytes are kept.
     QByteArray kept;

@@ -20,21 +20,22 @@ QString para(const QStringList& runs) {
     return out + QStringLiteral("</a:p>");
 }
 
-std::vector<std::pair<QString, QString>> idsAndTexts(const std::vector<PptxSegment>& segments) {
+std::vector<std::pair<QString, QString>> idsAndTexts(const std::vector<XliffSourceItem>& segments) {
     std::vector<std::pair<QString, QString>> out;
-    for (const auto& s : segments) out.emplace_back(s.id, s.text);
+    for (const auto& s : segments) out.emplace_back(s.id, plainText(s.runs));
     return out;
 }
 
 }  // namespace
 
 TEST(PptxFilter, ReadsADeckWrittenByLibreOffice) {
-    const PptxImportResult r = PptxFilter::import(fixtureBytes(QStringLiteral("deck.pptx")));
+    const FilterImport r = PptxFilter().import(fixtureBytes(QStringLiteral("deck.pptx")));
     const std::vector<std::pair<QString, QString>> expected{{"s0_p0", "Welcome to the launch"},
                                                             {"s0_p1", "Our new product ships today"},
                                                             {"s0_p2", "Questions are welcome"},
+                                                            {"n0_p0", "Speaker note stays English"},
                                                             {"s1_p0", "Pricing and availability"}};
-    EXPECT_EQ(idsAndTexts(r.segments), expected) << "speaker notes are not translated";
+    EXPECT_EQ(idsAndTexts(r.segments), expected) << "a slide's speaker notes follow it";
 }
 
 TEST(PptxFilter, SlidesAreOrderedByTheirNumberAndBlankParagraphsKeepTheirIndex) {
@@ -45,10 +46,10 @@ TEST(PptxFilter, SlidesAreOrderedByTheirNumberAndBlankParagraphsKeepTheirIndex) 
         {QStringLiteral("ppt/slides/slide1.xml"), slideXml(para({"one"}))},
         {QStringLiteral("ppt/notesSlides/notesSlide1.xml"), slideXml(para({"note"}))},
     });
-    const PptxImportResult r = PptxFilter::import(deck);
+    const PptxDocument document(deck);
     const std::vector<std::pair<QString, QString>> expected{{"s0_p0", "one"}, {"s1_p2", "two b"}, {"s2_p0", "ten"}};
-    EXPECT_EQ(idsAndTexts(r.segments), expected);
-    EXPECT_EQ(r.document->slides().at(2).part.path, QStringLiteral("ppt/slides/slide10.xml"));
+    EXPECT_EQ(idsAndTexts(document.segments().segments), expected);
+    EXPECT_EQ(document.slides().at(2).part.path, QStringLiteral("ppt/slides/slide10.xml"));
 }
 
 struct SpreadCase {
@@ -78,34 +79,22 @@ TEST(PptxFilter, TranslationsAreSpreadOverRunsBySourceWords) {
     }
 }
 
-TEST(PptxFilter, ExportWritesTheTargetsIntoTheChangedSlidesOnly) {
+TEST(PptxFilter, MergeWritesTheTargetsIntoTheChangedSlidesOnly) {
     const QByteArray source = fixtureBytes(QStringLiteral("deck.pptx"));
-    const PptxImportResult r = PptxFilter::import(source);
-    const QByteArray out = r.document->exportTexts({{"s0_p1", "محصول جدید ما امروز عرضه می‌شود"},
-                                                    {"s0_p2", "   "},
-                                                    {"s0_p9", "no such paragraph"},
-                                                    {"s7_p0", "no such slide"},
-                                                    {"s0_p0x", "bad id"},
-                                                    {"s0_p0", "به رونمایی خوش آمدید"}});
+    const QByteArray out = PptxFilter()
+                               .merge(source,
+                                      textTargets({{"s0_p1", "محصول جدید ما امروز عرضه می‌شود"},
+                                                   {"s0_p2", "   "},
+                                                   {"s0_p9", "no such paragraph"},
+                                                   {"s7_p0", "no such slide"},
+                                                   {"s0_p0x", "bad id"},
+                                                   {"s0_p0", "به رونمایی خوش آمدید"}}),
+                                      {})
+                               .bytes;
     EXPECT_EQ(changedEntries(source, out), std::vector<QString>{QStringLiteral("ppt/slides/slide1.xml")});
     const std::vector<QString> expected{"به رونمایی خوش آمدید", "محصول ", "جدید ما", " امروز عرضه می‌شود",
                                         "Questions are welcome"};
     EXPECT_EQ(partTexts(out, QStringLiteral("ppt/slides/slide1.xml"), "t"), expected);
     const QByteArray slide = ZipPackage(out).read(QStringLiteral("ppt/slides/slide1.xml"));
     EXPECT_TRUE(slide.contains(QStringLiteral(R"(<a:t xml:space="preserve">محصول </a:t>)").toUtf8()));
-
-    // A later export starts from the distributed runs.
-    const QByteArray again = r.document->exportTexts({{"s1_p0", "قیمت"}});
-    EXPECT_EQ(changedEntries(out, again), std::vector<QString>{QStringLiteral("ppt/slides/slide2.xml")});
-}
-
-TEST(PptxFilter, BadDecksEndWithTheirErrors) {
-    try {
-        PptxFilter::import(makePackage({{QStringLiteral("ppt/presentation.xml"), "<p/>"}}));
-        FAIL();
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("PPTX has no ppt/slides/slide*.xml"));
-    }
-    EXPECT_THROW(PptxFilter::import(makePackage({{QStringLiteral("ppt/slides/slide1.xml"), "<p:sld><a:p>"}})), FormatError);
-    EXPECT_THROW(PptxFilter::import("PK\x03\x04 but nothing more"), FormatError);
 }

@@ -33,33 +33,39 @@ void PrintTo(const Cell& c, std::ostream* os) {
     *os << c.position << ' ' << c.id.toStdString() << " (" << c.sheetName.toStdString() << ") " << c.text.toStdString();
 }
 
+// A merge that leaves the cells' direction alone (the direction has tests of its own).
+MergeRequest keepingDirection() { return MergeRequest{QStringLiteral("workbook.xlsx"), QStringLiteral("fa"), {true, false}}; }
+
 }  // namespace
 
 TEST(XlsxFilter, ReadsAWorkbookWrittenByLibreOffice) {
-    const XlsxImportResult r = XlsxFilter::import(fixtureBytes(QStringLiteral("workbook.xlsx")));
+    const XlsxDocument r(fixtureBytes(QStringLiteral("workbook.xlsx")));
     // Numbers and the two formula cells (one with a cached string) give no segment.
     const std::vector<Cell> expected{
         {"x0_A1", "Prices", "Item", 0},  {"x0_B1", "Prices", "Price", 1},    {"x0_C1", "Prices", "Status", 2},
         {"x0_A2", "Prices", "Apple", 3}, {"x0_C2", "Prices", "In stock", 4}, {"x0_A3", "Prices", "Pear", 5},
         {"x0_C3", "Prices", "In stock", 6}, {"x0_A4", "Prices", "Total", 7}, {"x1_A1", "Notes", "Prices include tax", 8}};
-    EXPECT_EQ(cellsOf(r.segments), expected);
+    EXPECT_EQ(cellsOf(r.cellSegments()), expected);
 }
 
 TEST(XlsxFilter, CellsSharingAStringAreTranslatedApartAsInlineStrings) {
     const QByteArray source = fixtureBytes(QStringLiteral("workbook.xlsx"));
-    const XlsxImportResult r = XlsxFilter::import(source);
-    const QByteArray out = r.document->exportTexts(
-        {{"x0_C2", "موجود"}, {"x0_C3", "در انبار "}, {"x0_Z9", "no cell"}, {"x5_A1", "no sheet"}, {"x0_A1", " "}});
+    const QByteArray out =
+        XlsxFilter()
+            .merge(source,
+                   textTargets({{"x0_C2", "موجود"}, {"x0_C3", "در انبار "}, {"x0_Z9", "no cell"}, {"x5_A1", "no sheet"}, {"x0_A1", " "}}),
+                   keepingDirection())
+            .bytes;
     EXPECT_EQ(changedEntries(source, out), std::vector<QString>{QStringLiteral("xl/worksheets/sheet1.xml")})
         << "the shared strings, the workbook and the other sheet stay as they were";
     const QByteArray xml = ZipPackage(out).read(QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(xml.contains(
         QStringLiteral(R"(<c r="C2" s="0" t="inlineStr"><is><t xml:space="preserve">موجود</t></is></c>)").toUtf8()));
 
-    const XlsxImportResult again = XlsxFilter::import(out);
-    EXPECT_EQ(again.segments.at(4).text, QStringLiteral("موجود"));
-    EXPECT_EQ(again.segments.at(6).text, QStringLiteral("در انبار ")) << "the trailing space is kept";
-    EXPECT_EQ(again.segments.at(0).text, QStringLiteral("Item"));
+    const XlsxDocument again(out);
+    EXPECT_EQ(again.cellSegments().at(4).text, QStringLiteral("موجود"));
+    EXPECT_EQ(again.cellSegments().at(6).text, QStringLiteral("در انبار ")) << "the trailing space is kept";
+    EXPECT_EQ(again.cellSegments().at(0).text, QStringLiteral("Item"));
 }
 
 TEST(XlsxFilter, SheetsAreListedByTheWorkbookThroughItsRelationships) {
@@ -89,17 +95,17 @@ TEST(XlsxFilter, SheetsAreListedByTheWorkbookThroughItsRelationships) {
                               R"(<c r="A10" t="s"><v>-1</v></c><c r="A11" t="inlineStr"/>)"))},
         {QStringLiteral("xl/worksheets/sheet2.xml"), sheet(QStringLiteral(R"(<c r="B2" t="s"><v>0</v></c>)"))},
     });
-    const XlsxImportResult r = XlsxFilter::import(workbook);
+    const XlsxDocument r(workbook);
     const std::vector<Cell> expected{{"x0_A1", "Data", "Hello", 0},
                                      {"x0_A4", "Data", "Inline", 1},
                                      {"x0_A5", "Data", "Cached", 2},
                                      {"x0_A8", "Data", "Rich text", 3},
                                      {"x2_B2", "Sheet", "Hello", 4}};
-    EXPECT_EQ(cellsOf(r.segments), expected) << "the missing chart sheet keeps index 1";
-    ASSERT_EQ(r.document->sheets().size(), 3u);
-    EXPECT_EQ(r.document->sheets()[1].part.path, QStringLiteral("xl/chartsheets/sheet1.xml"));
-    EXPECT_TRUE(r.document->sheets()[1].cells.isEmpty());
-    EXPECT_EQ(r.document->sheets()[0].cells.size(), 11) << "every cell with a reference, text or not";
+    EXPECT_EQ(cellsOf(r.cellSegments()), expected) << "the missing chart sheet keeps index 1";
+    ASSERT_EQ(r.sheets().size(), 3u);
+    EXPECT_EQ(r.sheets()[1].part.path, QStringLiteral("xl/chartsheets/sheet1.xml"));
+    EXPECT_TRUE(r.sheets()[1].cells.isEmpty());
+    EXPECT_EQ(r.sheets()[0].cells.size(), 11) << "every cell with a reference, text or not";
 }
 
 TEST(XlsxFilter, WithoutAWorkbookTheWorksheetsAreTakenByNumber) {
@@ -111,7 +117,7 @@ TEST(XlsxFilter, WithoutAWorkbookTheWorksheetsAreTakenByNumber) {
     });
     const std::vector<Cell> expected{
         {"x0_A1", "Sheet1", "one", 0}, {"x1_A1", "Sheet2", "two", 1}, {"x2_A1", "Sheet10", "ten", 2}};
-    EXPECT_EQ(cellsOf(XlsxFilter::import(workbook).segments), expected);
+    EXPECT_EQ(cellsOf(XlsxDocument(workbook).cellSegments()), expected);
 }
 
 TEST(XlsxFilter, ASheetWithPrefixedElementsGetsPrefixedInlineStrings) {
@@ -119,24 +125,9 @@ TEST(XlsxFilter, ASheetWithPrefixedElementsGetsPrefixedInlineStrings) {
                                               R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
                                               R"(<x:sheetData><x:row><x:c r="A1" t="inlineStr"><x:is><x:t>Hi</x:t></x:is></x:c>)"
                                               R"(</x:row></x:sheetData></x:worksheet>)"}});
-    const XlsxImportResult r = XlsxFilter::import(workbook);
-    const QByteArray out = r.document->exportTexts({{"x0_A1", " سلام"}});
+    const QByteArray out = XlsxFilter().merge(workbook, textTargets({{"x0_A1", " سلام"}}), {}).bytes;
     EXPECT_TRUE(ZipPackage(out).read(QStringLiteral("xl/worksheets/sheet1.xml"))
                     .contains(QStringLiteral(R"(<x:c r="A1" t="inlineStr"><x:is><x:t xml:space="preserve"> سلام</x:t></x:is></x:c>)")
                                   .toUtf8()));
-    EXPECT_EQ(XlsxFilter::import(out).segments.at(0).text, QStringLiteral(" سلام"));
-}
-
-TEST(XlsxFilter, BadWorkbooksEndWithTheirErrors) {
-    try {
-        XlsxFilter::import(makePackage({{QStringLiteral("xl/styles.xml"), "<styleSheet/>"}}));
-        FAIL();
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("XLSX has no worksheets"));
-    }
-    EXPECT_THROW(XlsxFilter::import(makePackage({{QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet>"}})),
-                 FormatError);
-    EXPECT_THROW(XlsxFilter::import(makePackage({{QStringLiteral("xl/sharedStrings.xml"), "<sst><si></sst>"},
-                                                 {QStringLiteral("xl/worksheets/sheet1.xml"), sheet({})}})),
-                 FormatError);
+    EXPECT_EQ(XlsxDocument(out).cellSegments().at(0).text, QStringLiteral(" سلام"));
 }

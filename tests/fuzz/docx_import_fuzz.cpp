@@ -16,15 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const QByteArray package =
             input.startsWith("PK") ? input : lumo::ZipPackage::create({{QStringLiteral("word/document.xml"), input}});
-        const lumo::DocxImportResult r = lumo::DocxFilter::import(package);
-        lumo::readDocxStyledParagraphs(*r.document);
-        lumo::TargetRuns tagged, plain;
-        for (const lumo::DocxSegment& s : r.segments) {
-            tagged.emplace_back(s.id, s.runs);
-            plain.emplace_back(s.id, lumo::RunList{lumo::makeText(lumo::plainText(s.runs) + QStringLiteral(" x"))});
+        const lumo::DocxFilter filter;
+        const lumo::FilterImport r = filter.import(package);
+        lumo::readDocxStyledParagraphs(lumo::DocxDocument(package));
+        lumo::UnitTargets tagged, plain;
+        for (const lumo::XliffSourceItem& s : r.segments) {
+            tagged.push_back({s.id, s.runs});
+            plain.push_back({s.id, lumo::RunList{lumo::makeText(lumo::plainText(s.runs) + QStringLiteral(" x"))}});
         }
-        r.document->exportRuns(tagged);
-        lumo::DocxFilter::import(r.document->exportRuns(plain));
+        filter.merge(package, tagged, {});
+        filter.import(filter.merge(package, plain, {}).bytes);
     } catch (const lumo::LumoError&) {
     }
     return 0;

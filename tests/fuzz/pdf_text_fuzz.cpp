@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumo::scrapeStreamLines(input);
     for (const bool full : {false, true}) {
         try {
-            const lumo::PdfFilter filter;
+            const lumo::PdfTextReader filter;
             if (full)
-                filter.import(input);
+                filter.read(input);
             else
                 filter.scrape(input);
         } catch (const lumo::LumoError&) {

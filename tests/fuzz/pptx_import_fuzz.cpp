@@ -15,14 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const QByteArray package =
             input.startsWith("PK") ? input : lumo::ZipPackage::create({{QStringLiteral("ppt/slides/slide1.xml"), input}});
-        const lumo::PptxImportResult r = lumo::PptxFilter::import(package);
-        lumo::TargetTexts longer, shorter;
-        for (const lumo::PptxSegment& s : r.segments) {
-            longer.emplace_back(s.id, s.text + QStringLiteral(" one two  three "));
-            shorter.emplace_back(s.id, s.text.left(s.text.size() / 2) + QStringLiteral(" z"));
+        const lumo::PptxFilter filter;
+        lumo::UnitTargets longer, shorter;
+        for (const lumo::XliffSourceItem& s : filter.import(package).segments) {
+            const QString text = lumo::plainText(s.runs);
+            longer.push_back({s.id, {lumo::makeText(text + QStringLiteral(" one two  three "))}});
+            shorter.push_back({s.id, {lumo::makeText(text.left(text.size() / 2) + QStringLiteral(" z"))}});
         }
-        r.document->exportTexts(longer);
-        lumo::PptxFilter::import(r.document->exportTexts(shorter));
+        filter.merge(package, longer, {});
+        filter.import(filter.merge(package, shorter, {}).bytes);
     } catch (const lumo::LumoError&) {
     }
     return 0;

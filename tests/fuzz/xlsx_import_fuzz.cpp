@@ -23,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (qsizetype i = 0; i < parts.size() && i < names.size(); ++i) entries.emplace_back(names[i], parts[i]);
             package = lumo::ZipPackage::create(entries);
         }
-        const lumo::XlsxImportResult r = lumo::XlsxFilter::import(package);
-        lumo::TargetTexts targets;
-        for (const lumo::XlsxSegment& s : r.segments) targets.emplace_back(s.id, s.text + QStringLiteral(" ترجمه "));
-        lumo::XlsxFilter::import(r.document->exportTexts(targets));
+        const lumo::XlsxFilter filter;
+        lumo::UnitTargets targets;
+        for (const lumo::XliffSourceItem& s : filter.import(package).segments)
+            targets.push_back({s.id, {lumo::makeText(lumo::plainText(s.runs) + QStringLiteral(" ترجمه "))}});
+        filter.import(filter.merge(package, targets, {}).bytes);
     } catch (const lumo::LumoError&) {
     }
     return 0;

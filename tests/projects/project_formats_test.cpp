@@ -84,7 +84,7 @@ TEST(ProjectFormatsTest, PendingProjectTakesADocumentOfAnyFormat) {
     const QString id = store.createEmpty("Later", "en", "fa").summary.id;
     ImportedDocument imported = importDocumentBytes(filterFixture("workbook.xlsx"), "workbook.xlsx");
     const size_t segments = imported.document->segments().size();
-    store.attachSource(std::move(imported.document), "workbook.xlsx", id, imported.sourceBytes, imported.sourceFormat);
+    store.attachSource(std::move(imported.document), "workbook.xlsx", id, imported.sourceBytes, formatKey(imported.format));
     const ProjectSession opened = store.open(id);
     EXPECT_EQ(opened.summary.sourceFormat, "xlsx");
     EXPECT_EQ(opened.document->segments().size(), segments);

@@ -91,6 +91,9 @@ TEST_F(SettingsStoreTest, ImportOptionsFallBackToTheirFormatDefaults) {
     EXPECT_FALSE(s.filterOption("pdf", "forceOcr"));
     EXPECT_FALSE(s.filterOption("pdf", "extractImages"));
     EXPECT_TRUE(s.filterOption("xlsx", "allSheets"));
+    EXPECT_TRUE(s.filterOption("pptx", "translateNotes"));
+    for (const char* format : {"docx", "pptx", "xlsx"}) EXPECT_FALSE(s.filterOption(format, "keepDirection")) << format;
+    EXPECT_FALSE(s.filterOption("xlsx", "rightToLeftSheets"));
     s.setFilterOption("docx", "ignoreFooters", false);
     EXPECT_FALSE(s.filterOption("docx", "ignoreFooters"));
     EXPECT_TRUE(s.filterOption("docx", "ignoreHeaders"));

@@ -8,6 +8,7 @@ profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 convert() { soffice "-env:UserInstallation=file://$profile" --headless --convert-to "$1" --outdir . "$2"; }
 convert docx report.fodt
+convert docx memo.fodt
 convert pptx deck.fodp
 convert xlsx workbook.fods
 convert pdf report.fodt
