@@ -7,6 +7,7 @@
 #include "ui/account_dialog.h"
 #include "ui/conflict_dialog.h"
 #include "ui/design_tokens.h"
+#include "ui/theme_builder.h"
 #include "ui/glossary_dialog.h"
 #include "ui/notice.h"
 #include "ui/quick_term_dialog.h"
@@ -113,6 +114,7 @@ TEST(GlossaryDialogTest, CsvAndTbxGoOutAndComeBackThroughTheButtons) {
         PageFixture f;
         f.openDocument();
         GlossaryDialog dialog(*f.page);
+        dialog.show();  // notices show on a dialog on screen
         addThroughDialog(dialog, "Save", "ذخیره", "verb");
         addThroughDialog(dialog, "Close", "بستن", {}, true);
         const QString path = f.dir.filePath(c.file);
@@ -361,6 +363,8 @@ TEST_F(AccountDialogTest, SignInShowsTheAccountAndAWrongPasswordIsAnError) {
 
 TEST_F(AccountDialogTest, TheStatusLineTakesTheErrorColourOnlyForErrors) {
     AccountDialog dialog(*f.page);
+    dialog.setStyleSheet(buildTheme(Brightness::light).styleSheet);  // as the frame gives it
+    Tokens::setBrightness(Brightness::light);
     dialog.show();
     awaitTask(dialog.submit());
     dialog.statusLine()->ensurePolished();
