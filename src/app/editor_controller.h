@@ -203,6 +203,10 @@ public:
     // A term of the document's language pair: the open project's, or global.
     std::optional<QString> addTerm(const QString& definition, const QString& source, const QString& target,
                                    bool forbidden = false, bool global = false);
+    // Replaces a term's texts and flag, keeping its pair and project; the
+    // same refusals as addTerm.
+    std::optional<QString> editTerm(const Term& term, const QString& source, const QString& target,
+                                    const QString& definition, bool forbidden);
     std::optional<QString> insertTerm(const Term& term);
     void deleteTerm(const QString& id);
     // The glossary dialog's imports (CSV terms become global); absent when
@@ -273,6 +277,10 @@ public:
     // over the open document; absent without a service or an open project,
     // and on failure (error() says why).
     QCoro::Task<std::optional<SyncRunResult>> syncNow();
+    // The settings name another sync server. A session belongs to its
+    // server, so the account is signed out, and the service is made again
+    // (from the settings) on next use; during a run, once the run is over.
+    void syncServerChanged();
     // Settles a conflict with the server's text or the translator's own.
     void resolveConflict(const QString& unitId, bool useServerText);
 
@@ -372,6 +380,7 @@ private:
     // Shared with a request under way, which may outlive the controller.
     std::shared_ptr<SyncService> m_syncService;
     bool m_syncing = false;
+    bool m_syncServerChanged = false;  // to be done when the run ends
     std::optional<QDateTime> m_lastSyncAt;
     QList<SyncConflict> m_conflicts;
     bool m_exportPending = false;

@@ -63,6 +63,31 @@ std::optional<QString> EditorController::insertTerm(const Term& term) {
     return std::nullopt;
 }
 
+std::optional<QString> EditorController::editTerm(const Term& term, const QString& source, const QString& target,
+                                                  const QString& definition, bool forbidden) {
+    if (source.trimmed().isEmpty() || target.trimmed().isEmpty()) return messages::termFieldsRequired();
+    try {
+        TermInput input;
+        input.sourceTerm = source.trimmed();
+        input.targetTerm = target.trimmed();
+        input.sourceLang = term.sourceLang;
+        input.targetLang = term.targetLang;
+        if (!definition.trimmed().isEmpty()) input.definition = definition.trimmed();
+        input.forbidden = forbidden;
+        input.caseSensitive = term.caseSensitive;
+        input.projectId = term.projectId;
+        // The same source updates the term in place; a new source is stored
+        // first and the old entry removed only then, so a failure loses nothing.
+        const Term stored = m_terminology.add(input);
+        if (stored.id != term.id) m_terminology.deleteTerm(term.id);
+    } catch (const std::exception& e) {
+        return _friendly(e);
+    }
+    loadGlossary();
+    _notify();
+    return std::nullopt;
+}
+
 void EditorController::deleteTerm(const QString& id) {
     try {
         m_terminology.deleteTerm(id);

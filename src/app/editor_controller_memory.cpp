@@ -171,7 +171,13 @@ std::optional<OpenedBinary> EditorController::pickTmFile() {
 void EditorController::loadGlossary() {
     const auto pair = languagePair();
     if (!pair) {
+        // Without a document nothing is listed; the count is of every term.
         m_glossaryTerms.clear();
+        try {
+            m_glossaryCount = m_terminology.count(std::nullopt);
+        } catch (const std::exception&) {
+            m_glossaryCount = 0;
+        }
         _notify();
         return;
     }

@@ -34,13 +34,13 @@ QCoro::Task<int> EditorController::runOcr(QString language) {
             co_return 0;
         }
         ImportedDocument imported = importRecognisedLines(lines, fileName);
-        ProjectSession session =
-            m_projects.create(std::move(imported.document), withoutExtension(fileName) + QStringLiteral(" (OCR)"),
-                              imported.sourceBytes, fileName, formatKey(imported.format));
+        // A pending project (the new-project wizard's) is filled; otherwise
+        // the lines become a project of their own.
+        auto document = std::move(imported.document);
+        _finalizeImport(std::move(document), fileName, imported.sourceBytes, formatKey(imported.format),
+                        withoutExtension(fileName) + QStringLiteral(" (OCR)"), fileName, nullptr);
         m_pendingOcrBytes.clear();
         m_pendingOcrName.clear();
-        _attach(std::move(session));
-        m_recentProjects = m_projects.all();
         co_return int(lines.size());
     } catch (const std::exception& e) {
         m_error = _friendly(e);

@@ -248,6 +248,8 @@ void EditorController::_clearOpenState() {
     _forgetDocumentState();
     m_cursorOrdinal = 0;
     m_gateway->forgetCurrentPath();
+    // The closed project's terms must not stay on screen.
+    loadGlossary();
 }
 
 void EditorController::closeProject() {

@@ -81,6 +81,25 @@ QCoro::Task<SignInOutcome> EditorController::signIn(bool registering, QString em
     }
 }
 
+void EditorController::syncServerChanged() {
+    if (m_syncing) {
+        m_syncServerChanged = true;  // once the run is over
+        return;
+    }
+    m_syncServerChanged = false;
+    try {
+        if (m_syncService)
+            m_syncService->signOut();
+        else
+            createSessionStore(m_dataFolder)->clear();
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+    }
+    m_syncService.reset();
+    m_conflicts.clear();
+    _notify();
+}
+
 void EditorController::signOut() {
     if (m_syncService) m_syncService->signOut();
     _notify();
@@ -165,6 +184,7 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
         m_error = _friendly(e);
     }
     m_syncing = false;
+    if (m_syncServerChanged) syncServerChanged();
     co_return result;
 }
 

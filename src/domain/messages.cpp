@@ -434,4 +434,199 @@ QString qaReportSaved() { return QStringLiteral("گزارش QA ذخیره شد."
 QString qaReportNotSaved() { return QStringLiteral("ذخیره\u200cی گزارش انجام نشد."); }
 QString qaSegmentsFixed(qint64 count) { return QString::number(count) + QStringLiteral(" سگمنت اصلاح شد."); }
 
+// ---- ui: dialogs --------------------------------------------------------------
+QString languageName(const QString& code) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("en"), QStringLiteral("انگلیسی")},   {QStringLiteral("fa"), QStringLiteral("فارسی")},
+        {QStringLiteral("de"), QStringLiteral("آلمانی")},    {QStringLiteral("fr"), QStringLiteral("فرانسوی")},
+        {QStringLiteral("es"), QStringLiteral("اسپانیایی")}, {QStringLiteral("it"), QStringLiteral("ایتالیایی")},
+        {QStringLiteral("ar"), QStringLiteral("عربی")},      {QStringLiteral("tr"), QStringLiteral("ترکی")},
+        {QStringLiteral("ru"), QStringLiteral("روسی")}};
+    return names.value(code, code);
+}
+QString wizardTitle() { return QStringLiteral("ساخت پروژه جدید"); }
+QString wizardStepBasics() { return QStringLiteral("اطلاعات پایه"); }
+QString wizardStepResources() { return QStringLiteral("منابع"); }
+QString wizardStepTemplate() { return QStringLiteral("قالب و تأیید"); }
+QString projectNameLabel() { return QStringLiteral("نام پروژه"); }
+QString sourceLanguageLabel() { return QStringLiteral("زبان مبدأ"); }
+QString targetLanguageLabel() { return QStringLiteral("زبان مقصد"); }
+QString projectNameRequired() { return QStringLiteral("نام پروژه را وارد کنید."); }
+QString languagesMustDiffer() { return QStringLiteral("زبان مبدأ و مقصد نباید یکی باشند."); }
+QString previousStep() { return QStringLiteral("قبلی"); }
+QString nextStep() { return QStringLiteral("بعدی"); }
+QString createProject() { return QStringLiteral("ساخت پروژه"); }
+QString memoryResource() { return QStringLiteral("حافظه\u200cی ترجمه (TM)"); }
+QString glossaryResource() { return QStringLiteral("واژه\u200cنامه"); }
+QString noResourceChosen() { return QStringLiteral("منبعی انتخاب نشده است"); }
+QString addAction() { return QStringLiteral("افزودن"); }
+QString localDataNote() {
+    return QStringLiteral("پروژه\u200cها و تنظیمات محلی\u200cاند؛ هیچ داده\u200cای بدون اجازه بیرون نمی\u200cرود.");
+}
+QString templateHeading() { return QStringLiteral("قالب پروژه"); }
+QString templateStandard() { return QStringLiteral("قالب استاندارد حرفه\u200cای"); }
+QString templateStandardNote() { return QStringLiteral("تنظیمات پیش\u200cفرض برای اکثر پروژه\u200cها"); }
+QString templateQuick() { return QStringLiteral("قالب سریع (Quick)"); }
+QString templateQuickNote() { return QStringLiteral("بدون بررسی\u200cهای QA پیچیده"); }
+QString memoryImportFailed(const QString& detail) {
+    return QStringLiteral("حافظه\u200cی ترجمه وارد نشد: %1").arg(detail);
+}
+QString glossaryImportFailed(const QString& detail) {
+    return QStringLiteral("واژه\u200cنامه وارد نشد: %1").arg(detail);
+}
+QString glossaryTitle() { return QStringLiteral("واژه\u200cنامه"); }
+QString termCount(qint64 count) { return persianDigits(count) + QStringLiteral(" اصطلاح"); }
+QString importCsvAction() { return QStringLiteral("ورود CSV"); }
+QString exportCsvAction() { return QStringLiteral("خروجی CSV"); }
+QString importTbxAction() { return QStringLiteral("ورود TBX"); }
+QString exportTbxAction() { return QStringLiteral("خروجی TBX"); }
+QString sourceTermHint() { return QStringLiteral("اصطلاح مبدأ"); }
+QString targetTermHint() { return QStringLiteral("معادل مقصد"); }
+QString definitionHint() { return QStringLiteral("توضیح (اختیاری)"); }
+QString forbiddenBadge() { return QStringLiteral("ممنوع"); }
+QString searchTermsHint() { return QStringLiteral("جست\u200cوجوی اصطلاح…"); }
+QString noTermsYet() { return QStringLiteral("هنوز اصطلاحی ثبت نشده است."); }
+QString projectTermBadge() { return QStringLiteral("پروژه"); }
+QString globalTermBadge() { return QStringLiteral("همگانی"); }
+QString editTermTooltip() { return QStringLiteral("ویرایش اصطلاح"); }
+QString deleteTermTooltip() { return QStringLiteral("حذف اصطلاح"); }
+QString saveAction() { return QStringLiteral("ذخیره"); }
+QString csvImported(qint64 imported, qint64 skipped) {
+    return persianDigits(imported) + QStringLiteral(" اصطلاح وارد شد؛ ") + persianDigits(skipped) +
+           QStringLiteral(" رد شد.");
+}
+QString csvSaved() { return QStringLiteral("فایل CSV ذخیره شد."); }
+QString tbxImported(qint64 entries, qint64 skipped) {
+    return persianDigits(entries) + QStringLiteral(" اصطلاح از TBX وارد شد (") + persianDigits(skipped) +
+           QStringLiteral(" مورد رد شد).");
+}
+QString tbxSaved() { return QStringLiteral("فایل TBX ذخیره شد."); }
+QString quickTermTitle() { return QStringLiteral("افزودن به واژه\u200cنامه"); }
+QString quickTermExplanation() {
+    return QStringLiteral(
+        "واژه\u200cنامه با حافظه\u200cی ترجمه فرق دارد: اینجا واژه/نام ثبت می\u200cشود و در همه\u200cی "
+        "سگمنت\u200cها و در ترجمه\u200cی هوش مصنوعی همین معادل به\u200cکار می\u200cرود.");
+}
+QString quickTermSourceLabel() { return QStringLiteral("واژه یا نام در متن مبدأ"); }
+QString doNotTranslate() { return QStringLiteral("اسم است؛ ترجمه نشود (مثل اسم شخصیت یا برند)"); }
+QString doNotTranslateNote() { return QStringLiteral("در خروجی همان\u200cطور که در مبدأ آمده می\u200cماند."); }
+QString quickTermTargetLabel() { return QStringLiteral("معادل در متن مقصد"); }
+QString targetIsSource() {
+    return QStringLiteral("چون «ترجمه نشود» انتخاب شده، معادل همان واژه\u200cی مبدأ است.");
+}
+QString targetUsedExactly() { return QStringLiteral("دقیقاً همین معادل در ترجمه\u200cها به\u200cکار می\u200cرود."); }
+QString everyProject() { return QStringLiteral("در همه\u200cی پروژه\u200cها استفاده شود"); }
+QString everyProjectWithoutProject() {
+    return QStringLiteral("پروژه\u200cای باز نیست؛ واژه همگانی ذخیره می\u200cشود.");
+}
+QString everyProjectDefault() {
+    return QStringLiteral("پیش\u200cفرض: فقط در همین پروژه. با این تیک، واژه\u200cی همگانی می\u200cشود.");
+}
+QString definitionExample() { return QStringLiteral("مثلاً: اسم شخصیت اصلی"); }
+QString termAdded(const QString& source) { return QStringLiteral("«%1» به واژه\u200cنامه افزوده شد.").arg(source); }
+QString settingsTitle() { return QStringLiteral("تنظیمات"); }
+QString versionLabel() { return QStringLiteral("نسخه"); }
+QString versionText(const QString& version) { return QStringLiteral("نسخه ") + version; }
+QString settingsSections() {
+    return QStringLiteral("عمومی|ویرایشگر|فیلترها|OCR|هوش مصنوعی|همگام\u200cسازی|درباره");
+}
+QString settingsSection() { return QStringLiteral("بخش تنظیمات"); }
+QString appearanceHeading() { return QStringLiteral("ظاهر برنامه"); }
+QString themeSystem() { return QStringLiteral("سیستم"); }
+QString themeLight() { return QStringLiteral("روشن"); }
+QString themeDark() { return QStringLiteral("شب"); }
+QString editorFontSize() { return QStringLiteral("اندازه فونت ویرایشگر"); }
+QString showInlineTags() { return QStringLiteral("نمایش تگ\u200cهای درون\u200cمتنی"); }
+QString tmPanelBesideGrid() { return QStringLiteral("پنل حافظه\u200cی ترجمه کنار جدول"); }
+QString filterOptionLabel(const QString& format, const QString& option) {
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("docx/ignoreHeaders"), QStringLiteral("نادیده گرفتن سربرگ\u200cها (Headers)")},
+        {QStringLiteral("docx/ignoreFooters"), QStringLiteral("نادیده گرفتن پانویس\u200cها (Footers)")},
+        {QStringLiteral("pdf/forceOcr"), QStringLiteral("اجبار به OCR برای تمام صفحات")},
+        {QStringLiteral("pdf/extractImages"), QStringLiteral("استخراج متن از تصاویر")},
+        {QStringLiteral("xlsx/allSheets"), QStringLiteral("وارد کردن تمام شیت\u200cها")}};
+    return labels.value(format + u'/' + option, option);
+}
+QString pdfLibraryName() { return QStringLiteral("Poppler"); }
+QString modulePresent() { return QStringLiteral("موجود"); }
+QString moduleMissing() { return QStringLiteral("پیدا نشد"); }
+QString ocrLanguageCount() { return QStringLiteral("تعداد زبان"); }
+QString languagesValue(qint64 count) { return persianDigits(count) + QStringLiteral(" زبان"); }
+QString ocrDefaultLanguage() { return QStringLiteral("زبان پیش\u200cفرض OCR (eng, fas, ara …)"); }
+QString aiServiceAddress() { return QStringLiteral("آدرس سرویس"); }
+QString aiModelLabel() { return QStringLiteral("مدل"); }
+QString aiKeyLabel() { return QStringLiteral("توکن / کلید API"); }
+QString aiKeyHint() { return QStringLiteral("برای جایگزینی توکن فعلی بنویسید"); }
+QString aiKeyStatusLabel() { return QStringLiteral("وضعیت توکن"); }
+QString aiProxyLabel() { return QStringLiteral("پروکسی برای AI (اختیاری، host:port)"); }
+QString aiKeyStorageNote() {
+    return QStringLiteral(
+        "توکن با یک کلید جداگانه که فقط همین کاربر می\u200cتواند بخواند مهر و موم می\u200cشود و در پوشه\u200cی "
+        "کاربر می\u200cماند؛ هرگز در تنظیمات، پروژه، لاگ یا بسته\u200cی نصبی نمی\u200cرود. کلید متغیر محیطی "
+        "VELMORA_AI_KEY هم پذیرفته می\u200cشود.");
+}
+QString aiProxyNote() {
+    return QStringLiteral("اگر سرویس از شبکه\u200cی شما مسدود است، آدرس پروکسی Xray محلی را بدهید.");
+}
+QString syncServerLabel() { return QStringLiteral("آدرس سرور"); }
+QString syncServerNotSet() {
+    return QStringLiteral("هنوز سرور همگام\u200cسازی تنظیم نشده است؛ آدرس https سرور خود را بنویسید.");
+}
+QString syncOptionalNote() {
+    return QStringLiteral("همگام\u200cسازی اختیاری است؛ برنامه بدون شبکه کامل کار می\u200cکند.");
+}
+QString aboutNote() { return QStringLiteral("Lumo، ایستگاه کاری ترجمه\u200cی حرفه\u200cای برای دسکتاپ."); }
+QString aboutMakerNote() {
+    return QStringLiteral("ساخته\u200cی تیم Lumo؛ برای مترجمانی که از انگلیسی به فارسی ترجمه می\u200cکنند.");
+}
+QString settingsSaved() { return QStringLiteral("ذخیره شد."); }
+QString settingsNotSaved(const QString& detail) { return QStringLiteral("تنظیمات ذخیره نشد: %1").arg(detail); }
+QString aiKeyNotSaved() { return QStringLiteral("ذخیره\u200cی توکن ناموفق بود؛ دوباره تلاش کنید."); }
+QString accountTitle() { return QStringLiteral("حساب Lumo"); }
+QString emailLabel() { return QStringLiteral("ایمیل"); }
+QString syncNowAction() { return QStringLiteral("همگام\u200cسازی الان"); }
+QString signOutAction() { return QStringLiteral("خروج"); }
+QString syncRunFailed() { return QStringLiteral("همگام\u200cسازی انجام نشد."); }
+QString syncRunSummary(qint64 pushed, qint64 applied, qint64 conflicts) {
+    return QStringLiteral("%1 تغییر فرستاده شد · %2 تغییر دریافت شد · %3 تعارض.").arg(pushed).arg(applied).arg(conflicts);
+}
+QString accountIntro() {
+    return QStringLiteral(
+        "حساب، پروژه\u200cها و حافظه\u200cی ترجمه را به هم گره می\u200cزند. کار آفلاین بدون حساب هم آزاد است.");
+}
+QString signUpTab() { return QStringLiteral("ثبت\u200cنام"); }
+QString passwordLabel() { return QStringLiteral("رمز عبور"); }
+QString passwordRule() { return QStringLiteral("حداقل ۱۰ نویسه، شامل حرف و رقم"); }
+QString showPassword() { return QStringLiteral("نمایش رمز"); }
+QString hidePassword() { return QStringLiteral("پنهان کردن رمز"); }
+QString createAccount() { return QStringLiteral("ساخت حساب"); }
+QString signUpNote() {
+    return QStringLiteral(
+        "بعد از ثبت\u200cنام، کد تأیید به ایمیل شما می\u200cرود؛ تا تأیید نشدن، ورود برقرار نمی\u200cشود.");
+}
+QString verifyHeading(const QString& email) { return QStringLiteral("تأیید ایمیل — ") + email; }
+QString spamNote() {
+    return QStringLiteral(
+        "اگر ایمیل را در صندوق ورودی ندیدی، پوشه\u200cی هرزنامه (Spam) را هم ببین و یک\u200cبار «Not spam» بزن.");
+}
+QString codeLabel() { return QStringLiteral("کد ۶ رقمی"); }
+QString confirmCode() { return QStringLiteral("تأیید"); }
+QString newCode() { return QStringLiteral("کد تازه"); }
+QString emailPasswordRequired() { return QStringLiteral("ایمیل و رمز عبور را وارد کنید."); }
+QString codeSentTo(const QString& email) {
+    return QStringLiteral("کد تأیید به ") + email + QStringLiteral(" فرستاده شد. تا تأیید ایمیل، ورود ممکن نیست.");
+}
+QString signedIn() { return QStringLiteral("وارد شدید."); }
+QString codeNotSent() { return QStringLiteral("ارسال کد ممکن نشد؛ دوباره تلاش کنید."); }
+QString newCodeSent(qint64 minutes) { return QStringLiteral("کد تازه فرستاده شد (اعتبار %1 دقیقه).").arg(minutes); }
+QString codeRequired() { return QStringLiteral("کد را وارد کنید."); }
+QString verifiedAndSignedIn() { return QStringLiteral("ایمیل تأیید شد و وارد شدید."); }
+QString conflictsTitle(qint64 count) { return QStringLiteral("تعارض\u200cها (%1)").arg(count); }
+QString noConflictsLeft() { return QStringLiteral("تعارضی باقی نمانده است."); }
+QString conflictSegment(qint64 index) { return QStringLiteral("سگمنت ") + persianDigits(index + 1); }
+QString myVersion() { return QStringLiteral("نسخه\u200cی من"); }
+QString serverVersion() { return QStringLiteral("نسخه\u200cی سرور"); }
+QString keepMine() { return QStringLiteral("نسخه\u200cی من بماند"); }
+QString emptyText() { return QStringLiteral("—"); }
+
 }  // namespace lumo::messages

@@ -318,4 +318,140 @@ QString qaReportSaved();
 QString qaReportNotSaved();
 QString qaSegmentsFixed(qint64 count);  // ASCII digits
 
+// ---- ui: dialogs --------------------------------------------------------------
+// Language names of the language lists (en → انگلیسی); other codes unchanged.
+QString languageName(const QString& code);
+// New-project wizard.
+QString wizardTitle();
+QString wizardStepBasics();
+QString wizardStepResources();
+QString wizardStepTemplate();
+QString projectNameLabel();
+QString sourceLanguageLabel();
+QString targetLanguageLabel();
+QString projectNameRequired();
+QString languagesMustDiffer();
+QString previousStep();
+QString nextStep();
+QString createProject();
+QString memoryResource();
+QString glossaryResource();
+QString noResourceChosen();
+QString addAction();
+QString localDataNote();
+QString templateHeading();
+QString templateStandard();
+QString templateStandardNote();
+QString templateQuick();
+QString templateQuickNote();
+QString memoryImportFailed(const QString& detail);
+QString glossaryImportFailed(const QString& detail);
+// Glossary dialog.
+QString glossaryTitle();
+QString termCount(qint64 count);
+QString importCsvAction();
+QString exportCsvAction();
+QString importTbxAction();
+QString exportTbxAction();
+QString sourceTermHint();
+QString targetTermHint();
+QString definitionHint();
+QString forbiddenBadge();
+QString searchTermsHint();
+QString noTermsYet();
+QString projectTermBadge();
+QString globalTermBadge();
+QString editTermTooltip();
+QString deleteTermTooltip();
+QString saveAction();
+QString csvImported(qint64 imported, qint64 skipped);
+QString csvSaved();
+QString tbxImported(qint64 entries, qint64 skipped);
+QString tbxSaved();
+// Quick term.
+QString quickTermTitle();
+QString quickTermExplanation();
+QString quickTermSourceLabel();
+QString doNotTranslate();
+QString doNotTranslateNote();
+QString quickTermTargetLabel();
+QString targetIsSource();
+QString targetUsedExactly();
+QString everyProject();
+QString everyProjectWithoutProject();
+QString everyProjectDefault();
+QString definitionExample();
+QString termAdded(const QString& source);
+// Settings.
+QString settingsTitle();
+QString versionLabel();
+QString versionText(const QString& version);
+QString settingsSections();  // joined by "|" in their order
+QString settingsSection();
+QString appearanceHeading();
+QString themeSystem();
+QString themeLight();
+QString themeDark();
+QString editorFontSize();
+QString showInlineTags();
+QString tmPanelBesideGrid();
+QString filterOptionLabel(const QString& format, const QString& option);
+QString pdfLibraryName();
+QString modulePresent();
+QString moduleMissing();
+QString ocrLanguageCount();
+QString languagesValue(qint64 count);
+QString ocrDefaultLanguage();
+QString aiServiceAddress();
+QString aiModelLabel();
+QString aiKeyLabel();
+QString aiKeyHint();
+QString aiKeyStatusLabel();
+QString aiProxyLabel();
+QString aiKeyStorageNote();
+QString aiProxyNote();
+QString syncServerLabel();
+QString syncServerNotSet();
+QString syncOptionalNote();
+QString aboutNote();
+QString aboutMakerNote();
+QString settingsSaved();
+QString settingsNotSaved(const QString& detail);
+QString aiKeyNotSaved();
+// Account.
+QString accountTitle();
+QString emailLabel();
+QString syncNowAction();
+QString signOutAction();
+QString syncRunFailed();
+QString syncRunSummary(qint64 pushed, qint64 applied, qint64 conflicts);  // Western digits
+QString accountIntro();
+QString signUpTab();
+QString passwordLabel();
+QString passwordRule();
+QString showPassword();
+QString hidePassword();
+QString createAccount();
+QString signUpNote();
+QString verifyHeading(const QString& email);
+QString spamNote();
+QString codeLabel();
+QString confirmCode();
+QString newCode();
+QString emailPasswordRequired();
+QString codeSentTo(const QString& email);
+QString signedIn();
+QString codeNotSent();
+QString newCodeSent(qint64 minutes);
+QString codeRequired();
+QString verifiedAndSignedIn();
+// Conflicts.
+QString conflictsTitle(qint64 count);  // Western digits
+QString noConflictsLeft();
+QString conflictSegment(qint64 index);  // 0-based index, shown from 1 in Persian digits
+QString myVersion();
+QString serverVersion();
+QString keepMine();
+QString emptyText();
+
 }  // namespace lumo::messages

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <qcoro/qcorosignal.h>
 
 namespace lumo {
 
@@ -21,12 +22,48 @@ QDialog* DialogLauncher::create(const QString& spec) {
     return found->second(m_page, spec.section(u':', 1));
 }
 
-std::optional<int> DialogLauncher::exec(const QString& spec) {
+QCoro::Task<std::optional<int>> DialogLauncher::run(QString spec) {
     QPointer<QDialog> dialog = create(spec);
-    if (!dialog) return std::nullopt;
-    const int result = dialog->exec();
-    delete dialog.data();
-    return result;
+    if (!dialog) co_return std::nullopt;
+    const int result = co_await showUntilFinished(dialog);
+    if (dialog) dialog->deleteLater();
+    co_return result;
+}
+
+namespace {
+
+// Ends once, with the dialog's result or with "rejected" when the dialog is
+// destroyed first, so an awaiting coroutine never waits for ever.
+class DialogEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogEnd(QDialog* dialog) {
+        connect(dialog, &QDialog::finished, this, &DialogEnd::end);
+        connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
+    }
+    void end(int result) {
+        if (m_ended) return;
+        m_ended = true;
+        Q_EMIT ended(result);
+    }
+
+Q_SIGNALS:
+    void ended(int result);
+
+private:
+    bool m_ended = false;
+};
+
+}  // namespace
+
+QCoro::Task<int> showUntilFinished(QDialog* dialog) {
+    if (!dialog) co_return QDialog::Rejected;
+    DialogEnd end(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    co_return co_await qCoro(&end, &DialogEnd::ended);
 }
 
 }  // namespace lumo
+
+#include "dialog_launcher.moc"

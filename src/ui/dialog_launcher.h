@@ -5,6 +5,8 @@
 // part after a colon ("wizard:2", "settings:ai") reaches the factory as its
 // argument.
 
+#include <QCoroTask>
+#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -29,14 +31,20 @@ public:
     // The dialog of "NAME" or "NAME:ARGUMENT", or null when unknown. The
     // caller owns it (it is also a child of the page).
     QDialog* create(const QString& spec);
-    // Builds the dialog, runs it modally and deletes it; its result code, or
-    // absent when the name is unknown.
-    std::optional<int> exec(const QString& spec);
+    // Builds the dialog, shows it window-modally and completes when it is
+    // finished, without a nested event loop; the dialog is deleted then. Its
+    // result code, or absent when the name is unknown.
+    QCoro::Task<std::optional<int>> run(QString spec);
 
 private:
     EditorPage& m_page;
     std::map<QString, Factory> m_factories;
 };
+
+// Shows `dialog` window-modally and completes with its result code once it
+// is finished; a dialog deleted before that counts as rejected. No nested
+// event loop runs meanwhile.
+QCoro::Task<int> showUntilFinished(QDialog* dialog);
 
 // Registers every dialog the window has.
 void registerDialogs(DialogLauncher& launcher);

@@ -65,6 +65,7 @@ public:
     QCoro::Task<> openInitial(std::optional<QString> initialPath, std::optional<QString> initialProjectId);
 
     EditorController& controller() { return *m_controller; }
+    const QString& dataFolder() const { return m_dataFolder; }
     const AppSettings& settings() const { return m_settings; }
     void reloadSettings();
     DialogLauncher& dialogs() { return m_dialogs; }

@@ -8,6 +8,7 @@
 #include "domain/file_io.h"
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
+#include "ui/new_project_wizard.h"
 #include "ui/notice.h"
 #include "ui/page_dialogs.h"
 
@@ -47,7 +48,7 @@ bool EditorPage::leaveGuard() {
 void EditorPage::newProject() {
     commitFirst();
     if (!leaveGuard()) return;
-    m_dialogs.exec(QStringLiteral("wizard"));
+    runNewProjectWizard(*this);
 }
 
 void EditorPage::openProject(const QString& id) {
@@ -187,7 +188,7 @@ QCoro::Task<> EditorPage::sync() {
     QPointer<EditorPage> self(this);
     if (!m_controller->isSignedIn()) {
         m_notices->show(messages::syncSignInFirstNotice());
-        m_dialogs.exec(QStringLiteral("account"));
+        co_await m_dialogs.run(QStringLiteral("account"));
         co_return;
     }
     auto run = m_controller->syncNow();
@@ -197,14 +198,14 @@ QCoro::Task<> EditorPage::sync() {
         m_notices->show(m_controller->error().value_or(messages::syncFailed()));
         co_return;
     }
-    if (!m_controller->conflicts().isEmpty()) m_dialogs.exec(QStringLiteral("conflicts"));
     m_notices->show(messages::syncResult(result->pushed, result->applied, result->conflicts));
+    if (!m_controller->conflicts().isEmpty()) co_await m_dialogs.run(QStringLiteral("conflicts"));
 }
 
 void EditorPage::account() {
     commitFirst();
     m_controller->restoreAccount();
-    m_dialogs.exec(QStringLiteral("account"));
+    m_dialogs.run(QStringLiteral("account"));
 }
 
 void EditorPage::chooseSection(ShellSection section) {
@@ -220,11 +221,9 @@ void EditorPage::chooseSection(ShellSection section) {
             m_showTmPanel = !m_showTmPanel;
             refresh();
             return;
-        case ShellSection::glossary: m_dialogs.exec(QStringLiteral("glossary")); return;
-        case ShellSection::settings:
-            m_dialogs.exec(QStringLiteral("settings"));
-            reloadSettings();
-            return;
+        case ShellSection::glossary: m_dialogs.run(QStringLiteral("glossary")); return;
+        // The dialog reloads the page's settings after each save.
+        case ShellSection::settings: m_dialogs.run(QStringLiteral("settings")); return;
     }
 }
 

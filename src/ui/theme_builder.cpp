@@ -125,6 +125,24 @@ QLabel#statusPath { color: @textFaint; font-size: @fSmallpt; }
 QWidget#errorBanner { background: @dangerSoft; }
 QLabel#errorText { color: @danger; }
 
+QLabel#dialogTitle { font-size: @fTitlept; font-weight: bold; }
+QLabel#note { color: @textMuted; font-size: @fSmallpt; }
+QLabel#fieldLabel { color: @textMuted; }
+QLabel#errorLine { color: @danger; }
+QLabel#accent, QLabel#statusLine { color: @brand; }
+QLabel#stepDone, QLabel#stepCurrent { background: @brand; color: @onBrand; border-radius: 12px; font-weight: bold; }
+QLabel#stepLater { background: @surfaceMuted; color: @textFaint; border-radius: 12px; }
+QFrame#tile { background: @surface; border: 1px solid @line; border-radius: @rCardpx; }
+QFrame#tile[selected="true"] { border: 1px solid @brand; background: @brandSoft; }
+QLabel[termBadge="project"] { color: @brandDeep; background: @brandSoft; border-radius: 8px; padding: 0 6px; }
+QLabel[termBadge="global"] { color: @textMuted; background: @surfaceMuted; border-radius: 8px; padding: 0 6px; }
+QLabel[termBadge="forbidden"] { color: @danger; border: 1px solid @danger; border-radius: 8px; padding: 0 6px; }
+QFrame#mineBar { background: @brand; min-width: 3px; max-width: 3px; }
+QFrame#serverBar { background: @warning; min-width: 3px; max-width: 3px; }
+QLabel#statusLine[error="true"] { color: @danger; }
+QToolButton[sectionItem="true"] { text-align: right; padding: 6px 10px; }
+QToolButton[sectionItem="true"]:checked { color: @brand; font-weight: bold; background: transparent; }
+
 QLabel#notice { background: @noticeBack; color: @noticeText; border-radius: 4px; padding: 12px 16px; }
 
 QProgressBar { background: @surfaceMuted; border: none; border-radius: 2px; max-height: 4px; min-height: 4px; }
@@ -164,6 +182,7 @@ QMenu::item:selected { background: @brandSoft; color: @text; }
     css.replace(QStringLiteral("@padH"), QString::number(buttonPaddingH));
     css.replace(QStringLiteral("@fHeading"), QString::number(fontHeading));
     css.replace(QStringLiteral("@fSmall"), QString::number(fontSmall));
+    css.replace(QStringLiteral("@fTitle"), QString::number(fontTitle));
     return css;
 }
 
