@@ -38,7 +38,7 @@ QCoro::Task<int> EditorController::runOcr(QString language) {
         // the lines become a project of their own.
         auto document = std::move(imported.document);
         _finalizeImport(std::move(document), fileName, imported.sourceBytes, formatKey(imported.format),
-                        withoutExtension(fileName) + QStringLiteral(" (OCR)"), fileName, nullptr);
+                        withoutExtension(fileName) + QStringLiteral(" (OCR)"), fileName);
         m_pendingOcrBytes.clear();
         m_pendingOcrName.clear();
         co_return int(lines.size());
