@@ -268,8 +268,8 @@ QString syncLastAt(const QString& clock) { return QStringLiteral("همگام\u20
 QString syncTooltipSignedIn() { return QStringLiteral("ارسال تغییرات و دریافت ترجمه\u200cهای تازه"); }
 QString syncTooltipSignedOut() { return QStringLiteral("برای همگام\u200cسازی از چیپ حساب وارد شوید"); }
 QString projectOpened() { return QStringLiteral("پروژه باز شد."); }
-QString packageNotOpened() { return QStringLiteral("بسته\u200cی .lumo باز نشد."); }
-QString packageSaved() { return QStringLiteral("پروژه در بسته\u200cی .lumo ذخیره شد."); }
+QString packageNotOpened() { return QStringLiteral("بسته\u200cی \u2066.lumo\u2069 باز نشد."); }
+QString packageSaved() { return QStringLiteral("پروژه در بسته\u200cی \u2066.lumo\u2069 ذخیره شد."); }
 QString exportSaved(const QString& format) { return QStringLiteral("خروجی ") + format + QStringLiteral(" ذخیره شد."); }
 QString exportSavedAsNew() { return QStringLiteral("خروجی با نام جدید ذخیره شد."); }
 QString aiSuggestionReady() { return QStringLiteral("پیشنهاد AI آماده است؛ ببین و بپذیر."); }
@@ -327,7 +327,7 @@ QString ocrNoResult() { return QStringLiteral("OCR نتیجه\u200cای نداش
 QString dashboardTitle() { return QStringLiteral("پروژه\u200cها"); }
 QString dashboardSubtitle() { return QStringLiteral("پروژه\u200cای را ادامه دهید یا یکی بسازید"); }
 QString sampleFile() { return QStringLiteral("فایل نمونه"); }
-QString openLumoPackage() { return QStringLiteral("باز کردن بسته\u200cی .lumo"); }
+QString openLumoPackage() { return QStringLiteral("باز کردن بسته\u200cی \u2066.lumo\u2069"); }
 QString newProject() { return QStringLiteral("پروژه جدید"); }
 QString noProjectsYet() { return QStringLiteral("هنوز پروژه\u200cای نساخته\u200cاید."); }
 QString filterProjects() { return QStringLiteral("جست\u200cوجوی پروژه با نام…"); }

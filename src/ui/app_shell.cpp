@@ -226,7 +226,8 @@ void AppShell::setState(const ShellState& state) {
     }
     m_title->setText(state.title);
     m_title->setToolTip(state.title);
-    m_subtitle->setText(state.subtitle);
+    // A right-to-left mark keeps "EN → FA" at the leading edge under the title.
+    m_subtitle->setText(QChar(0x200F) + state.subtitle);
     if (state.progress) {
         m_progress->setValue(int(qBound(0.0, *state.progress, 1.0) * 1000));
         m_headerLine->setValue(m_progress->value());

@@ -39,7 +39,8 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
         switch (Column(index.column())) {
             case number: return messages::persianDigits(s.ordinal() + 1);
             case state: return displayName(s.state());
-            case source: return s.sourceText();
+            // English reads left to right inside the right-to-left table.
+            case source: return QString(QChar(0x2066) + s.sourceText() + QChar(0x2069));
             case target: return s.targetText();
             case reading: return s.targetText().trimmed().isEmpty() ? s.sourceText() : s.targetText();
             case columnCount_: break;
@@ -49,7 +50,8 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::BackgroundRole && index.column() == state) return stateBadgeColors(s.state()).background;
     if (role == Qt::ForegroundRole && index.column() == number) return Tokens::colors().textFaint;
     if (role == Qt::TextAlignmentRole && index.column() <= state) return int(Qt::AlignCenter);
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeading | Qt::AlignTop);
+    if (role == Qt::TextAlignmentRole && index.column() == source) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 

@@ -132,6 +132,10 @@ QWidget* EditorPage::buildBody() {
     m_import = new ImportState(m_main);
     m_main->addWidget(m_import);
     m_main->addWidget(buildDocumentArea());
+    // The layout follows the window down to its narrowest: the main areas
+    // adapt to their width instead of holding the window wide.
+    for (QWidget* area : {static_cast<QWidget*>(m_dashboard), static_cast<QWidget*>(m_import), m_document})
+        area->setMinimumSize(1, 1);
     column->addWidget(m_main, 1);
     return body;
 }

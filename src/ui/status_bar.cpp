@@ -127,9 +127,11 @@ void StatusBar::setState(const StatusBarState& state) {
     m_path->setToolTip(state.path.value_or(QString()));
     // Normal layout: the cells keep their width and the error fills the rest;
     // compact: the cells alone, scrolling sideways.
-    m_row->adjustSize();
-    m_scroll->setMinimumWidth(state.compact ? 0 : m_row->sizeHint().width());
-    m_scroll->setMaximumWidth(state.compact ? QWIDGETSIZE_MAX : m_row->sizeHint().width());
+    m_row->layout()->invalidate();
+    m_row->layout()->activate();
+    const int rowWidth = m_row->layout()->sizeHint().width();
+    m_scroll->setMinimumWidth(state.compact ? 0 : rowWidth);
+    m_scroll->setMaximumWidth(state.compact ? QWIDGETSIZE_MAX : rowWidth);
     elide();
 }
 

@@ -20,13 +20,13 @@ namespace {
 
 using testing::kThreeUnits;
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run velmora(const QStringList& arguments, const QString& dataFolder = {}) {
+ProgramRun velmora(const QStringList& arguments, const QString& dataFolder = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -94,7 +94,7 @@ TEST(HostOptionsTest, ArgumentsBecomeOptions) {
 }
 
 TEST(HostStartTest, HelpListsTheOptionsAndExits) {
-    const Run run = velmora({"--help"});
+    const ProgramRun run = velmora({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--screenshot", "--size", "--theme", "--system-theme", "--view", "--select", "--dialog",
                                "--data-dir", "--project", "--demo"})
@@ -104,7 +104,7 @@ TEST(HostStartTest, HelpListsTheOptionsAndExits) {
 
 TEST(HostStartTest, ScreenshotOpensAFileAsANewProjectAndThenThatProject) {
     DataFolder f;
-    const Run first = velmora({"--screenshot", f.png("file.png"), "--size", "1000x700", f.write("three.xlf", kThreeUnits)},
+    const ProgramRun first = velmora({"--screenshot", f.png("file.png"), "--size", "1000x700", f.write("three.xlf", kThreeUnits)},
                               f.data);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     const QImage picture(f.png("file.png"));
@@ -113,7 +113,7 @@ TEST(HostStartTest, ScreenshotOpensAFileAsANewProjectAndThenThatProject) {
     ASSERT_EQ(projects.size(), 1u);
     EXPECT_EQ(projects[0].segmentCount, 3);
 
-    const Run again = velmora({"--screenshot", f.png("project.png"), "--project=" + projects[0].id, "--select", "2",
+    const ProgramRun again = velmora({"--screenshot", f.png("project.png"), "--project=" + projects[0].id, "--select", "2",
                                "--dialog", "leave-guard"},
                               f.data);
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
@@ -134,7 +134,7 @@ TEST(HostStartTest, ScreenshotRefusesWhatItCannotShow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const Run run = velmora(c.arguments, f.data);
+        const ProgramRun run = velmora(c.arguments, f.data);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.onStderr))) << run.err.toStdString();
     }
@@ -145,14 +145,14 @@ TEST(HostStartTest, ScreenshotRefusesWhatItCannotShow) {
 TEST(HostStartTest, AnUnusableDataFolderEndsWithTheMessageAndExitCodeOne) {
     DataFolder f;
     const QString notAFolder = f.write("plain-file", "I am a file");
-    const Run file = velmora({"--screenshot", f.png("x.png"), "--demo"}, notAFolder);
+    const ProgramRun file = velmora({"--screenshot", f.png("x.png"), "--demo"}, notAFolder);
     EXPECT_EQ(file.exitCode, 1);
     EXPECT_TRUE(file.err.startsWith(messages::startupFailed(QString()))) << file.err.toStdString();
 
     QDir().mkpath(f.data);
     const QByteArray damaged(4096, 'x');
     writeFileFlushed(QDir(f.data).filePath("app.db"), damaged);
-    const Run db = velmora({"--screenshot", f.png("y.png"), "--demo"}, f.data);
+    const ProgramRun db = velmora({"--screenshot", f.png("y.png"), "--demo"}, f.data);
     EXPECT_EQ(db.exitCode, 1);
     EXPECT_TRUE(db.err.startsWith(messages::startupFailed(QString()))) << db.err.toStdString();
     EXPECT_EQ(readWholeFile(QDir(f.data).filePath("app.db")), damaged);

@@ -22,13 +22,16 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
 
 namespace lumo::test {
 namespace {
 
+// Through the window, as the platform delivers keys, so the shortcut map sees them.
 void pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, bool repeat = false) {
-    QTest::simulateEvent(widget, true, key, modifiers, QString(), repeat);
-    QTest::simulateEvent(widget, false, key, modifiers, QString(), repeat);
+    QWindow* window = widget->window()->windowHandle();
+    QTest::simulateEvent(window, true, key, modifiers, QString(), repeat);
+    QTest::simulateEvent(window, false, key, modifiers, QString(), repeat);
 }
 
 TEST(EditorPageTest, CommandsThatNeedADocumentAreDisabledAndInertWithoutOne) {
@@ -47,7 +50,9 @@ TEST(EditorPageTest, CommandsThatNeedADocumentAreDisabledAndInertWithoutOne) {
     for (const Case& c : withoutDocument) {
         SCOPED_TRACE(c.action->text().toStdString());
         EXPECT_EQ(c.action->isEnabled(), c.enabled);
-        if (QToolButton* button = f.page->ribbon().button(c.action)) EXPECT_EQ(button->isEnabled(), c.enabled);
+        if (QToolButton* button = f.page->ribbon().button(c.action)) {
+            EXPECT_EQ(button->isEnabled(), c.enabled);
+        }
     }
     // Ctrl+S and Ctrl+Shift+S with nothing open open no dialog.
     pressKey(f.page.get(), Qt::Key_S, Qt::ControlModifier);
@@ -126,7 +131,9 @@ TEST(EditorPageTest, LeaveGuardAnswers) {
         answerNextDialog(c.answer);
         f.page->closeProject();
         EXPECT_EQ(f.controller().document() == nullptr, c.closed);
-        if (!c.closed) EXPECT_EQ(f.controller().exportPending(), c.stillPending);
+        if (!c.closed) {
+            EXPECT_EQ(f.controller().exportPending(), c.stillPending);
+        }
     }
 }
 
@@ -270,7 +277,9 @@ TEST(EditorPageTest, TheOcrOfferStartsWithTheSettingsLanguage) {
         OcrOfferDialog dialog(QStringLiteral("scan.pdf"), true, c.offered, c.preferred);
         EXPECT_EQ(dialog.language(), c.chosen);
         EXPECT_EQ(dialog.languageBox() != nullptr, c.offered.size() > 1);
-        if (dialog.languageBox()) EXPECT_EQ(dialog.languageBox()->currentData().toString(), c.chosen);
+        if (dialog.languageBox()) {
+            EXPECT_EQ(dialog.languageBox()->currentData().toString(), c.chosen);
+        }
     }
     // Without the engine: no languages and no OCR button.
     OcrOfferDialog missing(QString(), false, {"eng", "fas"}, "eng");

@@ -3,6 +3,7 @@
 #include "page_fixture.h"
 #include "ui/app_shell.h"
 #include "ui/editor_commands.h"
+#include "ui/notice.h"
 #include "ui/projects_dashboard.h"
 #include "ui/ribbon.h"
 #include "ui/status_bar.h"

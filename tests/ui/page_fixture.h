@@ -4,6 +4,7 @@
 // Modal dialogs are answered by a callback once they are on screen.
 
 #include "app/scripted_file_gateway.h"
+#include "domain/messages.h"
 #include "async/await_task.h"
 #include "domain/file_io.h"
 #include "memory/translation_memory.h"
