@@ -167,7 +167,7 @@ QWidget* EditorPage::buildDocumentArea() {
     connect(this, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
     connect(this, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
     connect(m_grid, &SegmentGrid::aiRequested, this, [this] { aiSuggestion(); });
-    connect(m_grid, &SegmentGrid::addTermRequested, this, &EditorPage::addTermFromSelection);
+    connect(m_grid, &SegmentGrid::addTermRequested, this, [this](const QString& selection) { addTermFromSelection(selection); });
     setDocumentView(DocumentView::editor, m_grid);
     auto* preview = new PreviewView(*m_controller, createReadingView(*m_segments, m_views), m_views);
     connect(this, &EditorPage::refreshed, preview, &PreviewView::refresh);

@@ -119,7 +119,7 @@ public:
     void previousSegment();
     QCoro::Task<> aiSuggestion();
     // The source cell's "add to glossary": the quick-term dialog with the selection.
-    void addTermFromSelection(const QString& selection);
+    QCoro::Task<> addTermFromSelection(QString selection);
     void bilingualExport();
     QCoro::Task<> sync();
     void account();

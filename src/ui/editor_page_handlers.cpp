@@ -170,12 +170,11 @@ QCoro::Task<> EditorPage::aiSuggestion() {
     m_notices->show(message.value_or(messages::aiSuggestionReady()));
 }
 
-void EditorPage::addTermFromSelection(const QString& selection) {
+QCoro::Task<> EditorPage::addTermFromSelection(QString selection) {
     commitFirst();
-    const QString dialog = QStringLiteral("quick-term");
-    if (!m_dialogs.has(dialog)) return;
-    if (m_dialogs.exec(dialog + u':' + selection) == QDialog::Accepted)
-        m_notices->show(messages::termAddedFromSelection(selection));
+    QPointer<EditorPage> self(this);
+    const std::optional<int> result = co_await m_dialogs.run(QStringLiteral("quick-term:") + selection);
+    if (self && result == QDialog::Accepted) m_notices->show(messages::termAddedFromSelection(selection));
 }
 
 void EditorPage::bilingualExport() {

@@ -1,5 +1,7 @@
 #include "ui/page_state.h"
 
+#include "filters/format_filter.h"
+
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 
@@ -67,10 +69,9 @@ StatusBarState statusBarStateOf(EditorController& c, int windowWidth) {
 }
 
 QString exportFormatLabel(const EditorController& c) {
-    if (c.docxDocument() || c.pdfDocument()) return QStringLiteral("DOCX");
-    if (c.pptxDocument()) return QStringLiteral("PPTX");
-    if (c.xlsxDocument()) return QStringLiteral("XLSX");
-    return QStringLiteral("XLIFF");
+    // What saving writes: the source's own format, a translated DOCX for a PDF.
+    const FormatFilter* filter = formatFilter(c.sourceFormat());
+    return formatKey(filter ? filter->mergedFormat() : DocumentFormat::xliff).toUpper();
 }
 
 }  // namespace lumo

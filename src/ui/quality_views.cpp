@@ -248,7 +248,7 @@ QualityView::QualityView(EditorPage& page) : QWidget(&page), m_page(page), m_con
         m_page.commitFirst();
         m_controller.runQa();
     });
-    connect(full, &QPushButton::clicked, this, [this] { m_page.dialogs().exec(QStringLiteral("qa")); });
+    connect(full, &QPushButton::clicked, this, [this] { m_page.dialogs().run(QStringLiteral("qa")); });
 
     m_empty = new QLabel(this);
     m_empty->setAlignment(Qt::AlignCenter);

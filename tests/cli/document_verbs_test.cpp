@@ -131,7 +131,8 @@ protected:
         EXPECT_EQ(extracted.exitCode, 0) << extracted.errText().toStdString();
         if (!targetLanguage.isEmpty())
             writeFile(path("source.xlf"), readFile(path("source.xlf"))
-                                              .replace("target-language=\"fa\"", "target-language=\"" + targetLanguage.toUtf8() + '"'));
+                                              .replace(QByteArray("target-language=\"fa\""),
+                                                       QByteArray("target-language=\"" + targetLanguage.toUtf8() + '"')));
         writeFile(path("changes.tsv"), rows.toUtf8());
         const CliResult applied = cli({"xliff", "apply", path("source.xlf"), path("changes.tsv"), path("translated.xlf")});
         EXPECT_EQ(applied.exitCode, 0) << applied.errText().toStdString();

@@ -69,7 +69,7 @@ TEST(ProjectFormatsTest, APackageWithoutARecordedFormatTakesItFromItsSource) {
     SqliteProjectStore store(home.path()), other(away.path());
     ProjectSession session = createProjectFromFile(store, filterFixture("report.docx"), "report.docx", "report.docx");
     translateAll(store, session);
-    PackageManifest manifest = manifestOf(*store.find(session.summary.id));
+    PackageManifest manifest = manifestOf(*store.find(session.summary.id), RemoteInfo{}, QString());
     manifest.sourceFormat.clear();
     const QByteArray package = packProject(store.projectDirectory(session.summary.id), manifest);
 
