@@ -18,7 +18,7 @@
 namespace lumo {
 namespace {
 
-using testing::kThreeUnits;
+using test::kThreeUnits;
 
 struct ProgramRun {
     int exitCode = -1;
