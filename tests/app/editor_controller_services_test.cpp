@@ -273,7 +273,7 @@ TEST(EditorControllerOcrTest, AKeptScanIsLetGoWhenDeclinedOrWhenAnotherImportSta
     }
 }
 
-TEST(EditorControllerSyncTest, RestoringTheAccountIsSilentWhenTheServiceCannotBeMade) {
+TEST(EditorControllerAccountRestoreTest, RestoringTheAccountIsSilentWhenTheServiceCannotBeMade) {
     ControllerFixture f;
     f.controller->setSyncServiceFactory(
         [](ProjectStore&) -> std::unique_ptr<SyncService> { throw SyncException(messages::syncHttpsRequired()); });
