@@ -316,8 +316,11 @@ TEST_F(ProjectStoreTest, OpenFailsClearlyForUnknownOrBrokenProjects) {
     const QString id = createSample().summary.id;
     writeFileFlushed(dbOf(id), QByteArray(4096, 'x'));
     EXPECT_THROW(store.open(id), IoError);
-    writeFileFlushed(projectFile(id, "source.xlf"), "<not-xliff/>");
-    EXPECT_THROW(store.open(id), XliffUnsupportedException);
+    // The stored rows are read before the source is rebuilt (they say which
+    // optional units it had), so a broken source is met with a sound database.
+    const QString other = createSample().summary.id;
+    writeFileFlushed(projectFile(other, "source.xlf"), "<not-xliff/>");
+    EXPECT_THROW(store.open(other), XliffUnsupportedException);
 }
 
 TEST_F(ProjectStoreTest, RecentListsTwentyMostRecentlyOpenedFirst) {
