@@ -97,7 +97,7 @@ HttpsServer::HttpsServer(SyncApi& api, HttpsOptions options, LogSink log)
     m_server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     m_server->set_payload_max_length(m_options.maxBodyBytes);
     m_server->set_keep_alive_max_count(1000);
-    m_server->set_keep_alive_timeout(10);
+    m_server->set_keep_alive_timeout(5);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
 
