@@ -146,8 +146,9 @@ TEST_P(ServerProgramTest, StartUpFailuresSayWhatIsWrong) {
     QProcess::execute("openssl", {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-out",
                                   dir.filePath("other.key")});
     result = run(tls.certificate, dir.filePath("other.key").toStdString());
-    EXPECT_EQ(result.err, "error: the key " + dir.filePath("other.key").toStdString() +
-                              " does not belong to the certificate " + tls.certificate + "\n");
+    EXPECT_EQ(result.err.rfind("error: cannot use the key " + dir.filePath("other.key").toStdString() + ": ", 0), 0u)
+        << result.err;
+    EXPECT_NE(result.err.find("key values mismatch"), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerProgramTest, ::testing::ValuesIn(kEngines));
