@@ -35,10 +35,9 @@ void loadIdentity(SSL_CTX& context, const std::string& certificateFile, const st
     else throw std::runtime_error("cannot read the key " + keyFile);
     if (SSL_CTX_use_certificate_chain_file(&context, certificateFile.c_str()) != 1)
         throw std::runtime_error("cannot use the certificate " + certificateFile + ": " + opensslReason());
+    // Loading checks the key against the certificate ("key values mismatch").
     if (SSL_CTX_use_PrivateKey_file(&context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("cannot use the key " + keyFile + ": " + opensslReason());
-    if (SSL_CTX_check_private_key(&context) != 1)
-        throw std::runtime_error("the key " + keyFile + " does not belong to the certificate " + certificateFile);
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
 }
 
