@@ -35,10 +35,9 @@ void loadIdentity(SSL_CTX& context, const std::string& certificateFile, const st
     else throw std::runtime_error("cannot read the key " + keyFile);
     if (SSL_CTX_use_certificate_chain_file(&context, certificateFile.c_str()) != 1)
         throw std::runtime_error("cannot use the certificate " + certificateFile + ": " + opensslReason());
+    // Loading checks the key against the certificate ("key values mismatch").
     if (SSL_CTX_use_PrivateKey_file(&context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("cannot use the key " + keyFile + ": " + opensslReason());
-    if (SSL_CTX_check_private_key(&context) != 1)
-        throw std::runtime_error("the key " + keyFile + " does not belong to the certificate " + certificateFile);
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
 }
 
@@ -97,7 +96,7 @@ HttpsServer::HttpsServer(SyncApi& api, HttpsOptions options, LogSink log)
     m_server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     m_server->set_payload_max_length(m_options.maxBodyBytes);
     m_server->set_keep_alive_max_count(1000);
-    m_server->set_keep_alive_timeout(10);
+    m_server->set_keep_alive_timeout(5);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
 

@@ -56,7 +56,7 @@ private:
         if (geteuid() == 0) QProcess::execute("chown", {"nobody", m_cluster});
         run(m_bin + "initdb",
             {"-D", m_cluster, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8", "--locale=C.UTF-8"});
-        pgCtl({"start", "-w", "-l", m_cluster + "/server.log", "-o",
+        pgCtl({"start", "-w", "-t", "300", "-l", m_cluster + "/server.log", "-o",
                "-c listen_addresses='' -c max_connections=200 -c unix_socket_directories=" + m_cluster +
                    (durable ? "" : " -c fsync=off")});
     }

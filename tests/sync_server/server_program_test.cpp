@@ -70,6 +70,7 @@ TEST_P(ServerProgramTest, AnAcknowledgedPushSurvivesAKillAndASecondSendingIsNoCo
     // Pushes of 50 units each until the kill; each push is remembered with
     // whether its answer came.
     std::atomic<bool> killed = false;
+    std::atomic<int> answered = 0;
     struct Sent {
         Json changes;
         bool acknowledged = false;
@@ -87,9 +88,12 @@ TEST_P(ServerProgramTest, AnAcknowledgedPushSurvivesAKillAndASecondSendingIsNoCo
                                Json{{"project_id", projectId}, {"changes", changes}}.dump(), "application/json");
             if (!result) break;
             sent.back().acknowledged = result->status == 200;
+            ++answered;
         }
     });
-    QThread::msleep(400 + QRandomGenerator::global()->bounded(300));
+    // Killed some time after a few pushes were answered, wherever the next one is.
+    for (int waited = 0; answered < 3 && waited < 60000; waited += 10) QThread::msleep(10);
+    QThread::msleep(QRandomGenerator::global()->bounded(300));
     server.stop(SIGKILL);
     killed = true;
     pusher.join();
@@ -105,7 +109,9 @@ TEST_P(ServerProgramTest, AnAcknowledgedPushSurvivesAKillAndASecondSendingIsNoCo
         const std::size_t present = std::count_if(push.changes.begin(), push.changes.end(),
                                                   [&](const Json& c) { return stored.count(c["unit_id"].get<std::string>()) > 0; });
         EXPECT_TRUE(present == 0 || present == push.changes.size()) << present;
-        if (push.acknowledged) EXPECT_EQ(present, push.changes.size());
+        if (push.acknowledged) {
+            EXPECT_EQ(present, push.changes.size());
+        }
     }
     // The push whose answer never came, sent again, is accepted without a conflict.
     const Reply again = api.post("/sync/push", {{"project_id", projectId}, {"changes", sent.back().changes}}, access);
@@ -140,8 +146,9 @@ TEST_P(ServerProgramTest, StartUpFailuresSayWhatIsWrong) {
     QProcess::execute("openssl", {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-out",
                                   dir.filePath("other.key")});
     result = run(tls.certificate, dir.filePath("other.key").toStdString());
-    EXPECT_EQ(result.err, "error: the key " + dir.filePath("other.key").toStdString() +
-                              " does not belong to the certificate " + tls.certificate + "\n");
+    EXPECT_EQ(result.err.rfind("error: cannot use the key " + dir.filePath("other.key").toStdString() + ": ", 0), 0u)
+        << result.err;
+    EXPECT_NE(result.err.find("key values mismatch"), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerProgramTest, ::testing::ValuesIn(kEngines));

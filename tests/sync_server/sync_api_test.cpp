@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_P(SyncApiTest, PushTakesCurrentBasesAndRefusesTheOthersWithTheServerText) {
-    Reply pushed = push({change("u1", "یک", 0), change("u2", "دو", 0), change("u1", "one", 0)}, owner);
+    Reply pushed = push(Json::array({change("u1", "یک", 0), change("u2", "دو", 0), change("u1", "one", 0)}), owner);
     ASSERT_EQ(pushed.status, 200) << pushed.json.dump();
     EXPECT_EQ(pushed.json, Json::parse(R"({"results":[
         {"unit_id":"u1","accepted":true,"revision":1},
@@ -34,7 +34,7 @@ TEST_P(SyncApiTest, PushTakesCurrentBasesAndRefusesTheOthersWithTheServerText) {
         {"unit_id":"u1","accepted":false,"reason":"revision conflict","server_revision":1,"server_text":"یک"}],
         "project_revision":2})"));
 
-    pushed = push({change("u2", "دوم", 2, "reviewed"), change("u3", "سه", 5)}, owner);
+    pushed = push(Json::array({change("u2", "دوم", 2, "reviewed"), change("u3", "سه", 5)}), owner);
     EXPECT_EQ(pushed.json["results"][0], Json::parse(R"({"unit_id":"u2","accepted":true,"revision":3})"));
     EXPECT_EQ(pushed.json["results"][1],
               Json::parse(R"({"unit_id":"u3","accepted":false,"reason":"revision conflict","server_revision":0,"server_text":""})"));
@@ -49,29 +49,29 @@ TEST_P(SyncApiTest, PushTakesCurrentBasesAndRefusesTheOthersWithTheServerText) {
 }
 
 TEST_P(SyncApiTest, AChangeSentAgainIsAcceptedOnceWithoutAConflict) {
-    const Json changes = {change("u1", "یک", 0), change("u2", "دو", 0)};
+    const Json changes = Json::array({change("u1", "یک", 0), change("u2", "دو", 0)});
     const Reply first = push(changes, owner);
     const Reply again = push(changes, owner);
     EXPECT_EQ(again.json, first.json);
     EXPECT_EQ(pull(0, owner).json["changes"].size(), 2u);
     // Another text on the same base is a conflict all the same.
-    EXPECT_EQ(push({change("u1", "other", 0)}, owner).json["results"][0]["accepted"], false);
+    EXPECT_EQ(push(Json::array({change("u1", "other", 0)}), owner).json["results"][0]["accepted"], false);
     // Once the unit moved on, the old change is a conflict too.
-    push({change("u1", "یکم", 1)}, owner);
-    EXPECT_EQ(push({change("u1", "یک", 0)}, owner).json["results"][0]["server_text"], "یکم");
+    push(Json::array({change("u1", "یکم", 1)}), owner);
+    EXPECT_EQ(push(Json::array({change("u1", "یک", 0)}), owner).json["results"][0]["server_text"], "یکم");
 }
 
 TEST_P(SyncApiTest, ProjectsOfOthersDoNotExistUntilShared) {
     const ServerUnderTest::Signed reviewer = server.signedIn("reviewer@example.com");
-    push({change("u1", "یک", 0)}, owner);
-    EXPECT_EQ(push({change("u1", "x", 1)}, reviewer).status, 404);
+    push(Json::array({change("u1", "یک", 0)}), owner);
+    EXPECT_EQ(push(Json::array({change("u1", "x", 1)}), reviewer).status, 404);
     EXPECT_EQ(pull(0, reviewer).status, 404);
     EXPECT_EQ(pull(0, reviewer).json, Json({{"detail", "project not found"}}));
 
     server.projects.share(projectId, "Reviewer@example.com");
     server.projects.share(projectId, "reviewer@example.com");  // twice changes nothing
     EXPECT_EQ(pull(0, reviewer).json["changes"].size(), 1u);
-    EXPECT_EQ(push({change("u1", "یکم", 1)}, reviewer).json["results"][0]["accepted"], true);
+    EXPECT_EQ(push(Json::array({change("u1", "یکم", 1)}), reviewer).json["results"][0]["accepted"], true);
     EXPECT_THROW(server.projects.share("no-such-project", "reviewer@example.com"), ApiError);
     EXPECT_THROW(server.projects.share(projectId, "nobody@example.com"), ApiError);
 
@@ -89,7 +89,7 @@ TEST_P(SyncApiTest, EverySignedInRouteWantsALiveTokenOfAnAccountThatMayUseThePro
         Json body;
     } routes[] = {
         {"POST", "/projects", {{"name", "x"}, {"source_lang", "en"}, {"target_lang", "fa"}}},
-        {"POST", "/sync/push", {{"project_id", projectId}, {"changes", {change("u1", "x", 0)}}}},
+        {"POST", "/sync/push", {{"project_id", projectId}, {"changes", Json::array({change("u1", "x", 0)})}}},
         {"GET", "/sync/pull?project_id=" + projectId + "&since=0", {}},
     };
     server.advance(600);
@@ -141,12 +141,12 @@ TEST_P(SyncApiTest, HostileTextIsStoredAsTextAndOversizedFieldsAreRefused) {
         {"/projects", {{"name", "n"}, {"source_lang", std::string(100, 'e')}, {"target_lang", "fa"}}},
         {"/projects", {{"name", nul}, {"source_lang", "en"}, {"target_lang", "fa"}}},
         {"/sync/push", {{"project_id", std::string(100, 'p')}, {"changes", Json::array()}}},
-        {"/sync/push", {{"project_id", projectId}, {"changes", {change(std::string(5000, 'u'), "t", 0)}}}},
-        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", std::string((1 << 20) + 1, 't'), 0)}}}},
-        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", "t", 0, std::string(100, 's'))}}}},
-        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", nul, 0)}}}},
-        {"/sync/push", {{"project_id", projectId}, {"changes", {change("u", "t", -1)}}}},
-        {"/sync/push", {{"project_id", projectId}, {"changes", {{{"unit_id", "u"}, {"target_text", 5}, {"state", "s"}, {"base_revision", 0}}}}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({change(std::string(5000, 'u'), "t", 0)})}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({change("u", std::string((1 << 20) + 1, 't'), 0)})}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({change("u", "t", 0, std::string(100, 's'))})}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({change("u", nul, 0)})}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({change("u", "t", -1)})}}},
+        {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({{{"unit_id", "u"}, {"target_text", 5}, {"state", "s"}, {"base_revision", 0}}})}}},
         {"/sync/push", {{"project_id", projectId}, {"changes", Json::array({"not an object"})}}},
         {"/sync/push", {{"project_id", projectId}, {"changes", Json(10001, change("u", "t", 0))}}},
     };
@@ -183,7 +183,7 @@ TEST_P(SyncApiTest, MalformedRequestsGetTheirOwnShapes) {
 }
 
 TEST_P(SyncApiTest, TheLogNamesRequestsButNoSecret) {
-    push({change("u1", "یک", 0)}, owner);
+    push(Json::array({change("u1", "یک", 0)}), owner);
     api.post("/auth/login", {{"email", "owner@example.com"}, {"passphrase", "wrongpass12"}});
     const std::string log = server.log();
     EXPECT_NE(log.find("POST /sync/push 200"), std::string::npos) << log;
