@@ -84,7 +84,8 @@ TEST(EditorPageTest, ShortcutsMoveThroughTheDocumentAndSave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.key << (c.repeat ? " repeated" : ""));
         pressKey(f.page.get(), c.key, c.modifiers, c.repeat);
-        EXPECT_EQ(f.controller().cursorOrdinal(), c.cursor);
+        ASSERT_NE(f.controller().activeSegment(), nullptr);
+        EXPECT_EQ(f.controller().activeSegment()->ordinal(), c.cursor);
     }
     // Ctrl+S writes where the file came from (no dialog) and says what it wrote.
     f.editTarget(0, QStringLiteral("پرونده را باز کن"));
