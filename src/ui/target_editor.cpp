@@ -234,7 +234,7 @@ void TargetEditor::reset() {
     m_field->moveCursor(QTextCursor::End);
     m_lastRevision = s ? s->changeCount() : 0;
     m_error.clear();
-    m_direction = Qt::LayoutDirection(-1);  // redrawn below whatever it was
+    m_direction = Qt::LayoutDirectionAuto;  // redrawn below whatever it was
     applyDirection();
     m_field->setReadOnly(s && s->locked());
     showError();
