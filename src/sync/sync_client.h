@@ -134,7 +134,7 @@ private:
     QCoro::Task<SyncResponse> _send(Call call, bool authorized);
     // Sends with the bearer token; on 401 renews once and sends again.
     QCoro::Task<SyncResponse> _authorized(Call call);
-    // The answer's object; errors as described above.
+    // The answer's object; a failed answer raises the errors listed above.
     SyncJson _payload(const SyncResponse& response, const Call& call) const;
     SyncStatusError _error(const SyncResponse& response, const Call& call) const;
     QCoro::Task<SyncSession> _auth(QString email, QString passphrase);

@@ -17,13 +17,13 @@ namespace lumo {
 
 namespace {
 
-struct SectionSpec {
+struct SectionEntry {
     ShellSection section;
     QString (*label)();
     IconName icon;
 };
 
-const SectionSpec kSections[4] = {
+const SectionEntry kSections[4] = {
     {ShellSection::projects, &messages::sectionProjects, IconName::folder},
     {ShellSection::memory, &messages::sectionMemory, IconName::memory},
     {ShellSection::glossary, &messages::sectionGlossary, IconName::book},
@@ -81,16 +81,16 @@ void AppShell::buildSidebar() {
     m_sidebarLogo->setAlignment(Qt::AlignCenter);
     column->addWidget(m_sidebarLogo);
     column->addSpacing(metrics::spaceL);
-    for (const SectionSpec& spec : kSections) {
+    for (const SectionEntry& item : kSections) {
         auto* entry = new QToolButton(m_sidebar);
         entry->setProperty("nav", true);
         entry->setCheckable(true);
-        entry->setText(spec.label());
-        entry->setToolTip(spec.label());
+        entry->setText(item.label());
+        entry->setToolTip(item.label());
         entry->setIconSize(QSize(20, 20));
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         entry->setMinimumHeight(40);
-        const ShellSection section = spec.section;
+        const ShellSection section = item.section;
         connect(entry, &QToolButton::clicked, this, [this, section] {
             setState(m_state);  // the checked entry follows the page, not the click
             Q_EMIT sectionChosen(section);
@@ -122,16 +122,16 @@ void AppShell::buildDrawer() {
     brand->addStretch();
     column->addLayout(brand);
     column->addWidget(divider(m_drawer));
-    for (const SectionSpec& spec : kSections) {
+    for (const SectionEntry& item : kSections) {
         auto* entry = new QToolButton(m_drawer);
         entry->setProperty("nav", true);
         entry->setCheckable(true);
-        entry->setText(spec.label());
+        entry->setText(item.label());
         entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         entry->setIconSize(QSize(20, 20));
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         entry->setFixedHeight(metrics::drawerEntryHeight);
-        const ShellSection section = spec.section;
+        const ShellSection section = item.section;
         connect(entry, &QToolButton::clicked, this, [this, section] {
             closeDrawer();
             setState(m_state);

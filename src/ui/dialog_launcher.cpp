@@ -8,7 +8,7 @@ namespace lumo {
 
 void DialogLauncher::add(const QString& name, Factory factory) { m_factories[name] = std::move(factory); }
 
-bool DialogLauncher::has(const QString& spec) const { return m_factories.count(spec.section(u':', 0, 0)) > 0; }
+bool DialogLauncher::has(const QString& request) const { return m_factories.count(request.section(u':', 0, 0)) > 0; }
 
 QStringList DialogLauncher::names() const {
     QStringList names;
@@ -16,14 +16,14 @@ QStringList DialogLauncher::names() const {
     return names;
 }
 
-QDialog* DialogLauncher::create(const QString& spec) {
-    const auto found = m_factories.find(spec.section(u':', 0, 0));
+QDialog* DialogLauncher::create(const QString& request) {
+    const auto found = m_factories.find(request.section(u':', 0, 0));
     if (found == m_factories.end()) return nullptr;
-    return found->second(m_page, spec.section(u':', 1));
+    return found->second(m_page, request.section(u':', 1));
 }
 
-QCoro::Task<std::optional<int>> DialogLauncher::run(QString spec) {
-    QPointer<QDialog> dialog = create(spec);
+QCoro::Task<std::optional<int>> DialogLauncher::run(QString request) {
+    QPointer<QDialog> dialog = create(request);
     if (!dialog) co_return std::nullopt;
     const int result = co_await showUntilFinished(dialog);
     if (dialog) dialog->deleteLater();

@@ -26,15 +26,15 @@ public:
 
     explicit DialogLauncher(EditorPage& page) : m_page(page) {}
     void add(const QString& name, Factory factory);
-    bool has(const QString& spec) const;
+    bool has(const QString& request) const;
     QStringList names() const;
     // The dialog of "NAME" or "NAME:ARGUMENT", or null when unknown. The
     // caller owns it (it is also a child of the page).
-    QDialog* create(const QString& spec);
+    QDialog* create(const QString& request);
     // Builds the dialog, shows it window-modally and completes when it is
     // finished, without a nested event loop; the dialog is deleted then. Its
     // result code, or absent when the name is unknown.
-    QCoro::Task<std::optional<int>> run(QString spec);
+    QCoro::Task<std::optional<int>> run(QString request);
 
 private:
     EditorPage& m_page;
