@@ -467,6 +467,7 @@ void SegmentGrid::remeasure() {
 }
 
 void SegmentGrid::placeWidgets() {
+    if (!m_header || !m_editor || !m_source) return;  // still being built
     const bool wide = !stacked();
     m_header->setVisible(wide);
     if (viewportMargins().top() != (wide ? kHeaderHeight : 0)) setViewportMargins(0, wide ? kHeaderHeight : 0, 0, 0);

@@ -137,10 +137,12 @@ private:
     qint64 documentRevision() const;
 
     EditorController& m_controller;
-    SegmentRowDelegate* m_delegate;
-    QWidget* m_header;
-    TargetEditor* m_editor;
-    SourceCell* m_source;
+    // Null until the constructor has made them: Qt's own setters lay the
+    // view out (and so place the widgets) before that.
+    SegmentRowDelegate* m_delegate = nullptr;
+    QWidget* m_header = nullptr;
+    TargetEditor* m_editor = nullptr;
+    SourceCell* m_source = nullptr;
     const XliffDocument* m_document = nullptr;
     int m_activeRow = -1;
     qint64 m_revision = -1;
