@@ -3,7 +3,8 @@
 // worker's failure back intact, and telling how far a read has come.
 
 #include <QBuffer>
-#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QCoroTask>
 #include <QtConcurrent>
 #include <exception>
@@ -53,15 +54,21 @@ auto runCatching(Work&& work) -> WorkerOutcome<decltype(work())> {
 // Runs pure work (nothing the UI thread uses meanwhile) on a worker thread
 // and resumes with its result here; its exception, whatever its type, is
 // raised here. The result may be move-only.
+//
+// The caller always resumes from the event loop, even when the worker ended
+// before the await: whatever the threads' timing, the command has handed
+// control back to its caller first, so an owner that ends meanwhile is seen.
 template <typename Work>
 auto runOnWorker(Work work) -> QCoro::Task<decltype(work())> {
     using T = decltype(work());
-    // Started in its own statement: GCC 12 destroys temporaries of a co_await
-    // expression twice.
-    QFuture<std::shared_ptr<WorkerOutcome<T>>> future = QtConcurrent::run(
-        [work = std::move(work)]() mutable { return std::make_shared<WorkerOutcome<T>>(runCatching(work)); });
-    const std::shared_ptr<WorkerOutcome<T>> outcome = co_await future;
-    co_return outcome->take();
+    using Outcome = std::shared_ptr<WorkerOutcome<T>>;
+    QFutureWatcher<Outcome> watcher;
+    // The finished signal is posted to this thread even for a future that has
+    // already ended, and only delivered once the await below is connected.
+    watcher.setFuture(QtConcurrent::run(
+        [work = std::move(work)]() mutable { return std::make_shared<WorkerOutcome<T>>(runCatching(work)); }));
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    co_return watcher.result()->take();
 }
 
 // A read-only buffer over bytes that tells, on the reading thread, how many
