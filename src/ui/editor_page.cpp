@@ -92,6 +92,9 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
 }
 
 EditorPage::~EditorPage() {
+    // Hidden while the controller still lives: the focused field commits its
+    // typing as it loses the focus, instead of once the controller is gone.
+    hide();
     disconnect(m_controller.get(), nullptr, this, nullptr);
     m_controller->dispose();
 }

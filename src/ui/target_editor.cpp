@@ -63,7 +63,13 @@ QColor withAlpha(QColor color, double alpha) {
 
 void clearRow(QHBoxLayout* row) {
     while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Out of the editor at once (a chip may be the one being clicked,
+            // so it is deleted only once its signal has returned).
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
 }

@@ -170,7 +170,11 @@ TEST(EditorPageTest, EveryCommandThatReadsTargetsCommitsFirst) {
         {"bilingual export", [&] { commands.bilingualExport->trigger(); }},
         {"next segment", [&] { commands.nextSegment->trigger(); }},
         {"previous segment", [&] { commands.previousSegment->trigger(); }},
-        {"sync", [&] { awaitTask(f.page->sync()); }},
+        {"sync",  // signed out: the account dialog opens, and is closed here
+         [&] {
+             answerNextDialog([](QDialog& d) { d.reject(); });
+             awaitTask(f.page->sync());
+         }},
         {"close", [&] { f.page->confirmClose(); }},
     };
     for (const Case& c : cases) {
@@ -193,7 +197,8 @@ TEST(EditorPageTest, ClosingCommitsTheFocusedEditorAndWritesItToTheProject) {
     const QString id = f.controller().project()->id;
     LiveEditor editor(f);
     editor.field->setText(QStringLiteral("هنوز در حال تایپ"));
-    // Nothing is pending yet: closing asks nothing.
+    // The committed typing is an edit the file has not had yet: closing asks about it.
+    answerNextDialog([](QDialog& d) { clickButton(d, messages::continueWithoutExport()); });
     EXPECT_TRUE(f.page->confirmClose());
     const ProjectSession stored = f.projects->open(id);
     EXPECT_EQ(stored.document->segments()[0].targetText(), QStringLiteral("هنوز در حال تایپ"));

@@ -52,7 +52,11 @@ struct GridFixture : PageFixture {
                                                                        : QPoint(rect.left() + 10, rect.top() + 12);
         QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at);
     }
-    void type(const QString& text) { QTest::keyClicks(&field(), text); }
+    // Key by key, each carrying its character as a Persian keyboard sends it
+    // (QTest's own typing takes Latin-1 keys only).
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, &field(), Qt::Key_unknown, QString(c), {});
+    }
     // The target as the store holds it after a fresh open.
     QString storedTarget(int index) {
         ProjectSession session = projects->open(controller().project()->id);
@@ -146,8 +150,9 @@ TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
     chips[0]->click();
     EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]Save[[/1]]"));
     EXPECT_EQ(f.field().textCursor().position(), 9);
-    EXPECT_TRUE(f.editor().error().isEmpty());
-    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("Save"));
+    // Committed at once, and refused while the self-closing tag is still missing.
+    EXPECT_TRUE(f.editor().error().contains(QStringLiteral("[[2]]"))) << f.editor().error().toStdString();
+    EXPECT_EQ(f.segment(0).targetText(), QString());
 
     QTextCursor end = f.field().textCursor();
     end.movePosition(QTextCursor::End);
@@ -155,6 +160,7 @@ TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
     f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"))[1]->click();
     EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]Save[[/1]][[2]]"));
     EXPECT_EQ(f.field().textCursor().position(), f.field().toPlainText().size());
+    EXPECT_TRUE(f.editor().error().isEmpty()) << f.editor().error().toStdString();
     EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]Save[[/1]][[2]]"));
 }
 

@@ -81,12 +81,15 @@ TEST(DocxPreviewTest, DirectionFollowsTheTargetLanguageAndEndIsTheDirectionsEnd)
         bool rightToLeft;
         Qt::Alignment expected;
     };
+    // Left and right hold in a right-to-left window too.
+    const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignAbsolute;
+    const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute;
     const Case cases[] = {
-        {"English under a Persian target", "Open it", "fa", DocxAlignment::start, true, Qt::AlignRight},
-        {"English under an English target", "Open it", "en", DocxAlignment::start, false, Qt::AlignLeft},
-        {"Persian text under an English target", "باز کن", "EN", DocxAlignment::start, true, Qt::AlignRight},
-        {"end, left to right", "Open it", "de", DocxAlignment::end, false, Qt::AlignRight},
-        {"end, right to left", "Open it", "ar", DocxAlignment::end, true, Qt::AlignLeft},
+        {"English under a Persian target", "Open it", "fa", DocxAlignment::start, true, kRight},
+        {"English under an English target", "Open it", "en", DocxAlignment::start, false, kLeft},
+        {"Persian text under an English target", "باز کن", "EN", DocxAlignment::start, true, kRight},
+        {"end, left to right", "Open it", "de", DocxAlignment::end, false, kRight},
+        {"end, right to left", "Open it", "ar", DocxAlignment::end, true, kLeft},
         {"centred", "Open it", "he", DocxAlignment::center, true, Qt::AlignHCenter},
         {"justified", "Open it", "ur", DocxAlignment::justify, true, Qt::AlignJustify},
     };
@@ -125,9 +128,10 @@ TEST(QaDialogTest, FixAllFollowsTheFixableCountAndTheGridShowsTheFixedTexts) {
         std::unique_ptr<QDialog> dialog(f.page->dialogs().create(QStringLiteral("qa")));
         auto* qa = qobject_cast<QaDialog*>(dialog.get());
         ASSERT_NE(qa, nullptr);
+        // Three untranslated segments: three errors, none of them fixable.
         EXPECT_FALSE(qa->fixAllButton()->isEnabled());
         EXPECT_EQ(qa->fixAllButton()->text(), messages::qaFixAll(0));
-        EXPECT_EQ(qa->summaryTexts(), (QStringList{messages::qaErrorChip(0), messages::qaWarningChip(0),
+        EXPECT_EQ(qa->summaryTexts(), (QStringList{messages::qaErrorChip(3), messages::qaWarningChip(0),
                                                    messages::qaInfoChip(0), messages::qaFixableChip(0)}));
     }
     // Arabic kaf and yeh in two targets: both fixable.
