@@ -330,7 +330,9 @@ void TargetEditor::insertTerm(const Term& term) {
 }
 
 int TargetEditor::heightForWidth(int width) const {
-    return layout() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    // Without a wrapping line shown, the layout has no height for a width:
+    // the field already has the height its text needs.
+    return layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
 }
 
 void TargetEditor::applyDirection() {

@@ -67,6 +67,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
   padding: @padInputpx; selection-background-color: @brand; selection-color: @onBrand;
 }
 QLineEdit[dense="true"] { padding: 6px 10px; }
+QTextEdit#sourceCell, QTextEdit#sourceCell:focus { background: transparent; border: none; padding: 0; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus { border: 1.2px solid @brand; }
 QLineEdit:disabled, QComboBox:disabled { border-color: @line; color: @textFaint; }
 
