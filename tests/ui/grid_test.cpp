@@ -107,6 +107,23 @@ TEST(GridTest, ClickingAnotherRowCommitsTheTypedTargetAndAutosaveWritesIt) {
     EXPECT_EQ(f.storedTarget(0), QStringLiteral("فایل را باز کن"));
 }
 
+TEST(GridTest, TheActiveRowShowsItsSourceBesideItsEditorInsideTheRow) {
+    GridFixture f;
+    f.openDocument();
+    f.clickRow(1);
+    const QRect row = f.grid().visualRect(f.grid().model()->index(1, 0));
+    const QRect source = f.grid().sourceCell()->geometry();
+    const QRect editor = f.editor().geometry();
+    EXPECT_EQ(f.grid().sourceCell()->toPlainText(), sourceDisplay(f.segment(1)));
+    EXPECT_GT(source.height(), 0);
+    EXPECT_GE(editor.height(), f.field().height());
+    EXPECT_GT(f.field().height(), 0);
+    // Right to left: the source cell on the right, the editor on the left, both within the row.
+    EXPECT_LT(editor.right(), source.left());
+    EXPECT_TRUE(row.contains(source)) << source.x() << "," << source.y();
+    EXPECT_TRUE(row.contains(editor)) << editor.x() << "," << editor.y();
+}
+
 TEST(GridTest, TextThatDoesNotDecodeStaysWithItsErrorAndAnEmptiedFieldCommitsNothing) {
     GridFixture f;
     f.open(kTagged);
