@@ -346,9 +346,9 @@ QString importSource() { return QStringLiteral("ورود فایل مبدأ"); }
 QString importNote() {
     return QStringLiteral("فایل اصلی دست\u200cنخورده می\u200cماند؛ خروجی در همان قالب و با ترجمه\u200cها ذخیره می\u200cشود.");
 }
-QString runQaAction() { return QStringLiteral("بررسی کیفیت"); }
-QString qaNotRunYet() { return QStringLiteral("کیفیت این سند هنوز بررسی نشده است."); }
-QString qaNoIssues() { return QStringLiteral("مشکلی پیدا نشد."); }
+QString runQaAction() { return QStringLiteral("اجرای QA"); }
+QString qaNotRunYet() { return QStringLiteral("هنوز QA اجرا نشده است."); }
+QString qaNoIssues() { return QStringLiteral("هیچ ایرادی پیدا نشد."); }
 QString columnNumber() { return QStringLiteral("#"); }
 QString columnState() { return QStringLiteral("وضعیت"); }
 QString columnSource() { return QStringLiteral("مبدأ"); }

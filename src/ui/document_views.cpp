@@ -2,6 +2,7 @@
 
 #include "app/editor_controller.h"
 #include "domain/messages.h"
+#include "domain/text_normalization.h"
 #include "ui/design_tokens.h"
 
 #include <QListView>
@@ -9,6 +10,16 @@
 namespace lumo {
 
 // ---- segments as a table ------------------------------------------------------------
+
+namespace {
+
+// What the reading list shows of a segment: its translation, or its source until it has one.
+QString readingText(const Segment& s) {
+    QString target = s.targetText();
+    return target.trimmed().isEmpty() ? s.sourceText() : target;
+}
+
+}  // namespace
 
 SegmentTableModel::SegmentTableModel(EditorController& controller, QObject* parent)
     : QAbstractTableModel(parent), m_controller(controller) {
@@ -42,7 +53,12 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
             // English reads left to right inside the right-to-left table.
             case source: return QString(QChar(0x2066) + s.sourceText() + QChar(0x2069));
             case target: return s.targetText();
-            case reading: return s.targetText().trimmed().isEmpty() ? s.sourceText() : s.targetText();
+            case reading: {
+                // Each paragraph reads in its own direction: an English one keeps its
+                // full stop at its end inside the right-to-left list.
+                const QString text = readingText(s);
+                return directionFor(text) == TextDirection::leftToRight ? QChar(0x2066) + text + QChar(0x2069) : text;
+            }
             case columnCount_: break;
         }
     }
@@ -51,6 +67,10 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ForegroundRole && index.column() == number) return Tokens::colors().textFaint;
     if (role == Qt::TextAlignmentRole && index.column() <= state) return int(Qt::AlignCenter);
     if (role == Qt::TextAlignmentRole && index.column() == source) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && index.column() == reading) {
+        const bool leftToRight = directionFor(readingText(s)) == TextDirection::leftToRight;
+        return int((leftToRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

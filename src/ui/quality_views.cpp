@@ -230,7 +230,7 @@ void QaDialog::fixAll() {
 QualityView::QualityView(EditorPage& page) : QWidget(&page), m_page(page), m_controller(page.controller()) {
     setObjectName(QStringLiteral("qualityView"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(metrics::spaceL, 0, metrics::spaceL, metrics::spaceM);
+    column->setContentsMargins(metrics::spaceL, metrics::spaceXs, metrics::spaceL, metrics::spaceM);
     auto* toolbar = new QWidget(this);
     toolbar->setFixedHeight(kToolbarHeight);
     auto* tools = new QHBoxLayout(toolbar);
@@ -240,8 +240,11 @@ QualityView::QualityView(EditorPage& page) : QWidget(&page), m_page(page), m_con
     auto* full = new QPushButton(messages::qaFullReport(), toolbar);
     full->setObjectName(QStringLiteral("qaFullReport"));
     full->setProperty("variant", QStringLiteral("outlined"));
-    tools->addWidget(run);
-    tools->addWidget(full);
+    // Compact, so that both fit the toolbar's height.
+    for (QPushButton* button : {run, full}) {
+        button->setProperty("dense", true);
+        tools->addWidget(button, 0, Qt::AlignVCenter);
+    }
     tools->addStretch(1);
     column->addWidget(toolbar);
     connect(run, &QPushButton::clicked, this, [this] {

@@ -73,6 +73,7 @@ QLineEdit:disabled, QComboBox:disabled { border-color: @line; color: @textFaint;
 
 QPushButton { border-radius: @rButtonpx; padding: @padVpx @padHpx; background: transparent; color: @brand;
   border: 1px solid transparent; }
+QPushButton[dense="true"] { padding: 4px 12px; }
 QPushButton[variant="filled"] { background: @brand; color: @onBrand; border: 1px solid @brand; }
 QPushButton[variant="filled"]:hover { background: @brandDeep; border-color: @brandDeep; }
 QPushButton[variant="outlined"] { color: @brand; border: 1px solid @lineStrong; }
