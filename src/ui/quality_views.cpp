@@ -62,8 +62,7 @@ void clearLayout(QVBoxLayout* layout) {
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
-    line->setProperty("hdivider", true);
-    line->setFrameShape(QFrame::HLine);
+    line->setProperty("divider", true);
     return line;
 }
 

@@ -193,6 +193,7 @@ QWidget* SettingsDialog::buildWide() {
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &SettingsDialog::save);
     actions->addWidget(m_status, 1);
+    actions->addStretch();  // the buttons keep their size while no status is shown
     actions->addWidget(close);
     actions->addWidget(save);
     layout->addLayout(actions);

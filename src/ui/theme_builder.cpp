@@ -157,6 +157,8 @@ QListView#dashboardCards { background: transparent; }
 QHeaderView::section { background: @surface; color: @textMuted; border: none; border-bottom: 1px solid @line;
   padding: 6px; }
 QScrollArea { border: none; background: transparent; }
+QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget {
+  background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar:horizontal { background: transparent; height: 10px; }
 QScrollBar::handle { background: @lineStrong; border-radius: 4px; min-height: 24px; min-width: 24px; }
