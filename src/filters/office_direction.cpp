@@ -133,4 +133,12 @@ void makePptxParagraphRightToLeft(pugi::xml_node paragraph, bool keepAbsentAlign
     }
 }
 
+void keepFollowingPptxParagraphsLeftToRight(pugi::xml_node turned) {
+    for (pugi::xml_node next = turned.next_sibling(); next; next = next.next_sibling()) {
+        if (next.type() != pugi::node_element || !xml::hasLocalName(next, "p") || !sameNamespace(next, turned)) continue;
+        pugi::xml_node properties = firstChildProperties(next, "pPr");
+        if (!properties.attribute("rtl")) properties.append_attribute("rtl").set_value("0");
+    }
+}
+
 }  // namespace lumo

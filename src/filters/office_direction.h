@@ -28,6 +28,11 @@ void makeDocxTableRightToLeft(pugi::xml_node table);
 // A slide paragraph (a:p) made right to left: rtl="1" on a:pPr, algn "l" and
 // "r" swapped, no algn (left) becoming "r" unless keepAbsentAlignment.
 void makePptxParagraphRightToLeft(pugi::xml_node paragraph, bool keepAbsentAlignment);
+// The slide paragraphs after a turned one in its text body that state no
+// direction of their own state left to right (rtl="0", the default they
+// had): LibreOffice carries a paragraph's direction on to the next ones of
+// the text body that leave it unstated. Call once every paragraph is turned.
+void keepFollowingPptxParagraphsLeftToRight(pugi::xml_node turned);
 
 // True when the text's first strong character is right to left (a text
 // without strong characters is not).

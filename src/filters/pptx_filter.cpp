@@ -146,6 +146,7 @@ FilterImport PptxDocument::segments() const {
 
 QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeRequest& request) {
     static const QRegularExpression idPattern(QStringLiteral("\\A([sn])([0-9]+)_p([0-9]+)\\z"));
+    std::vector<pugi::xml_node> turned;
     for (const auto& [id, runsOfTarget] : targets) {
         const QString text = plainText(runsOfTarget);
         if (isBlank(text)) continue;
@@ -175,10 +176,13 @@ QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeReq
                     setTextOf(runs[k], spread[k]);
             }
         }
-        if (request.turnsRightToLeft(text))
+        if (request.turnsRightToLeft(text)) {
             makePptxParagraphRightToLeft(paragraphs[p], inTitlePlaceholder(paragraphs[p]));
+            turned.push_back(paragraphs[p]);
+        }
         (onNotes ? slide.notes : slide.part).changed = true;
     }
+    for (const pugi::xml_node& paragraph : turned) keepFollowingPptxParagraphsLeftToRight(paragraph);
     std::vector<XmlPart*> parts;
     for (PptxSlide& slide : m_slides) {
         parts.push_back(&slide.part);

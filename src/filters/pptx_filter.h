@@ -45,7 +45,8 @@ public:
 
     // Writes each target's plain text into its paragraph (units naming no
     // paragraph and blank texts are skipped), turns translated paragraphs
-    // right to left as the request asks, and returns the bytes of the whole
+    // right to left as the request asks (the paragraphs after a turned one
+    // keeping their own direction), and returns the bytes of the whole
     // package; only the slides and notes pages a target was written into are
     // rewritten.
     QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request);

@@ -38,7 +38,9 @@ QString messageOf(const std::exception& failure) {
 
 // SIGTERM and SIGINT (a session ending, Ctrl+C in a terminal) end the program
 // as quitting does: pending edits are written first. The handler only writes
-// a byte; the event loop does the rest.
+// a byte; the event loop does the rest. The loop is left with exit(), not
+// quit(): quit() first asks the window to close, and closing asks about an
+// unexported translation with a dialog no one answers when a session ends.
 int g_signalPipe[2] = {-1, -1};
 
 void onTerminate(int) {
@@ -51,7 +53,7 @@ void quitOnTerminate(QApplication& app) {
     auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
         notifier->setEnabled(false);
-        QApplication::quit();
+        QApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onTerminate;

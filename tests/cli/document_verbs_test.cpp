@@ -29,42 +29,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-// The paragraphs of a flat ODF file's body as LibreOffice wrote them
-// (headers and footers of the page styles come first in a text document).
-QStringList flatOdfParagraphs(const QString& path, bool withPageStyles) {
-    QXmlStreamReader xml(readFile(path));
-    QStringList paragraphs;
-    QString current;
-    int depth = 0;  // inside text:p or text:h
-    bool inBody = false, inMasterStyles = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        const QStringView name = xml.qualifiedName();
-        if (xml.isStartElement()) {
-            if (name == u"office:body") inBody = true;
-            if (name == u"office:master-styles") inMasterStyles = true;
-            if (!inBody && !(withPageStyles && inMasterStyles)) continue;
-            if (name == u"text:p" || name == u"text:h") ++depth;
-            if (depth > 0 && name == u"text:s") current += QString(qMax(1, xml.attributes().value("text:c").toInt()), u' ');
-            if (depth > 0 && name == u"text:tab") current += u'\t';
-        } else if (xml.isEndElement()) {
-            if (name == u"office:master-styles") inMasterStyles = false;
-            if ((name == u"text:p" || name == u"text:h") && depth > 0 && --depth == 0) {
-                paragraphs << current;
-                current.clear();
-            }
-        } else if (xml.isCharacters() && depth > 0) {
-            current += xml.text();
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    return paragraphs;
-}
-
 // Each paragraph of a flat ODF file LibreOffice wrote (body; with page styles
 // the headers and footers too, notes bodies included) and whether it lays the
 // paragraph out right to left: the writing mode of its own style, or of the
-// table cell it sits in.
+// table cell it sits in. A paragraph holding a note comes after the note's
+// paragraphs, its text without the note.
 struct OdfParagraph {
     QString text;
     bool rightToLeft = false;
@@ -73,49 +42,89 @@ struct OdfParagraph {
 
 void PrintTo(const OdfParagraph& p, std::ostream* os) { *os << (p.rightToLeft ? "rtl " : "ltr ") << p.text.toStdString(); }
 
+// The styles of a flat ODF file whose writing mode is right to left.
+QSet<QString> rightToLeftStyles(const QByteArray& odf) {
+    QSet<QString> styles;
+    QXmlStreamReader xml(odf);
+    QString style;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.qualifiedName() == u"style:style") style = xml.attributes().value("style:name").toString();
+        if (xml.attributes().value("style:writing-mode") == u"rl-tb" && !style.isEmpty()) styles.insert(style);
+    }
+    return styles;
+}
+
 QList<OdfParagraph> odfParagraphs(const QString& path, bool withPageStyles) {
     const QByteArray bytes = readFile(path);
-    QSet<QString> rightToLeftStyles;
-    {
-        QXmlStreamReader xml(bytes);
-        QString style;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement()) continue;
-            if (xml.qualifiedName() == u"style:style") style = xml.attributes().value("style:name").toString();
-            if (xml.attributes().value("style:writing-mode") == u"rl-tb" && !style.isEmpty()) rightToLeftStyles.insert(style);
-        }
-    }
+    const QSet<QString> rightToLeft = rightToLeftStyles(bytes);
     QXmlStreamReader xml(bytes);
     QList<OdfParagraph> paragraphs;
     QList<OdfParagraph> open;        // paragraphs being read, innermost last
     QList<bool> cellRightToLeft{false};
+    QStringList elements;            // the elements being read, innermost last
     bool inBody = false, inMasterStyles = false;
     while (!xml.atEnd()) {
         xml.readNext();
         const QStringView name = xml.qualifiedName();
         const bool counted = inBody || (withPageStyles && inMasterStyles);
         if (xml.isStartElement()) {
+            elements << name.toString();
             if (name == u"office:body") inBody = true;
             if (name == u"office:master-styles") inMasterStyles = true;
             const QString style = xml.attributes().value(name == u"table:table-cell" ? "table:style-name" : "text:style-name").toString();
-            if (name == u"table:table-cell") cellRightToLeft << (rightToLeftStyles.contains(style) || cellRightToLeft.last());
+            if (name == u"table:table-cell") cellRightToLeft << (rightToLeft.contains(style) || cellRightToLeft.last());
             if (counted && (name == u"text:p" || name == u"text:h"))
-                open << OdfParagraph{QString(), rightToLeftStyles.contains(style) || cellRightToLeft.last()};
+                open << OdfParagraph{QString(), rightToLeft.contains(style) || cellRightToLeft.last()};
             if (!open.isEmpty() && name == u"text:s") open.last().text += QString(qMax(1, xml.attributes().value("text:c").toInt()), u' ');
-            if (name == u"text:note-citation") xml.skipCurrentElement();
+            if (!open.isEmpty() && name == u"text:tab") open.last().text += u'\t';
+            if (name == u"text:note-citation") {
+                xml.skipCurrentElement();
+                elements.removeLast();
+            }
         } else if (xml.isEndElement()) {
+            elements.removeLast();
             if (name == u"office:master-styles") inMasterStyles = false;
             if (name == u"table:table-cell") cellRightToLeft.removeLast();
             if ((name == u"text:p" || name == u"text:h") && !open.isEmpty()) paragraphs << open.takeLast();
         } else if (xml.isCharacters() && !open.isEmpty()) {
-            open.last().text += xml.text();
+            // Text belongs to a paragraph in the paragraph itself, its spans
+            // and links; between the paragraphs of a note body it is the
+            // indentation LibreOffice writes.
+            const QString& parent = elements.last();
+            if (parent == u"text:p" || parent == u"text:h" || parent == u"text:span" || parent == u"text:a")
+                open.last().text += xml.text();
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return paragraphs;
 }
 
+// The texts of odfParagraphs.
+QStringList odfParagraphTexts(const QString& path, bool withPageStyles) {
+    QStringList texts;
+    for (const OdfParagraph& p : odfParagraphs(path, withPageStyles)) texts << p.text;
+    return texts;
+}
+
+// For each table of a flat ODF file's body, whether its style lays it out right to left.
+QList<bool> odfTablesRightToLeft(const QString& path) {
+    const QByteArray bytes = readFile(path);
+    const QSet<QString> rightToLeft = rightToLeftStyles(bytes);
+    QXmlStreamReader xml(bytes);
+    QList<bool> tables;
+    bool inBody = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.qualifiedName() == u"office:body") inBody = true;
+        if (inBody && xml.qualifiedName() == u"table:table")
+            tables << rightToLeft.contains(xml.attributes().value("table:style-name").toString());
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return tables;
+}
 
 class DocumentVerbs : public ::testing::Test {
 protected:
@@ -184,7 +193,7 @@ TEST_F(DocumentVerbs, DocxRoundTripShowsThePersianWhereTheSourceWas) {
                                "لطفاً یادداشت‌های مهم را با دقت بخوانید.", "", "Region", "درآمد", "North", "1200",
                                "Thank you for reading."};
     EXPECT_EQ(text.mid(0, expected.size()), expected);
-    const QStringList pageStyles = flatOdfParagraphs(path("report-fa.fodt"), true);
+    const QStringList pageStyles = odfParagraphTexts(path("report-fa.fodt"), true);
     EXPECT_TRUE(pageStyles.contains("Quarterly Report Header")) << "the header part is untouched";
     EXPECT_TRUE(pageStyles.contains("Company Confidential Footer"));
 }
@@ -198,7 +207,7 @@ TEST_F(DocumentVerbs, PptxRoundTripSpreadsTheTranslationAndKeepsNotes) {
     ASSERT_TRUE(convert({merged}, "fodp"));
     const QStringList expected{"به رونمایی خوش آمدید", "محصول جدید ما امروز عرضه می‌شود", "Questions are welcome",
                                "Speaker note stays English", "قیمت و موجودی"};
-    EXPECT_EQ(flatOdfParagraphs(path("deck-fa.fodp"), false), expected);
+    EXPECT_EQ(odfParagraphTexts(path("deck-fa.fodp"), false), expected);
 }
 
 TEST_F(DocumentVerbs, XlsxRoundTripTranslatesCellsThatSharedAString) {
@@ -211,7 +220,7 @@ TEST_F(DocumentVerbs, XlsxRoundTripTranslatesCellsThatSharedAString) {
     ASSERT_TRUE(convert({merged}, "fods"));
     const QStringList expected{"کالا",  "Price", "Status",   "Apple", "3.5",  "موجود", "Pear",
                                "4",     "در انبار", "Total", "7.5",   "High", "قیمت‌ها شامل مالیات است"};
-    EXPECT_EQ(flatOdfParagraphs(path("workbook-fa.fods"), false), expected);
+    EXPECT_EQ(odfParagraphTexts(path("workbook-fa.fods"), false), expected);
 }
 
 TEST_F(DocumentVerbs, APdfMergesIntoATranslatedDocxAndABilingualReviewOpens) {
@@ -299,10 +308,12 @@ TEST_F(DocumentVerbs, APersianDocxReadsRightToLeftWhereTranslated) {
         {"See the note and the end.", false},
         {"Kept in English.", false}};
     EXPECT_EQ(odfParagraphs(path("memo-fa.fodt"), true), expected);
-    EXPECT_TRUE(readFile(path("memo-fa.fodt")).contains("style:writing-mode=\"rl-tb\"/></style:style>"));
+    EXPECT_EQ(odfTablesRightToLeft(path("memo-fa.fodt")), QList<bool>{true}) << "every cell was translated";
 }
 
-TEST_F(DocumentVerbs, APersianDeckAndWorkbookReadRightToLeftWhereTranslated) {
+// The untranslated paragraph after the translated one, in the same text box,
+// stays left to right.
+TEST_F(DocumentVerbs, APersianDeckReadsRightToLeftWhereTranslated) {
     const QString deck = translate(fixture("deck.pptx"), "s0_p1\t\tمحصول جدید ما امروز عرضه می‌شود\nn0_p0\t\tیادداشت گوینده\n",
                                    "deck-fa.pptx");
     ASSERT_TRUE(convert({deck}, "fodp"));
@@ -310,7 +321,9 @@ TEST_F(DocumentVerbs, APersianDeckAndWorkbookReadRightToLeftWhereTranslated) {
                                      {"Questions are welcome", false}, {"یادداشت گوینده", true},
                                      {"Pricing and availability", false}};
     EXPECT_EQ(odfParagraphs(path("deck-fa.fodp"), false), slides);
+}
 
+TEST_F(DocumentVerbs, APersianWorkbookReadsRightToLeftWhereTranslated) {
     const QString workbook = translate(fixture("workbook.xlsx"), "x0_A1\t\tکالا\nx0_C2\t\tموجود\n", "workbook-fa.xlsx");
     ASSERT_TRUE(convert({workbook}, "fods"));
     const QList<OdfParagraph> cells = odfParagraphs(path("workbook-fa.fods"), false);
@@ -324,6 +337,7 @@ TEST_F(DocumentVerbs, APersianDeckAndWorkbookReadRightToLeftWhereTranslated) {
 // A French translation, and a Persian one whose translator keeps the
 // direction, change no paragraph's direction.
 TEST_F(DocumentVerbs, LeftToRightTargetsAndKeptDirectionTurnNothing) {
+    writeSettings(kWithHeadersAndFooters);
     const QString french = translate(fixture("memo.docx"), "p0\t\tAvis de service\np5\t\tJour\np6\t\tHeures\n",
                                      "memo-fr.docx", {}, "fr");
     const QString kept = translate(fixture("memo.docx"), kMemoRows, "memo-kept.docx", {"--keep-direction"});
@@ -333,7 +347,10 @@ TEST_F(DocumentVerbs, LeftToRightTargetsAndKeptDirectionTurnNothing) {
     EXPECT_FALSE(anyRightToLeft(inFrench));
     const QList<OdfParagraph> inPersian = odfParagraphs(path("memo-kept.fodt"), true);
     EXPECT_TRUE(inPersian.contains(OdfParagraph{"اطلاعیه‌ی خدمات", false}));
+    EXPECT_TRUE(inPersian.contains(OdfParagraph{"سربرگ یادداشت", false}));
     EXPECT_FALSE(anyRightToLeft(inPersian));
+    for (const char* file : {"memo-fr.fodt", "memo-kept.fodt"})
+        EXPECT_EQ(odfTablesRightToLeft(path(file)), QList<bool>{false}) << file;
 }
 
 // Saving in the editor (project export) and merging give the same bytes.

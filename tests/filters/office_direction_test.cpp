@@ -153,6 +153,22 @@ TEST(RightToLeftMerge, SlideParagraphsTurnWithLeftAndRightSwapped) {
     }
 }
 
+// LibreOffice carries a paragraph's direction on to the next paragraphs of
+// its text body that leave theirs unstated; those after a turned one say left to right.
+TEST(RightToLeftMerge, ParagraphsAfterATurnedOneInItsTextBodyStayLeftToRight) {
+    const auto paragraph = [](const QString& properties, const QString& text) -> QString {
+        return "<a:p>" + properties + "<a:r><a:t>" + text + "</a:t></a:r></a:p>";
+    };
+    const QString deck = textBox(paragraph({}, "Before") + paragraph({}, "Turned") + paragraph({}, "After") +
+                                 paragraph("<a:pPr algn=\"ctr\"/>", "Centred") + paragraph("<a:pPr rtl=\"1\"/>", "Stated")) +
+                         textBox(paragraph({}, "Another box"));
+    const QByteArray merged = PptxFilter().merge(deckWith(deck), textTargets({{"s0_p1", "سلام"}}), persian()).bytes;
+    EXPECT_EQ(slideParagraphs(merged), paragraph({}, "Before") + paragraph("<a:pPr rtl=\"1\" algn=\"r\"/>", "سلام") +
+                                           paragraph("<a:pPr rtl=\"0\"/>", "After") +
+                                           paragraph("<a:pPr algn=\"ctr\" rtl=\"0\"/>", "Centred") +
+                                           paragraph("<a:pPr rtl=\"1\"/>", "Stated") + paragraph({}, "Another box"));
+}
+
 TEST(RightToLeftMerge, TranslatedCellsGetARightToLeftTwinOfTheirOwnFormat) {
     const QByteArray workbook = makePackage({
         {QStringLiteral("xl/styles.xml"),

@@ -159,8 +159,9 @@ TEST(HostStartTest, AnUnusableDataFolderEndsWithTheMessageAndExitCodeOne) {
     EXPECT_FALSE(QFileInfo::exists(f.png("y.png")));
 }
 
-// The real program under Xvfb: a window titled "Lumo" is mapped; the moves
-// made with the keyboard are written when the session ends the program.
+// The real program under Xvfb: a window titled "Lumo" is mapped; a
+// translation typed after moving with the keyboard, still pending, is written
+// with the cursor on its segment when the session ends the program.
 TEST(HostSmokeTest, RunsUnderXvfbAndWritesPendingEditsWhenEnded) {
     for (const char* tool : {"xvfb-run", "xdotool", "xwininfo"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) << tool << " is missing";
@@ -172,7 +173,7 @@ TEST(HostSmokeTest, RunsUnderXvfbAndWritesPendingEditsWhenEnded) {
     env.insert("VELMORA_SYSTEM_THEME", "light");
     process.setProcessEnvironment(env);
     process.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1000x24", QStringLiteral(LUMO_SMOKE_SCRIPT),
-                               QStringLiteral(LUMO_VELMORA_PATH), f.write("three.xlf", kThreeUnits)});
+                               QStringLiteral(LUMO_VELMORA_PATH), f.write("three.xlf", kThreeUnits), "Close now"});
     ASSERT_TRUE(process.waitForFinished(180000));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -182,7 +183,11 @@ TEST(HostSmokeTest, RunsUnderXvfbAndWritesPendingEditsWhenEnded) {
     const auto store = createProjectStore(f.data);
     const auto projects = store->all();
     ASSERT_EQ(projects.size(), 1u);
-    EXPECT_EQ(store->open(projects[0].id).cursor, 2);
+    const ProjectSession session = store->open(projects[0].id);
+    EXPECT_EQ(session.cursor, 2);
+    QStringList targets;
+    for (const Segment& segment : session.document->segments()) targets << segment.targetText();
+    EXPECT_EQ(targets, (QStringList{"", "", "Close now"}));
     // The window's place and the open project are kept for the next start.
     EXPECT_TRUE(QFileInfo::exists(QDir(f.data).filePath("window.ini")));
 }
