@@ -57,8 +57,7 @@ private:
         QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         m_cluster = m_root.filePath("cluster");
-        // cp -a keeps the owner and the 0700 mode PostgreSQL insists on.
-        run("cp", {"-a", preparedTemplate(versions.last()), m_cluster});
+        makeDataFolder(versions.last());
         // pg_ctl gives up after -t seconds by itself; a loaded machine may take long.
         runAsServer(m_bin + "pg_ctl",
                     {"-D", m_cluster, "start", "-w", "-t", "300", "-l", m_cluster + "/server.log", "-o",
@@ -66,27 +65,29 @@ private:
                          (durable ? "" : " -c fsync=off")});
     }
 
-    // The initdb'd data folder of this PostgreSQL major version and of the
-    // user the clusters run as; made under a lock by the first program that
-    // asks, in a folder of its own renamed into place once complete, so a
-    // program killed half-way leaves no template behind.
-    QString preparedTemplate(const QString& version) {
-        const QString folder = QDir(LUMO_POSTGRES_TEMPLATES)
-                                   .filePath(version + (geteuid() == 0 ? QStringLiteral("-nobody")
-                                                                       : QStringLiteral("-uid%1").arg(geteuid())));
-        QDir().mkpath(QFileInfo(folder).path());
-        QLockFile lock(folder + ".lock");
+    // Fills the cluster's folder with a copy of the build's template for this
+    // PostgreSQL major version and user; the first program that finds none
+    // runs initdb into its own folder (which, unlike the build tree, "nobody"
+    // can reach) and keeps a copy as the template. Under a lock; the template
+    // is renamed into place only once complete.
+    void makeDataFolder(const QString& version) {
+        const QString templateFolder =
+            QDir(LUMO_POSTGRES_TEMPLATES)
+                .filePath(version + (geteuid() == 0 ? QStringLiteral("-nobody") : QStringLiteral("-uid%1").arg(geteuid())));
+        QDir().mkpath(QFileInfo(templateFolder).path());
+        QLockFile lock(templateFolder + ".lock");
         lock.setStaleLockTime(0);  // held as long as initdb takes; stale only when its program is gone
-        if (!lock.lock()) throw std::runtime_error("cannot lock " + folder.toStdString() + ".lock");
-        if (QFileInfo::exists(folder)) return folder;
-        const QString partial = folder + ".partial";
-        QDir(partial).removeRecursively();
-        QDir().mkpath(partial);
-        if (geteuid() == 0) run("chown", {"nobody", partial});
+        if (!lock.lock()) throw std::runtime_error("cannot lock " + templateFolder.toStdString() + ".lock");
+        // cp -a keeps the owner and the 0700 mode PostgreSQL insists on.
+        if (QFileInfo::exists(templateFolder)) return run("cp", {"-a", templateFolder, m_cluster});
+        QDir().mkpath(m_cluster);
+        if (geteuid() == 0) run("chown", {"nobody", m_cluster});
         runAsServer(m_bin + "initdb",
-                    {"-D", partial, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8", "--locale=C.UTF-8"});
-        if (!QDir().rename(partial, folder)) throw std::runtime_error("cannot rename " + partial.toStdString());
-        return folder;
+                    {"-D", m_cluster, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8", "--locale=C.UTF-8"});
+        const QString partial = templateFolder + ".partial";
+        QDir(partial).removeRecursively();
+        run("cp", {"-a", m_cluster, partial});
+        if (!QDir().rename(partial, templateFolder)) throw std::runtime_error("cannot rename " + partial.toStdString());
     }
 
     void pgCtl(const QStringList& args) { runAsServer(m_bin + "pg_ctl", QStringList{"-D", m_cluster} + args); }
