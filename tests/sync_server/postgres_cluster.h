@@ -1,12 +1,17 @@
 #pragma once
-// A throwaway PostgreSQL cluster for the server tests and benchmarks: initdb
-// into a temporary folder, listening only on a Unix socket in that folder,
-// started on first use and stopped when the program ends. PostgreSQL refuses
-// to run as root, so under root (CI) the cluster runs as "nobody".
+// A throwaway PostgreSQL cluster for the server tests and benchmarks,
+// listening only on a Unix socket in a temporary folder, started on first use
+// and stopped when the program ends. Its data folder is a copy of one initdb'd
+// template kept in the build tree (LUMO_POSTGRES_TEMPLATES), made by the first
+// program that needs it: initdb costs a second or more of CPU, a copy a tenth
+// of that, and every test runs in a program of its own. PostgreSQL refuses to
+// run as root, so under root (CI) the cluster runs as "nobody".
 
 #include "sync_server/sql_database.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -52,25 +57,55 @@ private:
         QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         m_cluster = m_root.filePath("cluster");
-        QDir().mkpath(m_cluster);
-        if (geteuid() == 0) QProcess::execute("chown", {"nobody", m_cluster});
-        run(m_bin + "initdb",
-            {"-D", m_cluster, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8", "--locale=C.UTF-8"});
-        pgCtl({"start", "-w", "-t", "300", "-l", m_cluster + "/server.log", "-o",
-               "-c listen_addresses='' -c max_connections=200 -c unix_socket_directories=" + m_cluster +
-                   (durable ? "" : " -c fsync=off")});
+        makeDataFolder(versions.last());
+        // pg_ctl gives up after -t seconds by itself; a loaded machine may take long.
+        runAsServer(m_bin + "pg_ctl",
+                    {"-D", m_cluster, "start", "-w", "-t", "300", "-l", m_cluster + "/server.log", "-o",
+                     "-c listen_addresses='' -c max_connections=200 -c unix_socket_directories=" + m_cluster +
+                         (durable ? "" : " -c fsync=off")});
     }
 
-    void pgCtl(const QStringList& args) { run(m_bin + "pg_ctl", QStringList{"-D", m_cluster} + args); }
+    // Fills the cluster's folder with a copy of the build's template for this
+    // PostgreSQL major version and user; the first program that finds none
+    // runs initdb into its own folder (which, unlike the build tree, "nobody"
+    // can reach) and keeps a copy as the template. Under a lock; the template
+    // is renamed into place only once complete.
+    void makeDataFolder(const QString& version) {
+        const QString templateFolder =
+            QDir(LUMO_POSTGRES_TEMPLATES)
+                .filePath(version + (geteuid() == 0 ? QStringLiteral("-nobody") : QStringLiteral("-uid%1").arg(geteuid())));
+        QDir().mkpath(QFileInfo(templateFolder).path());
+        QLockFile lock(templateFolder + ".lock");
+        lock.setStaleLockTime(0);  // held as long as initdb takes; stale only when its program is gone
+        if (!lock.lock()) throw std::runtime_error("cannot lock " + templateFolder.toStdString() + ".lock");
+        // cp -a keeps the owner and the 0700 mode PostgreSQL insists on.
+        if (QFileInfo::exists(templateFolder)) return run("cp", {"-a", templateFolder, m_cluster});
+        QDir().mkpath(m_cluster);
+        if (geteuid() == 0) run("chown", {"nobody", m_cluster});
+        runAsServer(m_bin + "initdb",
+                    {"-D", m_cluster, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8", "--locale=C.UTF-8"});
+        const QString partial = templateFolder + ".partial";
+        QDir(partial).removeRecursively();
+        run("cp", {"-a", m_cluster, partial});
+        if (!QDir().rename(partial, templateFolder)) throw std::runtime_error("cannot rename " + partial.toStdString());
+    }
 
-    // Runs a PostgreSQL program, as nobody when this process is root.
-    void run(const QString& program, const QStringList& args) {
+    void pgCtl(const QStringList& args) { runAsServer(m_bin + "pg_ctl", QStringList{"-D", m_cluster} + args); }
+
+    // A PostgreSQL program, as nobody when this process is root.
+    static void runAsServer(const QString& program, const QStringList& args) {
+        if (geteuid() == 0) run("runuser", QStringList{"-u", "nobody", "--", program} + args);
+        else run(program, args);
+    }
+    // Waits as long as the program runs; those run here end by themselves.
+    static void run(const QString& program, const QStringList& args) {
         QProcess process;
-        if (geteuid() == 0) process.start("runuser", QStringList{"-u", "nobody", "--", program} + args);
-        else process.start(program, args);
-        process.waitForFinished(120000);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            throw std::runtime_error(program.toStdString() + ": " + process.readAllStandardError().toStdString() +
+        process.start(program, args);
+        process.waitForFinished(-1);
+        if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            throw std::runtime_error(QString(program + ' ' + args.join(' ')).toStdString() + ": " +
+                                     process.readAllStandardError().toStdString() +
                                      process.readAllStandardOutput().toStdString());
     }
 

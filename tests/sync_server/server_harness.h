@@ -17,6 +17,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 namespace lumo::server::testing {
@@ -63,6 +64,10 @@ struct Reply {
 class ApiClient {
 public:
     explicit ApiClient(int port) : m_client("127.0.0.1", port) {
+        // httplib's client writes with plain send and SSL_write, and only its
+        // Server ignores SIGPIPE. Writing to a server program that was killed
+        // would end this program instead of failing the request.
+        std::signal(SIGPIPE, SIG_IGN);
         m_client.set_ca_cert_path(lumo::test::testTlsIdentity().caPath.toStdString().c_str());
         m_client.enable_server_certificate_verification(true);
         m_client.set_read_timeout(60);
