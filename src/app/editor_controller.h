@@ -174,6 +174,13 @@ public:
     // target, then tells the listeners; returns the decoder's message
     // (segment unchanged) on a fault, and a refusal for a locked segment.
     std::optional<QString> updateTarget(const Segment& segment, const QString& text);
+    // Copies the segment's source, tags included, into its target; refused
+    // for a locked segment. Absent on success.
+    std::optional<QString> copySourceToTarget(const Segment& segment);
+    // Sets the segment's state as the translator confirms it (draft,
+    // translated, reviewed, approved); refused for a locked segment, and a
+    // state that counts as translated for an empty target. Absent on success.
+    std::optional<QString> setSegmentState(const Segment& segment, SegmentState state);
     void scheduleAutosave();
     // Writes every segment changed since it was last written, and the cursor.
     void flushAutosave(bool notify = true);
@@ -325,6 +332,9 @@ private:
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,
                          const std::optional<QString>& sourcePath);
+    // After a command changed a segment's target or state: the export is due,
+    // the cursor is there, autosave is scheduled and the listeners are told.
+    void _targetEdited(const Segment& segment);
     void _clearOpenState();
     void _refreshProjectSummary();
     void _scheduleTmSearch();

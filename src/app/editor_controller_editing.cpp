@@ -41,11 +41,36 @@ std::optional<QString> EditorController::updateTarget(const Segment& segment, co
     InlineDecodeResult decoded = placeholderCodec(*own).decode(text);
     if (!decoded.ok()) return decoded.error;
     own->replaceTarget(std::move(*decoded.runs));
+    _targetEdited(*own);
+    return std::nullopt;
+}
+
+std::optional<QString> EditorController::copySourceToTarget(const Segment& segment) {
+    Segment* own = _segment(segment.ref());
+    if (!own) return std::nullopt;
+    if (own->locked()) return messages::segmentLocked();
+    own->replaceTarget(own->source());
+    _targetEdited(*own);
+    return std::nullopt;
+}
+
+std::optional<QString> EditorController::setSegmentState(const Segment& segment, SegmentState state) {
+    Segment* own = _segment(segment.ref());
+    if (!own) return std::nullopt;
+    if (own->locked()) return messages::segmentLocked();
+    if (countsAsTranslated(state) && own->targetText().trimmed().isEmpty()) return messages::targetEmptyTranslateFirst();
+    if (own->state() == state) return std::nullopt;
+    // The same target again: the change is counted, so autosave writes the new state.
+    own->replaceTarget(own->target(), state);
+    _targetEdited(*own);
+    return std::nullopt;
+}
+
+void EditorController::_targetEdited(const Segment& segment) {
     m_exportPending = true;
-    m_cursorOrdinal = own->ordinal();
+    m_cursorOrdinal = segment.ordinal();
     scheduleAutosave();
     _notify();
-    return std::nullopt;
 }
 
 void EditorController::scheduleAutosave() {

@@ -245,6 +245,8 @@ QString saveProjectFile() { return QStringLiteral("ذخیره"); }
 QString aiSuggestion() { return QStringLiteral("پیشنهاد AI"); }
 QString bilingual() { return QStringLiteral("دوزبانه"); }
 QString saveAsNew() { return QStringLiteral("با نام جدید"); }
+QString copySourceToTarget() { return QStringLiteral("کپی مبدأ در مقصد"); }
+QString setStateAction(const QString& state) { return QStringLiteral("وضعیت: ") + state; }
 QString saveAsNewTooltip() { return QStringLiteral("خروجی XLIFF با نام جدید، برای ابزارهای دیگر"); }
 QString saveTooltip(const QString& format) {
     return QStringLiteral("خروجی ") + format + QStringLiteral(" با ترجمه\u200cها");
@@ -538,13 +540,20 @@ QString themeDark() { return QStringLiteral("شب"); }
 QString editorFontSize() { return QStringLiteral("اندازه فونت ویرایشگر"); }
 QString showInlineTags() { return QStringLiteral("نمایش تگ\u200cهای درون\u200cمتنی"); }
 QString tmPanelBesideGrid() { return QStringLiteral("پنل حافظه\u200cی ترجمه کنار جدول"); }
+// The merge keeps the original's direction instead of turning a right-to-left translation.
+QString keepDirectionLabel() { return QStringLiteral("حفظ جهت متن اصلی در خروجی (بدون راست\u200cبه\u200cچپ)"); }
 QString filterOptionLabel(const QString& format, const QString& option) {
     static const QHash<QString, QString> labels{
         {QStringLiteral("docx/ignoreHeaders"), QStringLiteral("نادیده گرفتن سربرگ\u200cها (Headers)")},
         {QStringLiteral("docx/ignoreFooters"), QStringLiteral("نادیده گرفتن پانویس\u200cها (Footers)")},
         {QStringLiteral("pdf/forceOcr"), QStringLiteral("اجبار به OCR برای تمام صفحات")},
         {QStringLiteral("pdf/extractImages"), QStringLiteral("استخراج متن از تصاویر")},
-        {QStringLiteral("xlsx/allSheets"), QStringLiteral("وارد کردن تمام شیت\u200cها")}};
+        {QStringLiteral("xlsx/allSheets"), QStringLiteral("وارد کردن تمام شیت\u200cها")},
+        {QStringLiteral("docx/keepDirection"), keepDirectionLabel()},
+        {QStringLiteral("pptx/keepDirection"), keepDirectionLabel()},
+        {QStringLiteral("xlsx/keepDirection"), keepDirectionLabel()},
+        {QStringLiteral("pptx/translateNotes"), QStringLiteral("ترجمه\u200cی یادداشت\u200cهای سخنران")},
+        {QStringLiteral("xlsx/rightToLeftSheets"), QStringLiteral("برگه\u200cهای راست\u200cبه\u200cچپ برای ترجمه\u200cی فارسی")}};
     return labels.value(format + u'/' + option, option);
 }
 QString pdfLibraryName() { return QStringLiteral("Poppler"); }

@@ -181,6 +181,8 @@ QString saveProjectFile();
 QString aiSuggestion();
 QString bilingual();
 QString saveAsNew();
+QString copySourceToTarget();                   // کپی مبدأ در مقصد
+QString setStateAction(const QString& state);   // وضعیت: {state}
 QString saveAsNewTooltip();  // what "save as" writes: XLIFF, for other tools
 QString saveTooltip(const QString& format);
 QString progressOf(qint64 done, qint64 total);  // {done} از {total}, Persian digits
@@ -395,6 +397,7 @@ QString themeDark();
 QString editorFontSize();
 QString showInlineTags();
 QString tmPanelBesideGrid();
+QString keepDirectionLabel();  // حفظ جهت متن اصلی در خروجی (بدون راست‌به‌چپ)
 QString filterOptionLabel(const QString& format, const QString& option);
 QString pdfLibraryName();
 QString modulePresent();

@@ -25,6 +25,10 @@ size_t qHash(const SegmentRef& ref, size_t seed = 0) noexcept;
 // Translation states, in their fixed order (comparisons and index mappings rely on it).
 enum class SegmentState { initial = 0, draft = 1, translated = 2, reviewed = 3, approved = 4 };
 
+// The states a translator sets by hand, in the order the editor offers them.
+inline constexpr SegmentState kConfirmableStates[] = {SegmentState::draft, SegmentState::translated,
+                                                      SegmentState::reviewed, SegmentState::approved};
+
 // Key under which a state is stored and exchanged ("initial", "draft", ...).
 QString storageKey(SegmentState state);
 // The state whose key equals the text exactly; any other text reads as initial.

@@ -12,12 +12,7 @@ namespace {
 
 using Json = AppSettings::Json;
 
-struct OptionDefault {
-    const char* format;
-    const char* option;
-    bool value;
-};
-constexpr OptionDefault kOptionDefaults[] = {
+constexpr FilterOptionDefault kOptionDefaults[] = {
     {"docx", "ignoreHeaders", true}, {"docx", "ignoreFooters", true}, {"docx", "keepDirection", false},
     {"pdf", "forceOcr", false},       {"pdf", "extractImages", false}, {"pptx", "translateNotes", true},
     {"pptx", "keepDirection", false}, {"xlsx", "allSheets", true},     {"xlsx", "keepDirection", false},
@@ -60,13 +55,15 @@ QString migratedServerUrl(const QString& stored) {
 
 }  // namespace
 
+std::span<const FilterOptionDefault> filterOptionDefaults() { return kOptionDefaults; }
+
 bool AppSettings::filterOption(const QString& format, const QString& option) const {
     const auto it = filterSettings.find(format);
     if (it != filterSettings.end()) {
         const auto value = it->second.find(option.toStdString());
         if (value != it->second.end() && value->is_boolean()) return value->get<bool>();
     }
-    for (const OptionDefault& d : kOptionDefaults)
+    for (const FilterOptionDefault& d : kOptionDefaults)
         if (format == QLatin1String(d.format) && option == QLatin1String(d.option)) return d.value;
     return false;
 }

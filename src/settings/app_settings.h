@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <map>
+#include <span>
 #include <nlohmann/json.hpp>
 
 namespace lumo {
@@ -14,6 +15,15 @@ QString defaultServerUrl();
 // A local OpenAI-compatible chat-completions server.
 QString defaultAiBaseUrl();
 QString defaultAiModel();
+
+// An import or merge option of one format, with its default.
+struct FilterOptionDefault {
+    const char* format;  // "docx", "pdf", "pptx", "xlsx"
+    const char* option;
+    bool value;
+};
+// Every option a format has, grouped by format in the order the settings show them.
+std::span<const FilterOptionDefault> filterOptionDefaults();
 
 struct AppSettings {
     using Json = nlohmann::ordered_json;

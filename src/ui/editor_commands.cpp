@@ -29,6 +29,15 @@ EditorCommands::EditorCommands(QWidget* owner) : QObject(owner) {
                                QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     previousSegment = make(owner, QString(), IconName::arrow);
     previousSegment->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    copySource = make(owner, messages::copySourceToTarget(), IconName::twoArrows);
+    copySource->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+    for (const SegmentState state : kConfirmableStates) {
+        QAction* action = make(owner, messages::setStateAction(displayName(state)), IconName::arrow);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | digits[setState.size()]));
+        action->setData(int(state));
+        setState.append(action);
+    }
     for (QAction* action : owner->actions()) {
         action->setShortcutContext(Qt::WindowShortcut);
         action->setAutoRepeat(true);
@@ -50,7 +59,9 @@ IconName EditorCommands::iconOf(const QAction* action) const {
 
 void EditorCommands::update(const EditorController& controller) {
     const bool document = controller.document() != nullptr;
-    for (QAction* action : {saveProjectFile, save, saveAs, nextSegment, previousSegment}) action->setEnabled(document);
+    for (QAction* action : {saveProjectFile, save, saveAs, nextSegment, previousSegment, copySource})
+        action->setEnabled(document);
+    for (QAction* action : setState) action->setEnabled(document);
     const QString format = exportFormatLabel(controller);
     save->setText(format);
     save->setToolTip(messages::saveTooltip(format));

@@ -4,7 +4,10 @@
 // enabled state. Commands that need a document are disabled without one,
 // which also makes their shortcuts inert.
 
+#include "domain/segment.h"
 #include "ui/icons.h"
+
+#include <QList>
 
 #include <QObject>
 
@@ -31,6 +34,10 @@ public:
     QAction* newProject;       // always; Ctrl+O
     QAction* nextSegment;      // with a document; Ctrl+Down, Ctrl+Enter
     QAction* previousSegment;  // with a document; Ctrl+Up
+    QAction* copySource;       // with a document; Ctrl+Shift+C: the source, tags included, into the target
+    // With a document; Ctrl+Alt+1 to 4: the active segment becomes draft,
+    // translated, reviewed or approved, in that order.
+    QList<QAction*> setState;
 
     void update(const EditorController& controller);
     void refreshIcons();

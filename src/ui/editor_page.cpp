@@ -70,6 +70,12 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(m_commands->newProject, &QAction::triggered, this, &EditorPage::newProject);
     connect(m_commands->nextSegment, &QAction::triggered, this, &EditorPage::nextSegment);
     connect(m_commands->previousSegment, &QAction::triggered, this, &EditorPage::previousSegment);
+    connect(m_commands->copySource, &QAction::triggered, this, &EditorPage::copySourceToTarget);
+    for (QAction* action : m_commands->setState)
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (const Segment* active = m_controller->activeSegment())
+                setSegmentState(*active, SegmentState(action->data().toInt()));
+        });
     connect(m_shell, &AppShell::sectionChosen, this, &EditorPage::chooseSection);
     connect(m_shell, &AppShell::themePressed, this, &EditorPage::toggleTheme);
     connect(m_shell, &AppShell::accountPressed, this, &EditorPage::account);
@@ -170,6 +176,7 @@ QWidget* EditorPage::buildDocumentArea() {
     connect(this, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
     connect(this, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
     connect(m_grid, &SegmentGrid::aiRequested, this, [this] { aiSuggestion(); });
+    connect(m_grid, &SegmentGrid::stateRequested, this, &EditorPage::setSegmentState);
     connect(m_grid, &SegmentGrid::addTermRequested, this, [this](const QString& selection) { addTermFromSelection(selection); });
     setDocumentView(DocumentView::editor, m_grid);
     auto* preview = new PreviewView(*m_controller, createReadingView(*m_segments, m_views), m_views);

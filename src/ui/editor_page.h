@@ -117,6 +117,10 @@ public:
     void saveProjectFile();
     void nextSegment();
     void previousSegment();
+    // Commits the typing, then copies the active segment's source into its
+    // target, or sets its state; a refusal shows as a notice.
+    void copySourceToTarget();
+    void setSegmentState(const Segment& segment, SegmentState state);
     QCoro::Task<> aiSuggestion();
     // The source cell's "add to glossary": the quick-term dialog with the selection.
     QCoro::Task<> addTermFromSelection(QString selection);
@@ -154,6 +158,7 @@ private:
     void applyWidth();
     void refreshIcons();
     void configureAiFromSettings();
+    void showRefusal(const std::optional<QString>& refusal);
 
     QString m_dataFolder;
     std::unique_ptr<EditorController> m_controller;

@@ -11,6 +11,8 @@
 #include "ui/new_project_wizard.h"
 #include "ui/notice.h"
 #include "ui/page_dialogs.h"
+#include "ui/segment_grid.h"
+#include "ui/target_editor.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -154,6 +156,22 @@ void EditorPage::nextSegment() {
 void EditorPage::previousSegment() {
     commitFirst();
     m_controller->previousSegment();
+}
+
+void EditorPage::copySourceToTarget() {
+    commitFirst();
+    if (const Segment* active = m_controller->activeSegment()) showRefusal(m_controller->copySourceToTarget(*active));
+}
+
+void EditorPage::setSegmentState(const Segment& segment, SegmentState state) {
+    commitFirst();
+    showRefusal(m_controller->setSegmentState(segment, state));
+}
+
+void EditorPage::showRefusal(const std::optional<QString>& refusal) {
+    if (refusal) m_notices->show(*refusal);
+    // The caret goes back to the target the command left.
+    if (m_controller->activeSegment()) m_grid->editor()->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorPage::configureAiFromSettings() {

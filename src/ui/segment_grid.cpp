@@ -503,6 +503,32 @@ void SegmentGrid::mousePressEvent(QMouseEvent* event) {
     m_editor->field()->setFocus(Qt::MouseFocusReason);
 }
 
+// The state cell's menu: the states a translator sets by hand, the row's own checked.
+void SegmentGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    const Segment* s = segmentAt(index.row());
+    if (!s) return;
+    const QRect rect = visualRect(index);
+    const RowCells cells = rowCells(rect, stacked(), layoutDirection(), 0, 0, badgeHeight(*this));
+    const QPoint at = viewport()->mapFrom(this, event->pos());
+    if (!cells.state.adjusted(-kPad, -kPad, kPad, kPad).contains(at)) return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const SegmentState state : kConfirmableStates) {
+        QAction* action = menu->addAction(displayName(state));
+        action->setCheckable(true);
+        action->setChecked(s->state() == state);
+        action->setEnabled(!s->locked());
+        const SegmentRef ref = s->ref();
+        const int row = index.row();
+        connect(action, &QAction::triggered, this, [this, row, ref, state] {
+            // The row is looked up again: the document may have changed while the menu was open.
+            if (const Segment* now = segmentAt(row); now && now->ref() == ref) Q_EMIT stateRequested(*now, state);
+        });
+    }
+    menu->popup(event->globalPos());
+}
+
 void SegmentGrid::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     placeWidgets();

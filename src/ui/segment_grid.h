@@ -122,9 +122,12 @@ public:
 Q_SIGNALS:
     void aiRequested();
     void addTermRequested(const QString& selection);
+    // The translator chose a state for a row from its state cell's menu.
+    void stateRequested(const Segment& segment, SegmentState state);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;

@@ -46,15 +46,6 @@ QString sectionTitle(SettingsSection section) {
     return messages::settingsSections().split(u'|').value(int(section));
 }
 
-struct FilterOption {
-    const char* format;
-    const char* option;
-};
-constexpr FilterOption kFilterOptions[] = {
-    {"docx", "ignoreHeaders"}, {"docx", "ignoreFooters"}, {"pdf", "forceOcr"},
-    {"pdf", "extractImages"},  {"xlsx", "allSheets"},
-};
-
 QString themeKey(ThemeMode mode) {
     switch (mode) {
         case ThemeMode::light: return QStringLiteral("light");
@@ -366,7 +357,10 @@ QWidget* SettingsDialog::buildFilters() {
     QVBoxLayout* layout;
     QWidget* box = column(this, layout);
     auto* formats = new QHBoxLayout;
-    for (const QString& format : {QStringLiteral("docx"), QStringLiteral("pdf"), QStringLiteral("xlsx")}) {
+    QStringList formatKeys;
+    for (const FilterOptionDefault& option : filterOptionDefaults())
+        if (!formatKeys.contains(QLatin1String(option.format))) formatKeys.append(QString::fromLatin1(option.format));
+    for (const QString& format : formatKeys) {
         auto* choice = new QToolButton(box);
         choice->setText(format.toUpper());
         choice->setProperty("tab", true);
@@ -380,7 +374,7 @@ QWidget* SettingsDialog::buildFilters() {
     }
     formats->addStretch();
     layout->addLayout(formats);
-    for (const FilterOption& option : kFilterOptions) {
+    for (const FilterOptionDefault& option : filterOptionDefaults()) {
         const QString format = QString::fromLatin1(option.format);
         if (format != m_filterFormat) continue;
         const QString name = QString::fromLatin1(option.option);

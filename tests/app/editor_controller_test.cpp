@@ -264,3 +264,47 @@ TEST(EditorControllerTest, PendingProjectIsFilledByTheNextImport) {
     EXPECT_EQ(f.segment(1).sourceText(), "Second line.");
     EXPECT_EQ(f.projects.all().size(), 1u);
 }
+
+TEST(EditorControllerTest, CopyingTheSourceAndSettingAStateAreEditsThatAutosaveWrites) {
+    ControllerFixture f;
+    awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));
+    const QString id = f.controller->project()->id;
+
+    // The source with its tag becomes the target, as a translation.
+    EXPECT_EQ(f.controller->copySourceToTarget(f.segment(0)), std::nullopt);
+    EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("Open the [[1]]file[[/1]] now"));
+    EXPECT_EQ(f.segment(0).state(), SegmentState::translated);
+    EXPECT_TRUE(f.controller->exportPending());
+
+    struct Case {
+        const char* name;
+        int segment;
+        SegmentState state;
+        std::optional<QString> refusal;
+        SegmentState after;
+    };
+    const Case cases[] = {
+        {"reviewed", 0, SegmentState::reviewed, std::nullopt, SegmentState::reviewed},
+        {"approved", 0, SegmentState::approved, std::nullopt, SegmentState::approved},
+        {"back to draft", 0, SegmentState::draft, std::nullopt, SegmentState::draft},
+        {"an empty target is not translated", 1, SegmentState::translated, messages::targetEmptyTranslateFirst(),
+         SegmentState::initial},
+        {"an empty target may be a draft", 1, SegmentState::draft, std::nullopt, SegmentState::draft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(f.controller->setSegmentState(f.segment(c.segment), c.state), c.refusal);
+        EXPECT_EQ(f.segment(c.segment).state(), c.after);
+    }
+    f.controller->document()->segments()[2].setLocked(true);
+    EXPECT_EQ(f.controller->copySourceToTarget(f.segment(2)), messages::segmentLocked());
+    EXPECT_EQ(f.controller->setSegmentState(f.segment(2), SegmentState::draft), messages::segmentLocked());
+    EXPECT_EQ(f.segment(2).state(), SegmentState::initial);
+
+    // A state alone is a change the autosave writes.
+    f.clock.advance(2000);
+    const ProjectSession stored = f.projects.open(id);
+    EXPECT_EQ(stored.document->segments()[0].state(), SegmentState::draft);
+    EXPECT_EQ(stored.document->segments()[0].targetText(), QStringLiteral("Open the file now"));
+    EXPECT_EQ(stored.document->segments()[1].state(), SegmentState::draft);
+}

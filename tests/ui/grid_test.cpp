@@ -181,6 +181,26 @@ TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
     EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]Save[[/1]][[2]]"));
 }
 
+TEST(GridTest, ShortcutsInTheTargetCopyTheSourceAndSetTheState) {
+    GridFixture f;
+    f.open(kTagged);
+    f.clickRow(0);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&f.field(), key, modifiers); };
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("Press [[1]]Save[[/1]] now[[2]]"));
+    EXPECT_EQ(f.segment(0).state(), SegmentState::translated);
+    EXPECT_TRUE(f.field().hasFocus());
+    press(Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(f.segment(0).state(), SegmentState::reviewed);
+    EXPECT_TRUE(f.field().hasFocus());
+
+    // An empty target cannot be confirmed: the page says why and nothing changes.
+    f.clickRow(1);
+    press(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(f.page->notices().current(), messages::targetEmptyTranslateFirst());
+    EXPECT_EQ(f.segment(1).state(), SegmentState::initial);
+}
+
 TEST(GridTest, TheShowTagsSettingHidesTheTagChips) {
     GridFixture f;
     f.open(kTagged);
