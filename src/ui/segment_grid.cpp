@@ -211,8 +211,19 @@ int textHeight(const QString& text, const QFont& font, int width) {
     return layoutLines(layout, width);
 }
 
-// Heights of the source and target contents of a row at the grid's width.
-std::pair<int, int> contentHeights(const SegmentGrid& grid, int row, const Segment& segment, int width) {
+// The height of text that has not been laid out: the lines its characters
+// take at the font's average width. A row keeps this estimate until it is
+// painted, so a long document is laid out without shaping every row's text.
+int estimatedTextHeight(const QString& text, const QFont& font, int width) {
+    const QFontMetricsF metrics(font);
+    const int lines = std::max(1, int(std::ceil(text.size() * metrics.averageCharWidth() / std::max(1, width))));
+    return std::max(int(std::ceil(lines * (metrics.height() + metrics.leading()))), QFontMetrics(font).height());
+}
+
+// Heights of the source and target contents of a row at the grid's width:
+// laid out exactly, or, with `estimate`, from the text's length.
+std::pair<int, int> contentHeights(const SegmentGrid& grid, int row, const Segment& segment, int width,
+                                   bool estimate = false) {
     const bool stacked = grid.stacked();
     const RowCells probe = rowCells(QRect(0, 0, width, 1000), stacked, Qt::LeftToRight, 0, 0, badgeHeight(grid));
     const int sourceWidth = probe.source.width();
@@ -221,10 +232,11 @@ std::pair<int, int> contentHeights(const SegmentGrid& grid, int row, const Segme
     if (row == grid.activeRow() && grid.editor()->segment()) {
         return {grid.sourceCell()->heightForWidth(sourceWidth), grid.editor()->heightForWidth(targetWidth)};
     }
+    const auto height = estimate ? estimatedTextHeight : textHeight;
     const TargetText target = targetTextOf(grid, row, segment);
-    int targetHeight = textHeight(target.text.isEmpty() ? QStringLiteral(" ") : target.text, font, targetWidth);
-    if (!target.error.isEmpty()) targetHeight += textHeight(target.error, smallFont(grid), targetWidth);
-    return {textHeight(sourceOf(segment), font, sourceWidth), targetHeight};
+    int targetHeight = height(target.text.isEmpty() ? QStringLiteral(" ") : target.text, font, targetWidth);
+    if (!target.error.isEmpty()) targetHeight += height(target.error, smallFont(grid), targetWidth);
+    return {height(sourceOf(segment), font, sourceWidth), targetHeight};
 }
 
 }  // namespace
@@ -244,13 +256,16 @@ QSize SegmentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
         const Measured& known = m_heights[size_t(row)];
         if (known.width == width && known.changeCount == segment->changeCount()) return {width, known.height};
     }
-    const auto [source, target] = contentHeights(m_grid, row, *segment, width);
+    // The active row is measured exactly; any other row is estimated until it is painted.
+    const auto [source, target] = contentHeights(m_grid, row, *segment, width, !active);
     const int height = rowHeight(m_grid.stacked(), source, target, badgeHeight(m_grid));
-    if (!active) {
-        if (row >= int(m_heights.size())) m_heights.resize(size_t(m_grid.model()->rowCount()));
-        if (row < int(m_heights.size())) m_heights[size_t(row)] = {width, segment->changeCount(), height};
-    }
+    if (!active) remember(row, {width, segment->changeCount(), height, false});
     return {width, height};
+}
+
+void SegmentRowDelegate::remember(int row, const Measured& measured) const {
+    if (row >= int(m_heights.size())) m_heights.resize(size_t(m_grid.model()->rowCount()));
+    if (row < int(m_heights.size())) m_heights[size_t(row)] = measured;
 }
 
 void SegmentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -266,6 +281,19 @@ void SegmentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const auto [sourceHeight, targetHeight] = contentHeights(m_grid, index.row(), *segment, rect.width());
     const int badge = badgeHeight(m_grid);
+    if (!active) {
+        // The row in view is measured exactly now; a height that differs from its
+        // estimate lays the rows out again (once, after this paint).
+        const int exact = rowHeight(stacked, sourceHeight, targetHeight, badge);
+        const int row = index.row();
+        const bool known = row < int(m_heights.size()) && m_heights[size_t(row)].exact &&
+                           m_heights[size_t(row)].width == rect.width() &&
+                           m_heights[size_t(row)].changeCount == segment->changeCount();
+        if (!known) {
+            remember(row, {rect.width(), segment->changeCount(), exact, true});
+            if (exact != rect.height()) m_grid.relayoutSoon();
+        }
+    }
     const RowCells cells = rowCells(rect, stacked, m_grid.layoutDirection(), sourceHeight, targetHeight, badge);
     painter->fillRect(cells.divider, p.line);
 

@@ -89,7 +89,9 @@ private:
         int width = -1;
         int changeCount = -1;
         int height = 0;
+        bool exact = false;  // laid out when painted, not estimated from the text's length
     };
+    void remember(int row, const Measured& measured) const;
     SegmentGrid& m_grid;
     mutable std::vector<Measured> m_heights;
 };
@@ -118,6 +120,9 @@ public:
     // Text a row was left with that does not decode, with its error.
     std::optional<TargetDraft> draftOf(int row) const;
     const Segment* segmentAt(int row) const;
+    // Lays the rows out again once control returns to the event loop (a row
+    // measured at its first paint turned out another height than estimated).
+    void relayoutSoon() { scheduleDelayedItemsLayout(); }
 
 Q_SIGNALS:
     void aiRequested();
