@@ -252,15 +252,19 @@ QSize SegmentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const int width = m_grid.viewport()->width();
     if (!segment) return {width, 0};
     const bool active = row == m_grid.activeRow();
-    if (!active && row < int(m_heights.size())) {
-        const Measured& known = m_heights[size_t(row)];
-        if (known.width == width && known.changeCount == segment->changeCount()) return {width, known.height};
-    }
+    if (!active)
+        if (const Measured* known = measured(row, width, segment->changeCount())) return {width, known->height};
     // The active row is measured exactly; any other row is estimated until it is painted.
     const auto [source, target] = contentHeights(m_grid, row, *segment, width, !active);
     const int height = rowHeight(m_grid.stacked(), source, target, badgeHeight(m_grid));
     if (!active) remember(row, {width, segment->changeCount(), height, false});
     return {width, height};
+}
+
+const SegmentRowDelegate::Measured* SegmentRowDelegate::measured(int row, int width, int changeCount) const {
+    if (row < 0 || row >= int(m_heights.size())) return nullptr;
+    const Measured& known = m_heights[size_t(row)];
+    return known.width == width && known.changeCount == changeCount ? &known : nullptr;
 }
 
 void SegmentRowDelegate::remember(int row, const Measured& measured) const {
@@ -286,10 +290,8 @@ void SegmentRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         // estimate lays the rows out again (once, after this paint).
         const int exact = rowHeight(stacked, sourceHeight, targetHeight, badge);
         const int row = index.row();
-        const bool known = row < int(m_heights.size()) && m_heights[size_t(row)].exact &&
-                           m_heights[size_t(row)].width == rect.width() &&
-                           m_heights[size_t(row)].changeCount == segment->changeCount();
-        if (!known) {
+        const Measured* known = measured(row, rect.width(), segment->changeCount());
+        if (!known || !known->exact) {
             remember(row, {rect.width(), segment->changeCount(), exact, true});
             if (exact != rect.height()) m_grid.relayoutSoon();
         }
@@ -533,12 +535,12 @@ void SegmentGrid::mousePressEvent(QMouseEvent* event) {
 
 // The state cell's menu: the states a translator sets by hand, the row's own checked.
 void SegmentGrid::contextMenuEvent(QContextMenuEvent* event) {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    // Delivered through the viewport: the position is the viewport's already.
+    const QPoint at = event->pos();
+    const QModelIndex index = indexAt(at);
     const Segment* s = segmentAt(index.row());
     if (!s) return;
-    const QRect rect = visualRect(index);
-    const RowCells cells = rowCells(rect, stacked(), layoutDirection(), 0, 0, badgeHeight(*this));
-    const QPoint at = viewport()->mapFrom(this, event->pos());
+    const RowCells cells = rowCells(visualRect(index), stacked(), layoutDirection(), 0, 0, badgeHeight(*this));
     if (!cells.state.adjusted(-kPad, -kPad, kPad, kPad).contains(at)) return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -91,6 +91,8 @@ private:
         int height = 0;
         bool exact = false;  // laid out when painted, not estimated from the text's length
     };
+    // The row's height measured at this width and change count, if any.
+    const Measured* measured(int row, int width, int changeCount) const;
     void remember(int row, const Measured& measured) const;
     SegmentGrid& m_grid;
     mutable std::vector<Measured> m_heights;

@@ -10,7 +10,9 @@
 #include "ui/target_editor.h"
 #include "ui/tm_panel.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -199,6 +201,24 @@ TEST(GridTest, ShortcutsInTheTargetCopyTheSourceAndSetTheState) {
     press(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(f.page->notices().current(), messages::targetEmptyTranslateFirst());
     EXPECT_EQ(f.segment(1).state(), SegmentState::initial);
+}
+
+TEST(GridTest, TheStateCellsMenuSetsTheRowsState) {
+    GridFixture f;
+    f.openDocument();
+    f.editTarget(2, QStringLiteral("ببند"));
+    const QRect rect = f.grid().visualRect(f.grid().model()->index(2, 0));
+    // The badge sits next to the number cell, at the row's start (the right, in right to left).
+    const QPoint badge(rect.right() - 44 - 30, rect.top() + 14);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, badge, f.grid().viewport()->mapToGlobal(badge));
+    QApplication::sendEvent(f.grid().viewport(), &open);
+    QMenu* menu = f.grid().findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions()[1]->isChecked());  // translated
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(f.segment(2).state(), SegmentState::reviewed);
+    menu->close();
 }
 
 TEST(GridTest, TheShowTagsSettingHidesTheTagChips) {
