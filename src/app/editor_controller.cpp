@@ -8,7 +8,7 @@
 #include "filters/document_import.h"
 
 #include <QFileInfo>
-#include <QPointer>
+#include <QCoreApplication>
 
 namespace lumo {
 
@@ -59,12 +59,18 @@ bool EditorController::_inBusyFrame(const std::function<void()>& command) {
 }
 
 std::function<void(qint64, qint64)> EditorController::_progressFromWorker(const QString& what) {
-    QPointer<EditorController> self(this);
-    return [self, what](qint64 done, qint64 total) {
-        if (self)
-            QMetaObject::invokeMethod(self, [self, what, done, total] {
-                if (self) Q_EMIT self->progress(what, done, total);
-            });
+    // The worker never touches the controller, which may end on this thread
+    // at any moment: it posts to the application object, which outlives both,
+    // and the controller's life is asked back here, where it ends.
+    return [this, owner = m_life.watch(), what](qint64 done, qint64 total) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [this, owner, what, done, total] {
+                if (owner.alive()) Q_EMIT progress(what, done, total);
+            },
+            Qt::QueuedConnection);
     };
 }
 

@@ -320,7 +320,7 @@ private:
     QString _friendly(const std::exception& failure) const;
     void _fail(const std::exception& failure);
     // A progress callback for work on another thread: each call is told to
-    // listeners on this one (and dropped once the controller is gone).
+    // listeners on the controller's thread (and dropped once it has ended).
     std::function<void(qint64 done, qint64 total)> _progressFromWorker(const QString& what);
     // Runs a command in the busy frame; failures become error().
     bool _inBusyFrame(const std::function<void()>& command);
