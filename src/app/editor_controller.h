@@ -295,8 +295,13 @@ public:
     // Into the project's source format (a PDF project as a translated DOCX),
     // or XLIFF in its own encoding; true when written, false when cancelled or
     // failed (error() says why). A successful save ends exportPending().
+    // save writes where the project was last written in this session and
+    // asks only the first time; saveAs always asks.
     bool save();
-    bool saveAs();  // XLIFF: always asks where
+    bool saveAs();
+    // The project's XLIFF with every target, for other tools, whatever the
+    // source format; always asks where. Leaves exportPending() as it is.
+    bool exportXliff();
     bool saveAsLumo();
     bool exportBilingualDocx();
     // Side products: failures of these reach the caller.
@@ -347,7 +352,6 @@ private:
     std::shared_ptr<SyncService> _ensureSyncForAuth();
     bool _save(bool forceDialog);
     void _finishSave();
-    bool _saveBytes(const QByteArray& bytes, const QString& proposedName);
     Segment* _segment(const SegmentRef& ref) const;
     std::optional<QString> _projectId() const;
 

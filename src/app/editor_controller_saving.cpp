@@ -30,12 +30,6 @@ void EditorController::_finishSave() {
     m_exportPending = false;
 }
 
-bool EditorController::_saveBytes(const QByteArray& bytes, const QString& proposedName) {
-    if (!m_gateway->saveBinary(bytes, proposedName)) return false;
-    _finishSave();
-    return true;
-}
-
 bool EditorController::_save(bool forceDialog) {
     if (!m_document || m_busy) return false;
     bool written = false;
@@ -45,13 +39,29 @@ bool EditorController::_save(bool forceDialog) {
             const MergeOptions options = mergeOptionsFrom(SettingsStore(m_dataFolder).load(), m_sourceFormat);
             const MergedDocument merged = mergeTranslation(m_sourceFormat, m_sourceBytes, *m_document,
                                                            m_project ? m_project->fileName : QString(), options);
-            written = _saveBytes(merged.bytes, merged.fileName);
+            if (!m_gateway->exportBinary(merged.bytes, merged.fileName, forceDialog)) return;
+            _finishSave();
+            written = true;
         } else {
             const QString proposed = QFileInfo(m_gateway->currentPath().value_or(m_document->fileName())).fileName();
             if (!m_gateway->save(*m_document, m_document->changedSegments(), forceDialog, proposed)) return;
             _finishSave();
             written = true;
         }
+    });
+    return written;
+}
+
+bool EditorController::exportXliff() {
+    if (!m_document || m_busy) return false;
+    bool written = false;
+    _inBusyFrame([&] {
+        flushAutosave(false);
+        std::vector<const Segment*> all;
+        all.reserve(m_document->segments().size());
+        for (const Segment& s : m_document->segments()) all.push_back(&s);
+        const QByteArray bytes = XliffCodec::exportDocument(*m_document, all);
+        written = m_gateway->saveBinary(bytes, withoutExtension(displayName()) + QStringLiteral(".xlf")).has_value();
     });
     return written;
 }

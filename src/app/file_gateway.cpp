@@ -31,6 +31,18 @@ std::optional<OpenedBinary> FileGateway::openBinary(const QStringList& extension
     return OpenedBinary{QFileInfo(*path).fileName(), readWholeFile(*path), *path};
 }
 
+std::optional<QString> FileGateway::exportBinary(const QByteArray& bytes, const QString& suggestedName,
+                                                 bool forceDialog) {
+    const QString extension = QFileInfo(suggestedName).suffix();
+    const bool known = m_currentPath && QFileInfo(*m_currentPath).suffix().compare(extension, Qt::CaseInsensitive) == 0;
+    std::optional<QString> target = known && !forceDialog ? m_currentPath : std::nullopt;
+    if (!target) target = askSavePath(suggestedName, extension.toUpper(), {extension});
+    if (!target) return std::nullopt;
+    writeFileFlushed(*target, bytes);
+    m_currentPath = target;
+    return target;
+}
+
 std::optional<QString> FileGateway::saveBinary(const QByteArray& bytes, const QString& suggestedName) {
     const QString extension = QFileInfo(suggestedName).suffix();
     const std::optional<QString> path = askSavePath(suggestedName, extension.toUpper(), {extension});

@@ -28,8 +28,9 @@ class FileGateway {
 public:
     virtual ~FileGateway() = default;
 
-    // The XLIFF file last opened with open() or written with save(); absent
-    // when none, or after forgetCurrentPath().
+    // The file the open project was last read from or written to: its XLIFF
+    // (open(), save()) or its export in the source format (exportBinary());
+    // absent when none, or after forgetCurrentPath().
     const std::optional<QString>& currentPath() const { return m_currentPath; }
     void setCurrentPath(std::optional<QString> path) { m_currentPath = std::move(path); }
     void forgetCurrentPath() { m_currentPath.reset(); }
@@ -43,6 +44,12 @@ public:
     // or absent when the dialog was cancelled. Raises IoError.
     std::optional<QString> save(XliffDocument& document, const std::vector<const Segment*>& changed,
                                 bool forceDialog, const QString& suggestedName);
+
+    // Writes an export of the open project: to currentPath when it is set,
+    // ends in the suggested name's extension and forceDialog is not set, else
+    // where the save dialog says. Remembers the path written; absent when
+    // cancelled. Raises IoError.
+    std::optional<QString> exportBinary(const QByteArray& bytes, const QString& suggestedName, bool forceDialog);
 
     // Asks for one file with one filter; absent when cancelled. Raises IoError.
     std::optional<OpenedBinary> openBinary(const QStringList& extensions, const QString& label);

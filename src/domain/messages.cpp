@@ -247,7 +247,9 @@ QString bilingual() { return QStringLiteral("دوزبانه"); }
 QString saveAsNew() { return QStringLiteral("با نام جدید"); }
 QString copySourceToTarget() { return QStringLiteral("کپی مبدأ در مقصد"); }
 QString setStateAction(const QString& state) { return QStringLiteral("وضعیت: ") + state; }
-QString saveAsNewTooltip() { return QStringLiteral("خروجی XLIFF با نام جدید، برای ابزارهای دیگر"); }
+QString saveAsNewTooltip() { return QStringLiteral("خروجی با نام یا جای تازه؛ همیشه می‌پرسد کجا"); }
+QString exportXliffAction() { return QStringLiteral("XLIFF"); }
+QString exportXliffTooltip() { return QStringLiteral("خروجی XLIFF با همه‌ی ترجمه‌ها، برای ابزارهای دیگر"); }
 QString saveTooltip(const QString& format) {
     return QStringLiteral("خروجی ") + format + QStringLiteral(" با ترجمه\u200cها");
 }
@@ -274,6 +276,7 @@ QString packageNotOpened() { return QStringLiteral("بسته\u200cی \u2066.lumo
 QString packageSaved() { return QStringLiteral("پروژه در بسته\u200cی \u2066.lumo\u2069 ذخیره شد."); }
 QString exportSaved(const QString& format) { return QStringLiteral("خروجی ") + format + QStringLiteral(" ذخیره شد."); }
 QString exportSavedAsNew() { return QStringLiteral("خروجی با نام جدید ذخیره شد."); }
+QString xliffExported() { return QStringLiteral("خروجی XLIFF ذخیره شد."); }
 QString aiSuggestionReady() { return QStringLiteral("پیشنهاد AI آماده است؛ ببین و بپذیر."); }
 QString bilingualSaved() { return QStringLiteral("فایل بازبینی دوزبانه ذخیره شد."); }
 QString bilingualFailed() { return QStringLiteral("خروجی دوزبانه انجام نشد."); }

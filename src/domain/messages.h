@@ -183,7 +183,9 @@ QString bilingual();
 QString saveAsNew();
 QString copySourceToTarget();                   // کپی مبدأ در مقصد
 QString setStateAction(const QString& state);   // وضعیت: {state}
-QString saveAsNewTooltip();  // what "save as" writes: XLIFF, for other tools
+QString saveAsNewTooltip();
+QString exportXliffAction();
+QString exportXliffTooltip();  // what "save as" writes: XLIFF, for other tools
 QString saveTooltip(const QString& format);
 QString progressOf(qint64 done, qint64 total);  // {done} از {total}, Persian digits
 QString languagePairText(const QString& source, const QString& target);  // EN → FA
@@ -209,6 +211,7 @@ QString packageNotOpened();
 QString packageSaved();
 QString exportSaved(const QString& format);
 QString exportSavedAsNew();
+QString xliffExported();
 QString aiSuggestionReady();
 QString bilingualSaved();
 QString bilingualFailed();

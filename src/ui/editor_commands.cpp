@@ -22,6 +22,8 @@ EditorCommands::EditorCommands(QWidget* owner) : QObject(owner) {
     saveAs = make(owner, messages::saveAsNew(), IconName::share);
     saveAs->setToolTip(messages::saveAsNewTooltip());
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    exportXliff = make(owner, messages::exportXliffAction(), IconName::download);
+    exportXliff->setToolTip(messages::exportXliffTooltip());
     newProject = make(owner, messages::newProject(), IconName::addFile);
     newProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     nextSegment = make(owner, QString(), IconName::arrow);
@@ -59,9 +61,11 @@ IconName EditorCommands::iconOf(const QAction* action) const {
 
 void EditorCommands::update(const EditorController& controller) {
     const bool document = controller.document() != nullptr;
-    for (QAction* action : {saveProjectFile, save, saveAs, nextSegment, previousSegment, copySource})
+    for (QAction* action : {saveProjectFile, save, saveAs, exportXliff, nextSegment, previousSegment, copySource})
         action->setEnabled(document);
     for (QAction* action : setState) action->setEnabled(document);
+    // An XLIFF project's own save already writes XLIFF.
+    exportXliff->setVisible(document && controller.sourceFormat() != DocumentFormat::xliff);
     const QString format = exportFormatLabel(controller);
     save->setText(format);
     save->setToolTip(messages::saveTooltip(format));

@@ -30,7 +30,8 @@ public:
     QAction* aiSuggestion;     // always; emphasised
     QAction* bilingualExport;  // always
     QAction* save;             // with a document; Ctrl+S; labelled with what it writes
-    QAction* saveAs;           // with a document; Ctrl+Shift+S; XLIFF
+    QAction* saveAs;           // with a document; Ctrl+Shift+S; always asks where
+    QAction* exportXliff;      // shown for a non-XLIFF project; its XLIFF for other tools
     QAction* newProject;       // always; Ctrl+O
     QAction* nextSegment;      // with a document; Ctrl+Down, Ctrl+Enter
     QAction* previousSegment;  // with a document; Ctrl+Up

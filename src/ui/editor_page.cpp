@@ -67,6 +67,7 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(m_commands->bilingualExport, &QAction::triggered, this, &EditorPage::bilingualExport);
     connect(m_commands->save, &QAction::triggered, this, &EditorPage::save);
     connect(m_commands->saveAs, &QAction::triggered, this, &EditorPage::saveAs);
+    connect(m_commands->exportXliff, &QAction::triggered, this, &EditorPage::exportXliff);
     connect(m_commands->newProject, &QAction::triggered, this, &EditorPage::newProject);
     connect(m_commands->nextSegment, &QAction::triggered, this, &EditorPage::nextSegment);
     connect(m_commands->previousSegment, &QAction::triggered, this, &EditorPage::previousSegment);

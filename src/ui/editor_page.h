@@ -114,6 +114,7 @@ public:
     void openSample();
     void save();
     void saveAs();
+    void exportXliff();
     void saveProjectFile();
     void nextSegment();
     void previousSegment();

@@ -143,6 +143,11 @@ void EditorPage::saveAs() {
     if (m_controller->saveAs()) m_notices->show(messages::exportSavedAsNew());
 }
 
+void EditorPage::exportXliff() {
+    commitFirst();
+    if (m_controller->exportXliff()) m_notices->show(messages::xliffExported());
+}
+
 void EditorPage::saveProjectFile() {
     commitFirst();
     if (m_controller->saveAsLumo()) m_notices->show(messages::packageSaved());

@@ -29,7 +29,7 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
     } groups[] = {
         {messages::ribbonFile(), {commands.importFile, commands.openProjectFile, commands.saveProjectFile}},
         {messages::ribbonTranslate(), {commands.aiSuggestion, commands.bilingualExport}},
-        {messages::ribbonExport(), {commands.save, commands.saveAs}},
+        {messages::ribbonExport(), {commands.save, commands.saveAs, commands.exportXliff}},
     };
     bool first = true;
     for (const auto& group : groups) {
@@ -49,6 +49,9 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setProperty("emphasised", action->property("emphasised"));
             button->setFocusPolicy(Qt::TabFocus);
+            // A command that does not apply to the open document is hidden with its action.
+            button->setVisible(action->isVisible());
+            connect(action, &QAction::visibleChanged, button, [button, action] { button->setVisible(action->isVisible()); });
             m_buttons << button;
             buttons->addWidget(button);
         }

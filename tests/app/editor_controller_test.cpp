@@ -121,6 +121,23 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
     const ImportedDocument again = importDocumentBytes(readWholeFile(f.dir.filePath("out.docx")), "out.docx");
     EXPECT_EQ(again.document->segments()[0].sourceText(), QStringLiteral("نتایج سالانه"));
     EXPECT_EQ(again.document->segments()[1].sourceText(), QStringLiteral("فروش امسال در همه\u200cی مناطق رشد کرد."));
+
+    // The next save writes to the same place without asking; the project's
+    // XLIFF goes out for other tools with every target.
+    const size_t asks = f.gateway->asked.size();
+    f.controller->updateTarget(f.segment(0), QStringLiteral("نتایج سال"));
+    ASSERT_TRUE(f.controller->save());
+    EXPECT_EQ(f.gateway->asked.size(), asks);
+    EXPECT_EQ(importDocumentBytes(readWholeFile(f.dir.filePath("out.docx")), "out.docx")
+                  .document->segments()[0]
+                  .sourceText(),
+              QStringLiteral("نتایج سال"));
+    f.gateway->answers = {f.dir.filePath("report.xlf")};
+    ASSERT_TRUE(f.controller->exportXliff());
+    EXPECT_EQ(f.gateway->asked.back().labelOrName, "report.xlf");
+    const auto xliff = XliffCodec::import(readWholeFile(f.dir.filePath("report.xlf")), "report.xlf");
+    EXPECT_EQ(xliff->segments()[0].targetText(), QStringLiteral("نتایج سال"));
+    EXPECT_EQ(xliff->segments()[1].state(), SegmentState::draft);
 }
 
 TEST(EditorControllerTest, LumoPackageSavedAndOpenedAgainCarriesTheTranslation) {

@@ -55,3 +55,30 @@ TEST(FileGatewayTest, BinarySaveFiltersByTheSuggestedExtensionAndLeavesThePathAl
     EXPECT_EQ(opened->bytes, "# report");
     EXPECT_FALSE(gateway.openBinary({"md"}, "Text").has_value());  // no answer: cancelled
 }
+
+TEST(FileGatewayTest, AnExportAsksOnceThenWritesWhereItWentUnlessForced) {
+    QTemporaryDir dir;
+    ScriptedFileGateway gateway;
+    const QString first = dir.filePath("report-fa.docx");
+    gateway.answers = {QString(), first};
+    EXPECT_EQ(gateway.exportBinary("v0", "report.docx", false), std::nullopt);  // cancelled: nothing known yet
+    EXPECT_FALSE(gateway.currentPath().has_value());
+    EXPECT_EQ(gateway.exportBinary("v1", "report.docx", false), first);
+    EXPECT_EQ(gateway.asked.size(), 2u);
+
+    EXPECT_EQ(gateway.exportBinary("v2", "report.docx", false), first);  // no dialog the second time
+    EXPECT_EQ(gateway.asked.size(), 2u);
+    EXPECT_EQ(readWholeFile(first), "v2");
+
+    const QString other = dir.filePath("copy.docx");
+    gateway.answers = {other};
+    EXPECT_EQ(gateway.exportBinary("v3", "report.docx", true), other);  // save as asks again
+    EXPECT_EQ(gateway.currentPath(), other);
+    EXPECT_EQ(readWholeFile(first), "v2");
+
+    // A remembered file of another kind is never overwritten by this export.
+    const QString xlsx = dir.filePath("sheet.xlsx");
+    gateway.answers = {xlsx};
+    EXPECT_EQ(gateway.exportBinary("v4", "sheet.xlsx", false), xlsx);
+    EXPECT_EQ(gateway.asked.size(), 4u);
+}

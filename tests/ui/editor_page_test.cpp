@@ -44,8 +44,8 @@ TEST(EditorPageTest, CommandsThatNeedADocumentAreDisabledAndInertWithoutOne) {
     const Case withoutDocument[] = {
         {commands.importFile, true},      {commands.openProjectFile, true}, {commands.saveProjectFile, false},
         {commands.aiSuggestion, true},    {commands.bilingualExport, true}, {commands.save, false},
-        {commands.saveAs, false},         {commands.newProject, true},      {commands.nextSegment, false},
-        {commands.previousSegment, false},
+        {commands.saveAs, false},         {commands.exportXliff, false},    {commands.newProject, true},
+        {commands.nextSegment, false},    {commands.previousSegment, false},
     };
     for (const Case& c : withoutDocument) {
         SCOPED_TRACE(c.action->text().toStdString());
@@ -63,8 +63,14 @@ TEST(EditorPageTest, CommandsThatNeedADocumentAreDisabledAndInertWithoutOne) {
     f.openDocument();
     for (QAction* action : {commands.saveProjectFile, commands.save, commands.saveAs, commands.nextSegment})
         EXPECT_TRUE(action->isEnabled());
-    // What saving writes is named: XLIFF for an XLIFF project.
+    // What saving writes is named: XLIFF for an XLIFF project, whose save
+    // already is the XLIFF export; a DOCX project saves as DOCX and offers
+    // its XLIFF beside it.
     EXPECT_EQ(commands.save->text(), "XLIFF");
+    EXPECT_FALSE(f.page->ribbon().button(commands.exportXliff)->isVisibleTo(f.page.get()));
+    awaitTask(f.page->importPath(f.write("report.docx", readWholeFile(LUMO_TEST_DATA "/filters/report.docx"))));
+    EXPECT_EQ(commands.save->text(), "DOCX");
+    EXPECT_TRUE(f.page->ribbon().button(commands.exportXliff)->isVisibleTo(f.page.get()));
 }
 
 TEST(EditorPageTest, ShortcutsMoveThroughTheDocumentAndSave) {
