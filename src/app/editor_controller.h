@@ -336,7 +336,8 @@ private:
     QCoro::Task<> _importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath, bool asXliff);
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,
-                         const std::optional<QString>& sourcePath);
+                         const std::optional<QString>& sourcePath,
+                         std::optional<PreparedProject> prepared = std::nullopt);
     // After a command changed a segment's target or state: the export is due,
     // the cursor is there, autosave is scheduled and the listeners are told.
     void _targetEdited(const Segment& segment);

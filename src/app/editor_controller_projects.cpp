@@ -83,14 +83,28 @@ QCoro::Task<> EditorController::createProjectFrom(OpenedXliff opened) {
     co_await std::move(import);
 }
 
+namespace {
+// What the worker of an import gives back: the document read and, for a new
+// project, its files already written.
+struct ReadSource {
+    ImportedDocument imported;
+    std::optional<PreparedProject> prepared;
+};
+}  // namespace
+
 void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName,
                                        const QByteArray& sourceBytes, const QString& sourceFormat,
                                        const std::optional<QString>& displayName,
-                                       const std::optional<QString>& sourcePath) {
+                                       const std::optional<QString>& sourcePath,
+                                       std::optional<PreparedProject> prepared) {
+    const QString name = displayName.value_or(withoutExtension(fileName));
     ProjectSession session =
-        isPending() ? m_projects.attachSource(std::move(document), fileName, m_project->id, sourceBytes, sourceFormat)
-                    : m_projects.create(std::move(document), displayName.value_or(withoutExtension(fileName)),
-                                        sourceBytes, sourcePath.value_or(fileName), sourceFormat);
+        isPending()
+            ? m_projects.attachSource(std::move(document), fileName, m_project->id, sourceBytes, sourceFormat)
+        : prepared ? m_projects.record(std::move(*prepared), std::move(document), name, sourceBytes,
+                                       sourcePath.value_or(fileName), sourceFormat)
+                   : m_projects.create(std::move(document), name, sourceBytes, sourcePath.value_or(fileName),
+                                       sourceFormat);
     _attach(std::move(session));
     m_recentProjects = m_projects.all();
 }
@@ -103,20 +117,28 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
     m_pendingOcrName.clear();
     Q_EMIT progress(messages::readingDocument(), 0, 0);
     try {
-        // Reading the file is pure work: it runs on a worker thread while the
-        // window stays live; the project is made here.
+        // Reading the file and writing the new project's files are work for a
+        // worker thread while the window stays live (50,000 segments take a
+        // second); the project is listed here. A pending project is filled
+        // here, in one step with its listing.
         const ImportOptions options = importOptionsFrom(SettingsStore(m_dataFolder).load());
-        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options] {
-            if (!asXliff) return importDocumentBytes(bytes, fileName, options);
-            ImportedDocument imported;
-            imported.document = XliffCodec::import(bytes, fileName);
-            imported.sourceBytes = bytes;
-            return imported;
+        const ProjectStore& projects = m_projects;
+        const bool newProject = !isPending();
+        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options, newProject, &projects] {
+            ReadSource read;
+            if (!asXliff) {
+                read.imported = importDocumentBytes(bytes, fileName, options);
+            } else {
+                read.imported.document = XliffCodec::import(bytes, fileName);
+                read.imported.sourceBytes = bytes;
+            }
+            if (newProject) read.prepared = projects.prepare(*read.imported.document, read.imported.sourceBytes);
+            return read;
         }));
-        ImportedDocument imported = co_await std::move(reading);
-        auto document = std::move(imported.document);
-        _finalizeImport(std::move(document), fileName, imported.sourceBytes, formatKey(imported.format), std::nullopt,
-                        sourcePath);
+        ReadSource read = co_await std::move(reading);
+        auto document = std::move(read.imported.document);
+        _finalizeImport(std::move(document), fileName, read.imported.sourceBytes, formatKey(read.imported.format),
+                        std::nullopt, sourcePath, std::move(read.prepared));
     } catch (const FormatError& e) {
         if (!fileName.endsWith(u".pdf", Qt::CaseInsensitive)) {
             m_error = e.message();

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -68,15 +69,49 @@ struct RemoteInfo {
 using RevisionMap = std::map<QString, qint64>;       // sync key (unit id) -> revision
 using PackageFiles = std::map<QString, QByteArray>;  // relative path ("a/b") -> bytes
 
+// A new project's files, written into a folder of its own before the project
+// is recorded: the slow half of making a project. Until record() keeps it,
+// the folder is removed when this goes away. Move-only.
+class PreparedProject {
+public:
+    PreparedProject(QString id, QString folder) : m_id(std::move(id)), m_folder(std::move(folder)) {}
+    ~PreparedProject();
+    PreparedProject(PreparedProject&& other) noexcept
+        : m_id(std::move(other.m_id)), m_folder(std::exchange(other.m_folder, QString())) {}
+    PreparedProject& operator=(PreparedProject&& other) noexcept;
+    PreparedProject(const PreparedProject&) = delete;
+    PreparedProject& operator=(const PreparedProject&) = delete;
+
+    const QString& id() const { return m_id; }
+    // The folder stays: the project is recorded.
+    void keep() { m_folder.clear(); }
+
+private:
+    QString m_id;
+    QString m_folder;
+};
+
 class ProjectStore {
 public:
     virtual ~ProjectStore() = default;
 
-    // A project of a document. fileName is the last component of sourcePath
-    // (empty without one). On failure nothing remains: no folder, no row.
-    virtual ProjectSession create(std::unique_ptr<XliffDocument> document, const QString& name,
-                                  const QByteArray& sourceBytes, const std::optional<QString>& sourcePath,
-                                  const QString& sourceFormat) = 0;
+    // A project of a document: prepare() then record(). fileName is the last
+    // component of sourcePath (empty without one). On failure nothing
+    // remains: no folder, no row.
+    ProjectSession create(std::unique_ptr<XliffDocument> document, const QString& name, const QByteArray& sourceBytes,
+                          const std::optional<QString>& sourcePath, const QString& sourceFormat) {
+        PreparedProject prepared = prepare(*document, sourceBytes);
+        return record(std::move(prepared), std::move(document), name, sourceBytes, sourcePath, sourceFormat);
+    }
+    // Writes a project-to-be's source file and database into a new folder.
+    // It touches nothing else of the store, so it may run on a worker thread
+    // while the store serves this one. IoError on failure, nothing left.
+    virtual PreparedProject prepare(const XliffDocument& document, const QByteArray& sourceBytes) const = 0;
+    // Lists a prepared project (of this document and these bytes) and keeps
+    // its folder; on failure the folder goes with `prepared`.
+    virtual ProjectSession record(PreparedProject prepared, std::unique_ptr<XliffDocument> document,
+                                  const QString& name, const QByteArray& sourceBytes,
+                                  const std::optional<QString>& sourcePath, const QString& sourceFormat) = 0;
     // A "pending" project: languages only, no source until attachSource.
     virtual ProjectSession createEmpty(const QString& name, const QString& sourceLang, const QString& targetLang) = 0;
     // Gives a pending project its source. StateError "Project {id} not found"

@@ -377,17 +377,36 @@ ProjectSummary newSummary(const QString& id, const QString& name, const QString&
 }
 }  // namespace
 
-ProjectSession SqliteProjectStore::create(std::unique_ptr<XliffDocument> document, const QString& name,
-                                          const QByteArray& sourceBytes, const std::optional<QString>& sourcePath,
-                                          const QString& sourceFormat) {
-    return guarded(kAppDb, [&] {
+PreparedProject::~PreparedProject() {
+    if (!m_folder.isEmpty()) QDir(m_folder).removeRecursively();
+}
+
+PreparedProject& PreparedProject::operator=(PreparedProject&& other) noexcept {
+    if (this != &other) {
+        if (!m_folder.isEmpty()) QDir(m_folder).removeRecursively();
+        m_id = std::move(other.m_id);
+        m_folder = std::exchange(other.m_folder, QString());
+    }
+    return *this;
+}
+
+PreparedProject SqliteProjectStore::prepare(const XliffDocument& document, const QByteArray& sourceBytes) const {
+    return guarded(kProjectDb, [&] {
         const QString id = newProjectId();
         NewProjectFolder folder(projectDirectory(id));
         writeFileFlushed(folder.filePath(kSourceFile), sourceBytes);
-        writeNewProjectDb(folder.filePath(kProjectDb), *document);
+        writeNewProjectDb(folder.filePath(kProjectDb), document);
+        folder.keep();  // from here the prepared project owns the folder
+        return PreparedProject(id, projectDirectory(id));
+    });
+}
 
+ProjectSession SqliteProjectStore::record(PreparedProject prepared, std::unique_ptr<XliffDocument> document,
+                                          const QString& name, const QByteArray& sourceBytes,
+                                          const std::optional<QString>& sourcePath, const QString& sourceFormat) {
+    return guarded(kAppDb, [&] {
         const QString stamp = db::currentTimestampText();
-        ProjectSummary s = newSummary(id, name, stamp);
+        ProjectSummary s = newSummary(prepared.id(), name, stamp);
         s.fileName = sourcePath ? lastComponent(*sourcePath) : QString();
         const auto& files = document->files();
         s.sourceLang = files.empty() ? QStringLiteral("und") : files.front().sourceLanguage;
@@ -397,7 +416,7 @@ ProjectSession SqliteProjectStore::create(std::unique_ptr<XliffDocument> documen
         s.sourcePath = sourcePath;
         s.sourceFormat = sourceFormat;
         _insertProject(s, stamp);
-        folder.keep();
+        prepared.keep();
         return ProjectSession{std::move(s), std::move(document), sourceBytes, 0};
     });
 }

@@ -22,8 +22,10 @@ public:
     explicit SqliteProjectStore(const QString& dataFolder);
     ~SqliteProjectStore() override;
 
-    ProjectSession create(std::unique_ptr<XliffDocument> document, const QString& name, const QByteArray& sourceBytes,
-                          const std::optional<QString>& sourcePath, const QString& sourceFormat) override;
+    PreparedProject prepare(const XliffDocument& document, const QByteArray& sourceBytes) const override;
+    ProjectSession record(PreparedProject prepared, std::unique_ptr<XliffDocument> document, const QString& name,
+                          const QByteArray& sourceBytes, const std::optional<QString>& sourcePath,
+                          const QString& sourceFormat) override;
     ProjectSession createEmpty(const QString& name, const QString& sourceLang, const QString& targetLang) override;
     ProjectSession attachSource(std::unique_ptr<XliffDocument> document, const QString& fileName,
                                 const QString& projectId, const QByteArray& sourceBytes,

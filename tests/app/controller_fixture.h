@@ -22,9 +22,10 @@ public:
     explicit FailingProjectStore(std::unique_ptr<ProjectStore> real) : m_real(std::move(real)) {}
     bool failWrites = false;
 
-    ProjectSession create(std::unique_ptr<XliffDocument> d, const QString& n, const QByteArray& b,
-                          const std::optional<QString>& p, const QString& f) override {
-        return m_real->create(std::move(d), n, b, p, f);
+    PreparedProject prepare(const XliffDocument& d, const QByteArray& b) const override { return m_real->prepare(d, b); }
+    ProjectSession record(PreparedProject prepared, std::unique_ptr<XliffDocument> d, const QString& n,
+                          const QByteArray& b, const std::optional<QString>& p, const QString& f) override {
+        return m_real->record(std::move(prepared), std::move(d), n, b, p, f);
     }
     ProjectSession createEmpty(const QString& n, const QString& s, const QString& t) override {
         return m_real->createEmpty(n, s, t);

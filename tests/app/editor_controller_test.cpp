@@ -238,9 +238,10 @@ TEST(EditorControllerTest, OfficeAndPdfProjectsKeepEditsAcrossReopenAndSaveThemB
 // words of the previous one.
 TEST(EditorControllerTest, EverySaveStartsFromTheStoredOriginal) {
     ControllerFixture f;
+    // Each save goes to a file of its own (Save As), so both outputs can be read.
     const auto save = [&f](const QString& name) {
         f.gateway->answers = {f.dir.filePath(name)};
-        EXPECT_TRUE(f.controller->save()) << f.controller->error().value_or("").toStdString();
+        EXPECT_TRUE(f.controller->saveAs()) << f.controller->error().value_or("").toStdString();
         return readWholeFile(f.dir.filePath(name));
     };
     const QByteArray docx = readWholeFile(LUMO_TEST_DATA "/filters/report.docx");

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <thread>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -298,6 +299,32 @@ TEST_F(ProjectStoreTest, FailedCreationLeavesNoFolderAndNoRow) {
     EXPECT_THROW(store.create(duplicateRefDocument(), "Dup", "bytes", QStringLiteral("dup.xlf"), "xliff"), IoError);
     EXPECT_TRUE(projectFolders().isEmpty());
     EXPECT_TRUE(store.all().empty());
+}
+
+TEST_F(ProjectStoreTest, APreparedProjectIsListedOnlyWhenRecordedAndLeavesNothingOtherwise) {
+    // Prepared on another thread while the store lists projects on this one.
+    const auto document = sampleDocument();
+    std::optional<PreparedProject> prepared;
+    std::thread worker([&] { prepared.emplace(store.prepare(*document, sampleBytes())); });
+    EXPECT_TRUE(store.all().empty());
+    worker.join();
+    ASSERT_TRUE(prepared.has_value());
+    EXPECT_EQ(projectFolders(), QStringList({prepared->id()}));
+    EXPECT_TRUE(store.all().empty());  // written, not yet listed
+
+    std::optional<PreparedProject> dropped(store.prepare(*document, sampleBytes()));
+    EXPECT_EQ(projectFolders().size(), 2);
+    dropped.reset();  // never recorded: its folder goes with it
+    EXPECT_EQ(projectFolders(), QStringList({prepared->id()}));
+
+    const QString id = prepared->id();
+    const ProjectSession session = store.record(std::move(*prepared), sampleDocument(), "Guide", sampleBytes(),
+                                                QStringLiteral("sample.xlf"), "xliff");
+    prepared.reset();  // the moved-from husk owns nothing
+    EXPECT_EQ(session.summary.id, id);
+    EXPECT_EQ(projectFolders(), QStringList({id}));
+    ASSERT_EQ(store.all().size(), 1u);
+    EXPECT_EQ(store.open(id).document->segments().size(), document->segments().size());
 }
 
 TEST_F(ProjectStoreTest, FailedAttachLeavesTheProjectPendingAsItWas) {
