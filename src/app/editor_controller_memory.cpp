@@ -9,6 +9,7 @@
 #include "domain/messages.h"
 #include "terminology/term_matcher.h"
 
+#include <atomic>
 #include <cmath>
 #include <future>
 
@@ -45,28 +46,33 @@ bool skippedByPretranslation(const Segment& s, PretranslateReport& report) {
     return false;
 }
 
-// The best match of each text at the pre-translation threshold, the texts
-// dealt out in turn to the lookups, one thread each.
+// The best match of each text at the pre-translation threshold. The lookups,
+// one thread each, take slices of the texts in turn until none is left, so a
+// thread whose texts are cheap (exact matches) takes more of them.
 std::vector<std::optional<TmMatch>> bestMatchesInParallel(const std::vector<std::shared_ptr<TmLookup>>& lookups,
                                                           const std::vector<QString>& texts, const QString& sourceLang,
                                                           const QString& targetLang) {
-    const size_t n = lookups.size();
-    std::vector<std::vector<QString>> shares(n);
-    for (size_t i = 0; i < texts.size(); ++i) shares[i % n].push_back(texts[i]);
-    std::vector<std::vector<std::optional<TmMatch>>> found(n);
-    const auto lookUp = [&](size_t k) {
-        found[k] = lookups[k]->bestMatches(shares[k], sourceLang, targetLang, kPretranslateThreshold);
+    constexpr size_t kSlice = 50;
+    std::vector<std::optional<TmMatch>> best(texts.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&](TmLookup& lookup) {
+        for (size_t first; (first = next.fetch_add(kSlice)) < texts.size();) {
+            const auto slice = texts.begin() + qsizetype(first);
+            const auto end = texts.begin() + qsizetype(std::min(texts.size(), first + kSlice));
+            std::vector<std::optional<TmMatch>> found =
+                lookup.bestMatches(std::vector<QString>(slice, end), sourceLang, targetLang, kPretranslateThreshold);
+            std::move(found.begin(), found.end(), best.begin() + qsizetype(first));
+        }
     };
     {
-        // Each other share on a thread of its own; leaving the block waits for
-        // them, even when this thread's share failed.
+        // The other lookups on threads of their own; leaving the block waits
+        // for them, even when this thread's work failed.
         std::vector<std::future<void>> others;
-        for (size_t k = 1; k < n; ++k) others.push_back(std::async(std::launch::async, lookUp, k));
-        lookUp(0);
+        for (size_t k = 1; k < lookups.size(); ++k)
+            others.push_back(std::async(std::launch::async, work, std::ref(*lookups[k])));
+        work(*lookups[0]);
         for (std::future<void>& other : others) other.get();  // raises a thread's failure here
     }
-    std::vector<std::optional<TmMatch>> best(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) best[i] = std::move(found[i % n][i / n]);
     return best;
 }
 
