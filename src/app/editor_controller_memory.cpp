@@ -13,7 +13,6 @@
 #include <cmath>
 #include <future>
 
-
 namespace lumo {
 
 namespace {
@@ -21,8 +20,8 @@ namespace {
 constexpr int kTmSearchMs = 180;
 constexpr double kPretranslateThreshold = 0.85;
 // Pre-translation looks texts up on this many threads, each through a
-// read-only connection of its own, this many texts a round (a few tenths of a
-// second of work).
+// read-only connection of its own, this many texts a round (about half a
+// second of work on an idle machine; progress is told after each).
 constexpr int kPretranslateThreads = 2;
 constexpr size_t kPretranslateRound = 1000;
 

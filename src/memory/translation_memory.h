@@ -11,8 +11,9 @@
 // One call at a time: a memory serves one call, on whichever thread, and
 // refuses a call that comes while another runs (a TMX import on a worker
 // thread, typically) with MemoryBusyError before doing anything. Lookups on
-// worker threads go through read-only connections of their own (TmLookup),
-// which an import does not hold up.
+// worker threads go through read-only connections of their own (TmLookup):
+// opening one is a call of the memory, but once open an import does not hold
+// it up.
 
 #include "memory/exclusive_use.h"
 #include "memory/tm_entry.h"
