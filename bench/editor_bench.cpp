@@ -1,7 +1,8 @@
 // The editor controller at real size, as the UI thread meets it: opening a
 // 50,000-segment project, moving the active segment one step (the memory
 // lookup waits for the debounce), the debounced lookup itself, writing 1,000
-// edits, and pre-translating all 50,000 segments from a 100,000-entry memory.
+// edits, and pre-translating all 50,000 segments from a 100,000-entry memory
+// (beside one search per segment, the way it used to look up).
 // The segments and the memory are drawn from the repository's corpus, so most
 // segments have a fuzzy match and some an exact one.
 
@@ -180,26 +181,56 @@ void BM_StoreSave1000(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreSave1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Pre-translation of every segment; the project is reopened untranslated
-// for each run (not timed).
-void BM_Pretranslate50k(benchmark::State& state) {
+// Pre-translation of every segment, the project reopened untranslated for
+// each run (not timed): by the controller (lookups on worker threads, exact
+// matches in batches), and for comparison in the same run by one search per
+// segment on the calling thread, as pre-translation used to look up. Both
+// write the filled segments to the project.
+struct PretranslateRun {
     ManualClock clock;
+    QTemporaryDir copy;
+    std::unique_ptr<ProjectStore> store = createProjectStore(copy.path());
+    EditorController c{workplace().memory, *store, *workplace().terminology,
+                       std::make_unique<HeadlessFileGateway>(std::nullopt), clock, copy.path()};
+
+    PretranslateRun() {
+        const QByteArray& xliff = workplace().xliff;
+        c.openProject(store->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff,
+                                    QStringLiteral("guide.xlf"), "xliff")
+                          .summary.id);
+    }
+    ~PretranslateRun() { c.dispose(); }
+
+    // Fills each segment that wants a match with the first of its own search.
+    PretranslateReport searchEachSegment() {
+        PretranslateReport report;
+        for (Segment& s : c.document()->segments()) {
+            if (s.locked() || s.sourceText().trimmed().isEmpty() || hasTopLevelTag(s.source()) ||
+                !s.targetText().trimmed().isEmpty())
+                continue;
+            const auto matches = workplace().memory.search(s.sourceText(), kSourceLang, kTargetLang, 1, 0.85);
+            if (matches.empty()) {
+                ++report.noMatch;
+                continue;
+            }
+            s.replaceTarget({makeText(matches.front().entry.targetText)}, SegmentState::draft);
+            ++report.filled;
+        }
+        c.flushAutosave(true);
+        return report;
+    }
+};
+
+template <typename Pretranslate>
+void runPretranslation(benchmark::State& state, Pretranslate&& pretranslate) {
     PretranslateReport report;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir copy;
-        auto store = createProjectStore(copy.path());
-        const QByteArray& xliff = workplace().xliff;
-        const QString id = store->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff,
-                                         QStringLiteral("guide.xlf"), "xliff")
-                               .summary.id;
-        EditorController c(workplace().memory, *store, *workplace().terminology,
-                           std::make_unique<HeadlessFileGateway>(std::nullopt), clock, copy.path());
-        c.openProject(id);
+        auto run = std::make_unique<PretranslateRun>();
         state.ResumeTiming();
-        report = awaitTask(c.pretranslateFromTm());
+        report = pretranslate(*run);
         state.PauseTiming();
-        c.dispose();
+        run.reset();
         state.ResumeTiming();
     }
     state.counters["filled"] = report.filled;
@@ -207,7 +238,16 @@ void BM_Pretranslate50k(benchmark::State& state) {
     state.counters["segments_per_s"] = benchmark::Counter(double(kSegments) * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
 }
+
+void BM_Pretranslate50k(benchmark::State& state) {
+    runPretranslation(state, [](PretranslateRun& run) { return awaitTask(run.c.pretranslateFromTm()); });
+}
 BENCHMARK(BM_Pretranslate50k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_Pretranslate50kPerSegment(benchmark::State& state) {
+    runPretranslation(state, [](PretranslateRun& run) { return run.searchEachSegment(); });
+}
+BENCHMARK(BM_Pretranslate50kPerSegment)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -55,7 +55,9 @@ struct PretranslateReport {
     int noMatch = 0;
     int tagged = 0;
     int locked = 0;  // skipped, shown in the report file
-    double averageScore = 0;
+    double averageScore = 0;  // of the filled segments' matches, 0.0 to 1.0
+    // averageScore x 100 rounded half away from zero, as reports show it.
+    int percent() const;
     bool operator==(const PretranslateReport&) const = default;
 };
 
@@ -191,6 +193,12 @@ public:
     // ---- translation memory ------------------------------------------------------
     std::optional<QString> applyTmMatch(const TmMatch& match);
     std::optional<QString> addActiveToTm();
+    // Fills each untranslated, unlocked segment without top-level tags with
+    // its best memory match at 85% or more (state draft), as one search per
+    // segment would pick it. The lookups run on worker threads through
+    // read-only connections, with progress (distinct source texts looked up);
+    // the segments are filled on this thread once all are found. While an
+    // import holds the memory nothing is filled and error() says it is busy.
     QCoro::Task<PretranslateReport> pretranslateFromTm();
 
     // Imports on a worker thread with progress (bytes read of the file) in

@@ -4,12 +4,14 @@
 
 #include "app/editor_controller.h"
 
-#include "app/event_loop_yield.h"
 #include "async/worker_support.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "terminology/term_matcher.h"
 
+#include <atomic>
+#include <cmath>
+#include <future>
 
 namespace lumo {
 
@@ -17,6 +19,61 @@ namespace {
 
 constexpr int kTmSearchMs = 180;
 constexpr double kPretranslateThreshold = 0.85;
+// Pre-translation looks texts up on this many threads, each through a
+// read-only connection of its own, this many texts a round (about half a
+// second of work on an idle machine; progress is told after each).
+constexpr int kPretranslateThreads = 2;
+constexpr size_t kPretranslateRound = 1000;
+
+// Whether pre-translation leaves the segment alone, counted in the report
+// when it says why: locked, without source text, with a tag at the top level
+// of its source, translated already.
+bool skippedByPretranslation(const Segment& s, PretranslateReport& report) {
+    if (s.locked()) {
+        ++report.locked;
+        return true;
+    }
+    if (s.sourceText().trimmed().isEmpty()) return true;
+    if (hasTopLevelTag(s.source())) {
+        ++report.tagged;
+        return true;
+    }
+    if (!s.targetText().trimmed().isEmpty()) {
+        ++report.alreadyTranslated;
+        return true;
+    }
+    return false;
+}
+
+// The best match of each text at the pre-translation threshold. The lookups,
+// one thread each, take slices of the texts in turn until none is left, so a
+// thread whose texts are cheap (exact matches) takes more of them.
+std::vector<std::optional<TmMatch>> bestMatchesInParallel(const std::vector<std::shared_ptr<TmLookup>>& lookups,
+                                                          const std::vector<QString>& texts, const QString& sourceLang,
+                                                          const QString& targetLang) {
+    constexpr size_t kSlice = 50;
+    std::vector<std::optional<TmMatch>> best(texts.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&](TmLookup& lookup) {
+        for (size_t first; (first = next.fetch_add(kSlice)) < texts.size();) {
+            const auto slice = texts.begin() + qsizetype(first);
+            const auto end = texts.begin() + qsizetype(std::min(texts.size(), first + kSlice));
+            std::vector<std::optional<TmMatch>> found =
+                lookup.bestMatches(std::vector<QString>(slice, end), sourceLang, targetLang, kPretranslateThreshold);
+            std::move(found.begin(), found.end(), best.begin() + qsizetype(first));
+        }
+    };
+    {
+        // The other lookups on threads of their own; leaving the block waits
+        // for them, even when this thread's work failed.
+        std::vector<std::future<void>> others;
+        for (size_t k = 1; k < lookups.size(); ++k)
+            others.push_back(std::async(std::launch::async, work, std::ref(*lookups[k])));
+        work(*lookups[0]);
+        for (std::future<void>& other : others) other.get();  // raises a thread's failure here
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -87,54 +144,75 @@ std::optional<QString> EditorController::addActiveToTm() {
     return std::nullopt;
 }
 
+int PretranslateReport::percent() const { return int(std::lround(averageScore * 100)); }
+
 QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
     PretranslateReport report;
     const auto pair = languagePair();
     if (!m_document || !pair || m_busy) co_return report;
     BusyFrame frame(*this);
-    double scoreSum = 0;
+    XliffDocument* const document = m_document.get();
     try {
-        auto& segments = m_document->segments();
-        EventLoopYield yield;
-        for (size_t i = 0; i < segments.size(); ++i) {
-            Segment& s = segments[i];
-            if (s.locked()) {
-                ++report.locked;
-                continue;
-            }
-            if (s.sourceText().trimmed().isEmpty()) continue;
-            if (hasTopLevelTag(s.source())) {
-                ++report.tagged;
-                continue;
-            }
-            if (!s.targetText().trimmed().isEmpty()) {
-                ++report.alreadyTranslated;
-                continue;
-            }
-            const auto matches = m_memory.search(s.sourceText(), pair->first, pair->second, 1, kPretranslateThreshold);
-            if (matches.empty()) {
-                ++report.noMatch;
-            } else {
-                s.replaceTarget({makeText(matches.front().entry.targetText)}, SegmentState::draft);
-                ++report.filled;
-                scoreSum += matches.front().score;
-            }
-            if (yield.due()) {
-                Q_EMIT progress(messages::pretranslating(), qint64(i + 1), qint64(segments.size()));
-                auto pause = m_life.guard(yield.now());
-                co_await std::move(pause);
-                if (!m_document) break;  // the project was closed meanwhile
+        // The segments that want a match, each with the index of its source
+        // text among the distinct ones: a text met again is looked up once.
+        std::vector<std::pair<size_t, size_t>> wanted;
+        std::vector<QString> texts;
+        QHash<QString, size_t> textIndex;
+        for (size_t i = 0; i < document->segments().size(); ++i) {
+            const Segment& s = document->segments()[i];
+            if (skippedByPretranslation(s, report)) continue;
+            const QString text = s.sourceText();
+            const auto known = textIndex.constFind(text);
+            wanted.emplace_back(i, known != textIndex.cend() ? *known : texts.size());
+            if (known == textIndex.cend()) {
+                textIndex.insert(text, texts.size());
+                texts.push_back(text);
             }
         }
+
+        // The lookups run on worker threads, a round at a time; the window
+        // stays live and shows how many texts are done after each round.
+        std::vector<std::optional<TmMatch>> best;
+        best.reserve(texts.size());
+        if (!texts.empty()) {
+            std::vector<std::shared_ptr<TmLookup>> lookups;
+            for (int i = 0; i < kPretranslateThreads; ++i) lookups.push_back(m_memory.openLookup());
+            while (best.size() < texts.size()) {
+                const size_t first = best.size();
+                const size_t last = std::min(texts.size(), first + kPretranslateRound);
+                auto round = m_life.guard(runOnWorker(
+                    [lookups, part = std::vector<QString>(texts.begin() + qsizetype(first), texts.begin() + qsizetype(last)),
+                     langs = *pair] { return bestMatchesInParallel(lookups, part, langs.first, langs.second); }));
+                std::vector<std::optional<TmMatch>> found = co_await std::move(round);
+                if (m_document.get() != document) co_return report;  // the project was closed meanwhile
+                std::move(found.begin(), found.end(), std::back_inserter(best));
+                Q_EMIT progress(messages::pretranslating(), qint64(best.size()), qint64(texts.size()));
+            }
+        }
+
+        // Filled in document order, as the report sums the scores. A segment
+        // the translator locked or translated meanwhile keeps what it has.
+        double scoreSum = 0;
+        for (const auto& [segment, text] : wanted) {
+            if (skippedByPretranslation(document->segments()[segment], report)) continue;
+            const std::optional<TmMatch>& match = best[text];
+            if (!match) {
+                ++report.noMatch;
+                continue;
+            }
+            document->segments()[segment].replaceTarget({makeText(match->entry.targetText)}, SegmentState::draft);
+            ++report.filled;
+            scoreSum += match->score;
+        }
+        report.averageScore = report.filled > 0 ? scoreSum / report.filled : 0.0;
         if (report.filled > 0) {
             m_exportPending = true;
             flushAutosave(true);
-            if (!m_activeRef && !m_document->segments().empty()) m_activeRef = m_document->segments().front().ref();
+            if (!m_activeRef && !document->segments().empty()) m_activeRef = document->segments().front().ref();
         }
     } catch (const std::exception& e) {
         m_error = _friendly(e);
     }
-    report.averageScore = report.filled > 0 ? scoreSum / report.filled : 0.0;
     m_pretranslateReport = report;
     co_return report;
 }

@@ -105,14 +105,7 @@ QString normalizeForMatch(const QString& text) {
 
 QStringList matchTokens(const QString& normalized) {
     QStringList tokens;
-    qsizetype start = 0;
-    const qsizetype n = normalized.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i == n || normalized[i] == u' ') {
-            if (i - start > 1) tokens << normalized.mid(start, i - start);
-            start = i + 1;
-        }
-    }
+    forEachMatchToken(normalized, [&](QStringView token) { tokens << token.toString(); });
     return tokens;
 }
 

@@ -17,6 +17,19 @@ QString normalizeForMatch(const QString& text);
 // one UTF-16 code unit, in order, duplicates kept.
 QStringList matchTokens(const QString& normalized);
 
+// Calls visit with each of matchTokens(normalized), as a view into the text.
+template <typename Visit>
+void forEachMatchToken(const QString& normalized, Visit&& visit) {
+    qsizetype start = 0;
+    const qsizetype n = normalized.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || normalized[i] == u' ') {
+            if (i - start > 1) visit(QStringView(normalized).mid(start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
 enum class TextDirection { rightToLeft, leftToRight };
 
 // Direction decided by the first strong character; right to left when none.

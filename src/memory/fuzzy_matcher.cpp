@@ -20,16 +20,32 @@ size_t sharedCount(const std::vector<T>& a, const std::vector<T>& b) {
     return shared;
 }
 
+// 0.7 x Dice of the trigram sets + 0.3 x Jaccard of the word sets, from the
+// sets' sizes and what they share; the Dice part alone when either text has
+// no words.
+double combine(size_t sharedGrams, size_t gramsA, size_t gramsB, size_t sharedWords, size_t wordsA, size_t wordsB) {
+    const double dice = 2.0 * double(sharedGrams) / double(gramsA + gramsB);
+    if (wordsA == 0 || wordsB == 0) return dice;
+    const double jaccard = double(sharedWords) / double(wordsA + wordsB - sharedWords);
+    return std::clamp(0.7 * dice + 0.3 * jaccard, 0.0, 1.0);
+}
+
+// The trigram of text (padded with two spaces on each side) starting at padded position i.
+uint64_t trigramAt(const QString& text, qsizetype i) {
+    const qsizetype n = text.size() + 4;
+    const auto unit = [&](qsizetype k) -> uint64_t {
+        return (k < 2 || k >= n - 2) ? uint64_t(u' ') : text[k - 2].unicode();
+    };
+    return unit(i) << 32 | unit(i + 1) << 16 | unit(i + 2);
+}
+
 }  // namespace
 
 std::vector<uint64_t> trigramSet(const QString& text) {
     const qsizetype n = text.size() + 4;
-    const auto unit = [&](qsizetype i) -> uint64_t {
-        return (i < 2 || i >= n - 2) ? uint64_t(u' ') : text[i - 2].unicode();
-    };
     std::vector<uint64_t> grams;
     grams.reserve(static_cast<size_t>(n - 2));
-    for (qsizetype i = 0; i + 2 < n; ++i) grams.push_back(unit(i) << 32 | unit(i + 1) << 16 | unit(i + 2));
+    for (qsizetype i = 0; i + 2 < n; ++i) grams.push_back(trigramAt(text, i));
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
     return grams;
@@ -56,11 +72,47 @@ MatchFeatures MatchFeatures::ofNormalized(const QString& norm) {
 double similarity(const MatchFeatures& a, const MatchFeatures& b) {
     if (a.norm.isEmpty() || b.norm.isEmpty()) return 0.0;
     if (a.norm == b.norm) return 1.0;
-    const double dice = 2.0 * double(sharedCount(a.trigrams, b.trigrams)) / double(a.trigrams.size() + b.trigrams.size());
-    if (a.words.empty() || b.words.empty()) return dice;
-    const size_t shared = sharedCount(a.words, b.words);
-    const double jaccard = double(shared) / double(a.words.size() + b.words.size() - shared);
-    return std::clamp(0.7 * dice + 0.3 * jaccard, 0.0, 1.0);
+    return combine(sharedCount(a.trigrams, b.trigrams), a.trigrams.size(), b.trigrams.size(),
+                   sharedCount(a.words, b.words), a.words.size(), b.words.size());
+}
+
+MatchScorer::MatchScorer(MatchFeatures query) : m_query(std::move(query)) {}
+
+double MatchScorer::score(const QString& norm) {
+    if (m_query.norm.isEmpty() || norm.isEmpty()) return 0.0;
+    if (m_query.norm == norm) return 1.0;
+    // The text's distinct trigrams, counted through a table twice their number
+    // at least; the query's are sorted, so each is looked up there once.
+    constexpr uint64_t kEmpty = ~uint64_t(0);  // above every packed trigram
+    const auto trigrams = size_t(norm.size() + 2);
+    size_t size = 64;
+    while (size < 2 * trigrams) size *= 2;
+    if (m_slots.size() < size) m_slots.assign(size, kEmpty);
+    const size_t mask = size - 1;
+    size_t grams = 0, sharedGrams = 0;
+    for (qsizetype i = 0; i < qsizetype(trigrams); ++i) {
+        const uint64_t gram = trigramAt(norm, i);
+        size_t slot = size_t((gram * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (m_slots[slot] != kEmpty && m_slots[slot] != gram) slot = (slot + 1) & mask;
+        if (m_slots[slot] == gram) continue;
+        m_slots[slot] = gram;
+        m_used.push_back(slot);
+        ++grams;
+        if (std::binary_search(m_query.trigrams.begin(), m_query.trigrams.end(), gram)) ++sharedGrams;
+    }
+    for (const size_t slot : m_used) m_slots[slot] = kEmpty;
+    m_used.clear();
+
+    m_words.clear();
+    forEachMatchToken(norm, [&](QStringView word) { m_words.push_back(word); });
+    std::sort(m_words.begin(), m_words.end());
+    m_words.erase(std::unique(m_words.begin(), m_words.end()), m_words.end());
+    size_t sharedWords = 0;
+    for (const QStringView word : m_words)
+        if (std::binary_search(m_query.words.begin(), m_query.words.end(), word,
+                               [](const auto& x, const auto& y) { return QStringView(x) < QStringView(y); }))
+            ++sharedWords;
+    return combine(sharedGrams, m_query.trigrams.size(), grams, sharedWords, m_query.words.size(), m_words.size());
 }
 
 double similarity(const QString& a, const QString& b) {
@@ -70,15 +122,15 @@ double similarity(const QString& a, const QString& b) {
 
 std::vector<TmMatch> rankMatches(const QString& query, const std::vector<TmEntry>& candidates, int limit,
                                  double threshold) {
-    const MatchFeatures q = MatchFeatures::ofNormalized(normalizeForMatch(query));
+    MatchScorer scorer(MatchFeatures::ofNormalized(normalizeForMatch(query)));
     std::vector<TmMatch> matches;
     for (const TmEntry& candidate : candidates) {
-        if (candidate.sourceNorm == q.norm) {
+        if (candidate.sourceNorm == scorer.query().norm) {
             matches.push_back({candidate, 1.0});
             continue;
         }
         // The stored form is normalised already; normalising again changes nothing.
-        const double score = similarity(q, MatchFeatures::ofNormalized(candidate.sourceNorm));
+        const double score = scorer.score(candidate.sourceNorm);
         if (score >= threshold) matches.push_back({candidate, score});
     }
     std::sort(matches.begin(), matches.end(), [](const TmMatch& a, const TmMatch& b) {

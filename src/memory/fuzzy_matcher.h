@@ -38,4 +38,21 @@ std::vector<uint64_t> trigramSet(const QString& text);
 // similarity() of two prepared texts.
 double similarity(const MatchFeatures& a, const MatchFeatures& b);
 
+// similarity() of one prepared query against many normalised texts, bit for
+// bit the value of similarity(query, MatchFeatures::ofNormalized(norm)),
+// without preparing each text: a lookup scores hundreds of them. Keeps
+// working space between calls; one thread at a time.
+class MatchScorer {
+public:
+    explicit MatchScorer(MatchFeatures query);
+    const MatchFeatures& query() const { return m_query; }
+    double score(const QString& norm);
+
+private:
+    MatchFeatures m_query;
+    std::vector<uint64_t> m_slots;  // the text's distinct trigrams, open addressing
+    std::vector<size_t> m_used;
+    std::vector<QStringView> m_words;
+};
+
 }  // namespace lumo

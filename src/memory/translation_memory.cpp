@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -355,6 +356,9 @@ public:
         return rankMatches(sourceText, candidates, limit, threshold);
     }
 
+    std::vector<std::optional<TmMatch>> bestMatches(const std::vector<QString>& sourceTexts, const QString& sourceLang,
+                                                    const QString& targetLang, double threshold);
+
     qint64 count() {
         SQLite::Statement query(m_cache.database(), "SELECT COUNT(*) AS c FROM tm_entries");
         if (!query.executeStep() || query.getColumn("c").isNull()) return 0;
@@ -362,6 +366,8 @@ public:
     }
 
 private:
+    QHash<QString, TmEntry> _exactEntries(const std::vector<QString>& norms, const QString& sourceLang,
+                                          const QString& targetLang);
     std::vector<TmEntry> _candidates(const QString& norm, const QString& sourceLang, const QString& targetLang,
                                      int limit, double threshold);
 
@@ -383,11 +389,11 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
     QSet<QString> exactIds;
     for (const TmEntry& e : candidates) exactIds.insert(e.id);
 
-    const MatchFeatures query = MatchFeatures::ofNormalized(norm);
-    const auto tokenCandidates = m_index.candidates(sourceLang, targetLang, query, exactIds, kTokenCandidates);
+    MatchScorer scorer(MatchFeatures::ofNormalized(norm));
+    const auto tokenCandidates = m_index.candidates(sourceLang, targetLang, scorer.query(), exactIds, kTokenCandidates);
     std::vector<std::pair<double, QString>> passing;
     for (const auto& c : tokenCandidates) {
-        const double score = similarity(query, MatchFeatures::ofNormalized(c.sourceNorm));
+        const double score = scorer.score(c.sourceNorm);
         if (score >= threshold) passing.emplace_back(score, c.entryId);
     }
     const qsizetype room = limit - qsizetype(candidates.size());
@@ -422,6 +428,66 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
         readAll(recent, candidates);
     }
     return candidates;
+}
+
+// A search for one match that finds the exact entry leaves no room for token
+// candidates (_candidates() drops them all, even one that scores 1.0 too and
+// is used more), so its one match is the exact entry: a text with one needs
+// no fuzzy lookup.
+std::vector<std::optional<TmMatch>> TmReader::bestMatches(const std::vector<QString>& sourceTexts,
+                                                          const QString& sourceLang, const QString& targetLang,
+                                                          double threshold) {
+    // One read of the database throughout: the texts all meet the memory as
+    // it was when the call began, and the statements share one lock.
+    SQLite::Transaction snapshot(m_cache.database());
+    std::vector<QString> norms;
+    norms.reserve(sourceTexts.size());
+    for (const QString& text : sourceTexts) norms.push_back(normalizeForMatch(text));
+    const QHash<QString, TmEntry> exact = _exactEntries(norms, sourceLang, targetLang);
+    std::vector<std::optional<TmMatch>> best(sourceTexts.size());
+    for (size_t i = 0; i < sourceTexts.size(); ++i) {
+        if (norms[i].isEmpty()) continue;
+        if (const auto found = exact.constFind(norms[i]); found != exact.cend()) {
+            best[i] = TmMatch{*found, 1.0};
+            continue;
+        }
+        std::vector<TmMatch> matches = search(sourceTexts[i], sourceLang, targetLang, 1, threshold);
+        if (!matches.empty()) best[i] = std::move(matches.front());
+    }
+    m_cache.resetAll();
+    snapshot.commit();
+    return best;
+}
+
+// The entries of the language pair whose normalised source is one of norms,
+// by that source, read a few hundred sources per statement.
+QHash<QString, TmEntry> TmReader::_exactEntries(const std::vector<QString>& norms, const QString& sourceLang,
+                                                const QString& targetLang) {
+    constexpr size_t kPerStatement = 500;
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& norm : norms)
+        if (!norm.isEmpty() && !seen.contains(norm)) {
+            seen.insert(norm);
+            distinct << norm;
+        }
+    // One statement for every batch: the places a last batch leaves unbound are NULL and match nothing.
+    const std::string sql = "SELECT * FROM tm_entries WHERE source_lang = ? AND target_lang = ? AND source_norm IN (" +
+                            placeholders(kPerStatement).toStdString() + ")";
+    QHash<QString, TmEntry> found;
+    for (qsizetype first = 0; first < distinct.size(); first += qsizetype(kPerStatement)) {
+        const qsizetype n = std::min(distinct.size() - first, qsizetype(kPerStatement));
+        auto& rows = m_cache(sql);
+        db::bindValue(rows, 1, sourceLang);
+        db::bindValue(rows, 2, targetLang);
+        for (qsizetype i = 0; i < n; ++i) db::bindValue(rows, int(i) + 3, distinct[first + i]);
+        while (rows.executeStep()) {
+            TmEntry entry = readEntry(rows);
+            const QString norm = entry.sourceNorm;
+            found.insert(norm, std::move(entry));
+        }
+    }
+    return found;
 }
 
 TmxImportResult TranslationMemory::importTmx(const QByteArray& bytes) {
@@ -552,7 +618,10 @@ QByteArray SqliteTranslationMemory::exportTmx(const std::optional<QString>& sour
     });
 }
 
-std::unique_ptr<TmLookup> SqliteTranslationMemory::openLookup() const { return std::make_unique<TmLookup>(m_path); }
+std::unique_ptr<TmLookup> SqliteTranslationMemory::openLookup() {
+    const auto use = m_use.claim();
+    return std::make_unique<TmLookup>(m_path);
+}
 
 TmLookup::TmLookup(const QString& path) : m_path(path) {
     db::guarded(m_path, [&] {
@@ -572,6 +641,13 @@ std::vector<TmMatch> TmLookup::search(const QString& sourceText, const QString& 
                                       int limit, double threshold) {
     const auto use = m_use.claim();
     return db::guarded(m_path, [&] { return m_reader->search(sourceText, sourceLang, targetLang, limit, threshold); });
+}
+
+std::vector<std::optional<TmMatch>> TmLookup::bestMatches(const std::vector<QString>& sourceTexts,
+                                                          const QString& sourceLang, const QString& targetLang,
+                                                          double threshold) {
+    const auto use = m_use.claim();
+    return db::guarded(m_path, [&] { return m_reader->bestMatches(sourceTexts, sourceLang, targetLang, threshold); });
 }
 
 qint64 TmLookup::count() {

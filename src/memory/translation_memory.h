@@ -11,8 +11,9 @@
 // One call at a time: a memory serves one call, on whichever thread, and
 // refuses a call that comes while another runs (a TMX import on a worker
 // thread, typically) with MemoryBusyError before doing anything. Lookups on
-// worker threads go through read-only connections of their own (TmLookup),
-// which an import does not hold up.
+// worker threads go through read-only connections of their own (TmLookup):
+// opening one is a call of the memory, but once open an import does not hold
+// it up.
 
 #include "memory/exclusive_use.h"
 #include "memory/tm_entry.h"
@@ -71,6 +72,10 @@ public:
     // The TMX of the entries of the given languages (all when none is given).
     virtual QByteArray exportTmx(const std::optional<QString>& sourceLang = std::nullopt,
                                  const std::optional<QString>& targetLang = std::nullopt) = 0;
+    // A read-only lookup connection to the memory, for a worker thread (see
+    // TmLookup). Opening it is a call like any other: refused with
+    // MemoryBusyError while an import runs. Raises IoError.
+    virtual std::unique_ptr<TmLookup> openLookup() = 0;
 };
 
 class SqliteTranslationMemory final : public TranslationMemory {
@@ -93,10 +98,9 @@ public:
     QByteArray exportTmx(const std::optional<QString>& sourceLang = std::nullopt,
                          const std::optional<QString>& targetLang = std::nullopt) override;
 
+    std::unique_ptr<TmLookup> openLookup() override;
+
     const QString& path() const { return m_path; }
-    // A read-only lookup connection to this memory's database, for a worker
-    // thread. Raises IoError.
-    std::unique_ptr<TmLookup> openLookup() const;
 
 private:
     QString m_path;
@@ -121,6 +125,13 @@ public:
     ~TmLookup();
     std::vector<TmMatch> search(const QString& sourceText, const QString& sourceLang, const QString& targetLang,
                                 int limit = 10, double threshold = 0.5);
+    // The best match of each text, one for one: exactly the first of
+    // search(text, sourceLang, targetLang, 1, threshold), none where that is
+    // empty. Cheaper than one search() per text: the exact entries of all the
+    // texts are read together, and a text with one gets no fuzzy lookup. The
+    // texts all meet the memory as it was when the call began.
+    std::vector<std::optional<TmMatch>> bestMatches(const std::vector<QString>& sourceTexts, const QString& sourceLang,
+                                                    const QString& targetLang, double threshold);
     qint64 count();
 
 private:

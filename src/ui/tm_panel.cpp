@@ -262,7 +262,7 @@ QCoro::Task<> TmPanel::pretranslate() {
     auto run = m_controller.pretranslateFromTm();
     const PretranslateReport report = co_await std::move(run);
     if (!self || !m_controller.pretranslateReport()) co_return;
-    m_page.notices().show(messages::tmPretranslated(report.filled, std::lround(report.averageScore * 100),
+    m_page.notices().show(messages::tmPretranslated(report.filled, report.percent(),
                                                     report.noMatch, report.alreadyTranslated, report.tagged));
 }
 

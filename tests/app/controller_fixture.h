@@ -91,6 +91,7 @@ public:
     QByteArray exportTmx(const std::optional<QString>& s, const std::optional<QString>& t) override {
         return m_real.exportTmx(s, t);
     }
+    std::unique_ptr<TmLookup> openLookup() override { return m_real.openLookup(); }
 
 private:
     SqliteTranslationMemory m_real;

@@ -91,6 +91,12 @@ TEST(EditorControllerLifetimeTest, AControllerDeletedDuringLongWorkIsNotTouchedW
         {"verification code",
          [](LongWorkFixture& w) { w.f.controller->ensureSync(); },
          [](EditorController& c, LongWorkFixture&) { return ended(c.confirmEmailVerification("123456", "a@example.com")); }},
+        {"pre-translation",
+         [](LongWorkFixture& w) {
+             w.openDocument();
+             w.f.memory.add("Save your work", "en", "کارتان را ذخیره کنید", "fa", std::nullopt);
+         },
+         [](EditorController& c, LongWorkFixture&) { return ended(c.pretranslateFromTm()); }},
         {"AI suggestion",
          [](LongWorkFixture& w) {
              w.openDocument();
@@ -139,6 +145,16 @@ TEST(EditorControllerMemoryTest, CommandsIssuedDuringAnImportFindTheMemoryBusy) 
     EXPECT_EQ(f.controller->addActiveToTm(), messages::memoryBusy());
     EXPECT_THROW(f.controller->exportTmx(), MemoryBusyError);
     EXPECT_THROW(awaitTask(f.controller->importTmxFrom({"m.tmx", smallTmx(), "m.tmx"})), StateError);
+
+    // Pre-translation from another window finds the memory busy and fills nothing.
+    ControllerFixture other;
+    EditorController second(f.memory, other.projects, *other.terms, std::make_unique<ScriptedFileGateway>(),
+                            other.clock, other.dir.filePath("data"));
+    awaitTask(second.openPath(other.write("app.xlf", kXliff)));
+    EXPECT_EQ(awaitTask(second.pretranslateFromTm()).filled, 0);
+    EXPECT_EQ(second.error(), messages::memoryBusy());
+    EXPECT_TRUE(second.document()->segments()[1].target().empty());
+    second.dispose();
 
     gate.open();
     EXPECT_EQ(awaitTask(std::move(import)).imported, 2);

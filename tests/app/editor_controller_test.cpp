@@ -140,6 +140,89 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
     EXPECT_EQ(xliff->segments()[1].state(), SegmentState::draft);
 }
 
+// Pre-translation fills exactly what one search per segment finds: exact
+// matches (punctuation and case aside), an exact entry beside a twin that
+// scores 1.0 too and is used more, fuzzy matches with a tie decided by use,
+// misses and repeats; locked, tagged and translated segments are counted and
+// left alone.
+TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
+    ControllerFixture f;
+    const auto add = [&](const QString& source) {
+        return f.memory.add(source, "en", QStringLiteral("ترجمه\u200cی ") + source, "fa", std::nullopt);
+    };
+    for (const char* source : {"Save your work", "Delete the selected file", "go go", "alpha beta gamma delta epsilon one",
+                               "Print the report"})
+        add(source);
+    for (const char* source : {"go go go", "alpha beta gamma delta epsilon two"}) f.memory.markUsed(add(source).id);
+    const struct {
+        const char* source;
+        const char* target;
+    } units[] = {
+        {"Save your work", nullptr},           {"save your WORK!", nullptr},        {"Delete the selected files", nullptr},
+        {"go go", nullptr},                    {"alpha beta gamma delta epsilon", nullptr},         {"Nothing like it here", nullptr},
+        {"Open the <g id=\"1\">file</g> now", nullptr}, {"Print the report", "چاپ"}, {"Print the report", nullptr},
+        {"Save your work", nullptr},           {"...", nullptr},
+    };
+    QByteArray xliff = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+                       "target-language=\"fa\" original=\"app\"><body>";
+    for (size_t i = 0; i < std::size(units); ++i) {
+        xliff += QStringLiteral("<trans-unit id=\"u%1\"><source>%2</source>").arg(i).arg(units[i].source).toUtf8();
+        if (units[i].target) xliff += QStringLiteral("<target>%1</target>").arg(units[i].target).toUtf8();
+        xliff += "</trans-unit>";
+    }
+    xliff += "</body></file></xliff>\n";
+    awaitTask(f.controller->openPath(f.write("pre.xlf", xliff)));
+    ASSERT_EQ(f.controller->document()->segments().size(), std::size(units));
+    f.controller->document()->segments()[8].setLocked(true);
+
+    // What a search per segment gives, segment by segment.
+    PretranslateReport expected{.alreadyTranslated = 1, .tagged = 1, .locked = 1};
+    std::vector<QString> expectedTargets;
+    std::vector<bool> filled;
+    double scoreSum = 0;
+    for (size_t i = 0; i < std::size(units); ++i) {
+        const Segment& s = f.segment(int(i));
+        expectedTargets.push_back(s.targetText());
+        filled.push_back(false);
+        if (i == 6 || i == 7 || i == 8) continue;
+        const auto matches = f.memory.search(s.sourceText(), "en", "fa", 1, 0.85);
+        if (matches.empty()) {
+            ++expected.noMatch;
+            continue;
+        }
+        ++expected.filled;
+        scoreSum += matches[0].score;
+        expectedTargets.back() = matches[0].entry.targetText;
+        filled.back() = true;
+    }
+    expected.averageScore = scoreSum / expected.filled;
+    EXPECT_EQ(expectedTargets[3], QStringLiteral("ترجمه\u200cی go go"));  // the exact entry, not its twin
+    EXPECT_EQ(expectedTargets[4], QStringLiteral("ترجمه\u200cی alpha beta gamma delta epsilon two"));  // the tie goes to use
+
+    QList<qint64> done;
+    QObject::connect(f.controller.get(), qOverload<const QString&, qint64, qint64>(&EditorController::progress),
+                     [&](const QString&, qint64 n, qint64 total) { done << n << total; });
+    const PretranslateReport report = awaitTask(f.controller->pretranslateFromTm());
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(f.controller->pretranslateReport(), expected);
+    EXPECT_EQ(done, (QList<qint64>{7, 7}));  // the distinct texts looked up
+    for (size_t i = 0; i < std::size(units); ++i) {
+        EXPECT_EQ(f.segment(int(i)).targetText(), expectedTargets[i]) << i;
+        if (filled[i]) {
+            EXPECT_EQ(f.segment(int(i)).state(), SegmentState::draft) << i;
+        }
+    }
+}
+
+TEST(PretranslateReportTest, PercentIsTheAverageScoreRoundedHalfAwayFromZero) {
+    for (const auto& [average, percent] : {std::pair{0.0, 0}, std::pair{0.874, 87}, std::pair{0.875, 88},
+                                           std::pair{0.9949, 99}, std::pair{1.0, 100}}) {
+        PretranslateReport report;
+        report.averageScore = average;
+        EXPECT_EQ(report.percent(), percent) << average;
+    }
+}
+
 TEST(EditorControllerTest, LumoPackageSavedAndOpenedAgainCarriesTheTranslation) {
     ControllerFixture f;
     awaitTask(f.controller->openPath(f.write("app.xlf", kXliff)));

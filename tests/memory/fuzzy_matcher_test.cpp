@@ -28,6 +28,28 @@ TEST(SimilarityTest, ScoresTrigramAndWordOverlap) {
     }
 }
 
+// One scorer against many texts gives what similarity() gives, to the bit:
+// shared and repeated trigrams and words, one-letter words, a text equal to
+// the query, empty ones, surrogate pairs and a long text that outgrows the
+// scorer's first table.
+TEST(MatchScorerTest, ScoresEachTextAsSimilarityDoes) {
+    QStringList numbered;
+    for (int i = 0; i < 80; ++i) numbered << QStringLiteral("word%1").arg(i % 50);
+    const QString longText = numbered.join(u' ');
+    const QStringList queries = {"open the file", "go go", "a b c", QStringLiteral("کتاب های من"), longText, ""};
+    const QStringList texts = {"open the files",  "open file the", "go go go", "go",      "a b d", "b a c",
+                               "the the the",     "",              "x",        longText,  "open the file",
+                               QStringLiteral("کتاب𝐀 های"), QStringLiteral("𝐀𝐁 go")};
+    for (const QString& query : queries) {
+        MatchScorer scorer(MatchFeatures::ofNormalized(normalizeForMatch(query)));
+        for (const QString& text : texts) {
+            const QString norm = normalizeForMatch(text);
+            const double expected = similarity(scorer.query(), MatchFeatures::ofNormalized(norm));
+            EXPECT_EQ(scorer.score(norm), expected) << query.toStdString() << " / " << text.toStdString();
+        }
+    }
+}
+
 TEST(TmMatchTest, PercentRoundsHalfAwayFromZero) {
     TmMatch m;
     m.entry.sourceText = "abc";

@@ -154,6 +154,45 @@ TEST_F(TranslationMemoryTest, BestMatchSurvivesCommonWords) {
     EXPECT_EQ(shortQuery[1].entry.sourceText, "the days");
 }
 
+// The batch lookup of pre-translation answers each text as a search with
+// limit 1 does: exact entries, twins scoring 1.0 beside an exact entry and
+// used more, fuzzy matches and ties between them, misses, one-letter words,
+// other language pairs, texts that normalise to nothing, repeats.
+TEST_F(TranslationMemoryTest, BestMatchesAreTheFirstOfOneSearchPerText) {
+    for (const char* source : {"Save your work", "Delete the selected file", "Delete the selected files",
+                               "Rename the selected file", "go go", "ab ab", "ab ab ab", "a b c", "a b c a b",
+                               "red blue green one", "red blue green two"})
+        add(source);
+    const TmEntry twin = add("go go go");  // the trigrams and words of "go go"
+    tm().markUsed(twin.id);
+    tm().markUsed(add("red blue green six").id);
+    tm().add("Save your work", "en", QStringLiteral("Speichern"), "de");
+
+    const std::vector<QString> texts = {"Save your work",   "save your WORK!",  "Delete the selected file",
+                                        "delete the selected filez", "go go", "go go go", "ab ab", "a b c",
+                                        "red blue green",   "red blue green six", "nothing like it", "...", "",
+                                        "Save your work"};
+    const std::unique_ptr<TmLookup> lookup = tm().openLookup();
+    for (const auto& [targetLang, threshold] : {std::pair{"fa", 0.85}, std::pair{"fa", 0.5}, std::pair{"de", 0.85}}) {
+        SCOPED_TRACE(std::string(targetLang) + " " + std::to_string(threshold));
+        const std::vector<std::optional<TmMatch>> best = lookup->bestMatches(texts, "en", targetLang, threshold);
+        ASSERT_EQ(best.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i].toStdString());
+            const std::vector<TmMatch> one = tm().search(texts[i], "en", targetLang, 1, threshold);
+            ASSERT_EQ(best[i].has_value(), !one.empty());
+            if (!one.empty()) {
+                EXPECT_EQ(best[i]->entry, one[0].entry);
+                EXPECT_EQ(best[i]->score, one[0].score);
+            }
+        }
+    }
+    // The twin ranks before the exact entry when there is room for both; a
+    // search for one match gives the exact entry alone.
+    EXPECT_EQ(tm().search("go go", "en", "fa", 2, 0.85)[0].entry.id, twin.id);
+    EXPECT_EQ(tm().search("go go", "en", "fa", 1, 0.85)[0].entry.sourceText, "go go");
+}
+
 TEST_F(TranslationMemoryTest, FailedBatchLeavesNothingBehind) {
     add("kept");
     raw().exec("CREATE TRIGGER refuse BEFORE INSERT ON tm_entries WHEN NEW.source_text = 'boom' "
