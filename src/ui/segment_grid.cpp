@@ -211,35 +211,61 @@ int textHeight(const QString& text, const QFont& font, int width) {
     return layoutLines(layout, width);
 }
 
-// The height of text that has not been laid out: the lines its characters
-// take at the font's average width. A row keeps this estimate until it is
-// painted, so a long document is laid out without shaping every row's text.
-int estimatedTextHeight(const QString& text, const QFont& font, int width) {
-    const QFontMetricsF metrics(font);
-    const int lines = std::max(1, int(std::ceil(text.size() * metrics.averageCharWidth() / std::max(1, width))));
-    return std::max(int(std::ceil(lines * (metrics.height() + metrics.leading()))), QFontMetrics(font).height());
-}
-
-// Heights of the source and target contents of a row at the grid's width:
-// laid out exactly, or, with `estimate`, from the text's length.
-std::pair<int, int> contentHeights(const SegmentGrid& grid, int row, const Segment& segment, int width,
-                                   bool estimate = false) {
-    const bool stacked = grid.stacked();
-    const RowCells probe = rowCells(QRect(0, 0, width, 1000), stacked, Qt::LeftToRight, 0, 0, badgeHeight(grid));
+// Heights of the source and target contents of a row at the grid's width, laid out exactly.
+std::pair<int, int> contentHeights(const SegmentGrid& grid, int row, const Segment& segment, int width) {
+    const RowCells probe = rowCells(QRect(0, 0, width, 1000), grid.stacked(), Qt::LeftToRight, 0, 0, badgeHeight(grid));
     const int sourceWidth = probe.source.width();
     const int targetWidth = probe.target.width();
-    const QFont font = cellFont(grid);
     if (row == grid.activeRow() && grid.editor()->segment()) {
         return {grid.sourceCell()->heightForWidth(sourceWidth), grid.editor()->heightForWidth(targetWidth)};
     }
-    const auto height = estimate ? estimatedTextHeight : textHeight;
+    const QFont font = cellFont(grid);
     const TargetText target = targetTextOf(grid, row, segment);
-    int targetHeight = height(target.text.isEmpty() ? QStringLiteral(" ") : target.text, font, targetWidth);
-    if (!target.error.isEmpty()) targetHeight += height(target.error, smallFont(grid), targetWidth);
-    return {height(sourceOf(segment), font, sourceWidth), targetHeight};
+    int targetHeight = textHeight(target.text.isEmpty() ? QStringLiteral(" ") : target.text, font, targetWidth);
+    if (!target.error.isEmpty()) targetHeight += textHeight(target.error, smallFont(grid), targetWidth);
+    return {textHeight(sourceOf(segment), font, sourceWidth), targetHeight};
 }
 
 }  // namespace
+
+// The height of text that has not been laid out: the lines its characters
+// take at the font's average width. A row keeps this estimate until it is
+// painted, so a long document is laid out without shaping every row's text.
+int SegmentRowDelegate::TextEstimate::height(qsizetype length, int width) const {
+    const int lines = std::max(1, int(std::ceil(qreal(length) * charWidth / std::max(1, width))));
+    return std::max(int(std::ceil(lines * lineHeight)), minHeight);
+}
+
+SegmentRowDelegate::TextEstimate SegmentRowDelegate::TextEstimate::of(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {metrics.averageCharWidth(), metrics.height() + metrics.leading(), QFontMetrics(font).height()};
+}
+
+const SegmentRowDelegate::EstimateBasis& SegmentRowDelegate::basis(int width) const {
+    EstimateBasis& b = m_basis;
+    const bool stacked = m_grid.stacked();
+    if (b.width != width || b.stacked != stacked || b.fontSize != m_grid.fontSize() || !(b.gridFont == m_grid.font())) {
+        b.width = width;
+        b.stacked = stacked;
+        b.fontSize = m_grid.fontSize();
+        b.gridFont = m_grid.font();
+        b.badge = badgeHeight(m_grid);
+        const RowCells probe = rowCells(QRect(0, 0, width, 1000), stacked, Qt::LeftToRight, 0, 0, b.badge);
+        b.sourceWidth = probe.source.width();
+        b.targetWidth = probe.target.width();
+        b.cell = TextEstimate::of(cellFont(m_grid));
+        b.small = TextEstimate::of(smallFont(m_grid));
+    }
+    return b;
+}
+
+int SegmentRowDelegate::estimatedHeight(int row, const Segment& segment, int width) const {
+    const EstimateBasis& b = basis(width);
+    const TargetText target = targetTextOf(m_grid, row, segment);
+    int targetHeight = b.cell.height(std::max<qsizetype>(1, target.text.size()), b.targetWidth);
+    if (!target.error.isEmpty()) targetHeight += b.small.height(target.error.size(), b.targetWidth);
+    return rowHeight(b.stacked, b.cell.height(sourceOf(segment).size(), b.sourceWidth), targetHeight, b.badge);
+}
 
 void SegmentRowDelegate::forgetHeight(int row) {
     if (row >= 0 && row < int(m_heights.size())) m_heights[size_t(row)] = Measured();
@@ -252,12 +278,14 @@ QSize SegmentRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const int width = m_grid.viewport()->width();
     if (!segment) return {width, 0};
     const bool active = row == m_grid.activeRow();
-    if (!active)
-        if (const Measured* known = measured(row, width, segment->changeCount())) return {width, known->height};
     // The active row is measured exactly; any other row is estimated until it is painted.
-    const auto [source, target] = contentHeights(m_grid, row, *segment, width, !active);
-    const int height = rowHeight(m_grid.stacked(), source, target, badgeHeight(m_grid));
-    if (!active) remember(row, {width, segment->changeCount(), height, false});
+    if (active) {
+        const auto [source, target] = contentHeights(m_grid, row, *segment, width);
+        return {width, rowHeight(m_grid.stacked(), source, target, badgeHeight(m_grid))};
+    }
+    if (const Measured* known = measured(row, width, segment->changeCount())) return {width, known->height};
+    const int height = estimatedHeight(row, *segment, width);
+    remember(row, {width, segment->changeCount(), height, false});
     return {width, height};
 }
 

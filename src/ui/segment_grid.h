@@ -14,6 +14,7 @@
 #include "domain/segment.h"
 #include "ui/target_editor.h"
 
+#include <QFont>
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -91,11 +92,34 @@ private:
         int height = 0;
         bool exact = false;  // laid out when painted, not estimated from the text's length
     };
+    // Lines of a text from its length at a font's average character width.
+    struct TextEstimate {
+        qreal charWidth = 0;
+        qreal lineHeight = 0;
+        int minHeight = 0;
+        int height(qsizetype length, int width) const;
+        static TextEstimate of(const QFont& font);
+    };
+    // What estimating every row needs, worked out once per width and font.
+    struct EstimateBasis {
+        int width = -1;
+        bool stacked = false;
+        int fontSize = -1;
+        QFont gridFont;
+        int badge = 0;
+        int sourceWidth = 0;
+        int targetWidth = 0;
+        TextEstimate cell;
+        TextEstimate small;
+    };
     // The row's height measured at this width and change count, if any.
     const Measured* measured(int row, int width, int changeCount) const;
     void remember(int row, const Measured& measured) const;
+    const EstimateBasis& basis(int width) const;
+    int estimatedHeight(int row, const Segment& segment, int width) const;
     SegmentGrid& m_grid;
     mutable std::vector<Measured> m_heights;
+    mutable EstimateBasis m_basis;
 };
 
 class SegmentGrid : public QListView {
