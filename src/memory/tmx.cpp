@@ -112,6 +112,8 @@ private:
             QString lang = attributes.value(QStringLiteral("xml:lang")).toString();
             if (lang.isEmpty()) lang = attributes.value(QStringLiteral("lang")).toString();
             m_variant = VariantState{m_depth, lang, false, std::nullopt};
+            // A segment still open belonged to the variant just replaced.
+            m_segDepth = 0;
         } else if (name == u"seg" && m_variant && m_variant->depth == m_depth - 1 && !m_variant->sawSeg) {
             m_variant->sawSeg = true;
             m_variant->text = QString();

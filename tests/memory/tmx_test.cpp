@@ -125,6 +125,19 @@ TEST(ParseTmxTest, HeaderLanguageAppliesToUnitsThatComeBeforeIt) {
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+TEST(ParseTmxTest, AUnitInsideASegmentEndsThatSegment) {
+    // The inner unit's variant replaces the one whose segment was open; text
+    // outside the new variant's own segment belongs to no variant.
+    QStringList warnings;
+    const auto entries = parseTmx(
+        "<tmx><body><tu><tuv xml:lang='en'><seg>Hello"
+        "<tu><tuv xml:lang='fa'>stray<seg>x</seg></tuv><tuv xml:lang='en'><seg>y</seg></tuv></tu>"
+        " more</seg></tuv><tuv xml:lang='fa'><seg>z</seg></tuv></tu></body></tmx>",
+        warnings);
+    EXPECT_EQ(describe(entries), QStringLiteral("fa:x -> en:y"));
+    EXPECT_EQ(warnings, QStringList{"Skipped <tu> without two usable language segments."});
+}
+
 TEST(ParseTmxTest, ReadsTheEncodingItsMarkOrZeroBytesName) {
     const QString text = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<tmx version=\"1.4\"><header srclang=\"en-US\"/><body>"
