@@ -92,7 +92,8 @@ std::string runsToJson(const RunList& runs) {
 
 RunList runsFromJson(std::string_view utf8) {
     if (utf8.empty() || utf8 == "[]") return {};
-    return fromJson(parseJsonText<Json>(utf8));
+    // Two levels of JSON per level of runs: deeper ones are cut while parsing.
+    return fromJson(parseJsonCut<Json>(utf8, 2 * kMaxDepth + 2));
 }
 
 }  // namespace lumo

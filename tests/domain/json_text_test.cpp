@@ -45,3 +45,10 @@ TEST(JsonTextTest, ReadsJsonWithinTheDepthAndRefusesTheRest) {
         }
     }
 }
+
+TEST(JsonTextTest, CuttingLeavesOutWhatNestsTooDeep) {
+    // Depth counts the levels below the top value: [1] is three below.
+    EXPECT_EQ(parseJsonCut<Json>(R"({"a":[[[1]],2],"b":{"c":{}}})", 2).dump(), R"({"a":[[],2],"b":{"c":{}}})");
+    EXPECT_EQ(parseJsonCut<Json>(R"({"a":)" + nested(300000) + R"(,"b":1})", 3).dump(), R"({"a":[[[]]],"b":1})");
+    EXPECT_TRUE(parseJsonCut<Json>("{", 3).is_discarded());
+}
