@@ -1,5 +1,6 @@
 #include "ai/ai_provider.h"
 
+#include "domain/json_text.h"
 #include "domain/messages.h"
 
 #include <QRegularExpression>
@@ -15,12 +16,8 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 // The first choice's message content (see the provider's contract).
 QString answerText(const QString& body) {
-    Json json;
-    try {
-        json = Json::parse(body.toStdString());
-    } catch (const Json::exception&) {
-        throw AiException(messages::aiInvalidJson());
-    }
+    const Json json = parseJsonText<Json>(body.toStdString());
+    if (json.is_discarded()) throw AiException(messages::aiInvalidJson());
     if (!json.is_object()) throw AiException(messages::aiUnknownStructure());
     const auto choices = json.find("choices");
     if (choices == json.end() || !choices->is_array() || choices->empty()) throw AiException(messages::aiNoChoices());

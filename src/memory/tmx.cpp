@@ -61,6 +61,7 @@ public:
         readTokens();
         if (m_reader.error() == QXmlStreamReader::PrematureEndOfDocumentError || !m_sawRoot)
             fail(QStringLiteral("the document ends too early"));
+        releaseHeld();
     }
 
 private:
@@ -97,6 +98,10 @@ private:
             m_sawHeader = true;
             if (attributes.hasAttribute(QStringLiteral("srclang")))
                 m_headerSource = attributes.value(QStringLiteral("srclang")).toString();
+            releaseHeld();
+        } else if (name == u"body" && !m_sawBody) {
+            m_sawBody = true;
+            releaseHeld();
         } else if (name == u"tu") {
             std::optional<QString> sourceLang;
             if (attributes.hasAttribute(QStringLiteral("srclang")))
@@ -107,6 +112,8 @@ private:
             QString lang = attributes.value(QStringLiteral("xml:lang")).toString();
             if (lang.isEmpty()) lang = attributes.value(QStringLiteral("lang")).toString();
             m_variant = VariantState{m_depth, lang, false, std::nullopt};
+            // A segment still open belonged to the variant just replaced.
+            m_segDepth = 0;
         } else if (name == u"seg" && m_variant && m_variant->depth == m_depth - 1 && !m_variant->sawSeg) {
             m_variant->sawSeg = true;
             m_variant->text = QString();
@@ -157,7 +164,29 @@ private:
             m_warnings << QStringLiteral("Skipped <tu> without two usable language segments.");
             return;
         }
-        // The header comes before the body in TMX, so its srclang is known here.
+        // A unit ahead of the header (and of the body, which TMX puts after
+        // the header) waits for the header's srclang.
+        if (!m_sawHeader && !m_sawBody) {
+            for (const auto& [lang, text] : unit.texts) m_heldLength += lang.size() + text.size();
+            if (m_heldLength > m_limits.maxSegmentLength)
+                fail(QStringLiteral("the units before the header are longer than %1 characters")
+                         .arg(m_limits.maxSegmentLength));
+            m_held.push_back(std::move(unit));
+            return;
+        }
+        handOver(std::move(unit));
+    }
+
+    // Units held for the header, in document order, now that what there is
+    // of a header is known.
+    void releaseHeld() {
+        for (UnitState& unit : m_held) handOver(std::move(unit));
+        m_held.clear();
+        m_heldLength = 0;
+    }
+
+    // The unit's pair (it has two usable languages) to onPair, unless a side is blank.
+    void handOver(UnitState unit) {
         const std::optional<QString>& wanted = unit.sourceLang ? unit.sourceLang : m_headerSource;
         size_t source = 0;
         if (wanted) {
@@ -191,7 +220,10 @@ private:
     qint64 m_depth = 0;
     bool m_sawRoot = false;
     bool m_sawHeader = false;
+    bool m_sawBody = false;
     std::optional<QString> m_headerSource;
+    std::vector<UnitState> m_held;  // units read before the header and the body
+    qint64 m_heldLength = 0;        // their languages' and texts' length
     std::vector<UnitState> m_units;  // open "tu" elements, innermost last
     std::optional<VariantState> m_variant;
     qint64 m_segDepth = 0;  // depth of the "seg" whose text is being collected, 0 when none

@@ -31,7 +31,8 @@ struct TmxPair {
 
 // Bounds that keep a hostile or broken file from exhausting memory: the reader
 // never holds more than about maxPieceBytes of unparsed input, nor a segment
-// text longer than maxSegmentLength UTF-16 code units.
+// text longer than maxSegmentLength UTF-16 code units, nor units waiting for
+// the header longer than that in all.
 struct TmxLimits {
     qint64 maxPieceBytes = 16 * 1024 * 1024;
     qint64 maxSegmentLength = 1'000'000;
@@ -60,7 +61,9 @@ QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QSt
 // bytes name (UTF-8 otherwise; see domain/text_encoding.h) with malformed
 // sequences replaced, and hands each usable pair to onPair in document order.
 // A pair's source is the language the unit's "srclang" names, else the one the
-// header's names, when the unit has it; otherwise its first language. Units
+// header's names, when the unit has it; otherwise its first language. A unit
+// that (against TMX's order) comes before the header and the body waits for
+// the header, so the header's "srclang" applies to it too. Units
 // without two usable languages add a warning; units with a blank side are
 // dropped silently. Raises FormatError when the XML is not well-formed or a
 // limit is exceeded; pairs handed over before that must then be discarded.

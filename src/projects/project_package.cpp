@@ -2,6 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "domain/json_text.h"
 #include "domain/messages.h"
 #include "filters/document_format.h"
 #include "filters/zip_package.h"
@@ -151,7 +152,7 @@ PackageManifest readManifest(const QByteArray& bytes) {
     const std::optional<size_t> index = findFile(*zip, kManifest);
     if (!index) throw FormatError(messages::manifestMissing());
     const QByteArray content = zip->readAt(*index);
-    const Json json = Json::parse(content.constBegin(), content.constEnd(), nullptr, false);
+    const Json json = parseJsonText<Json>(std::string_view(content.constData(), size_t(content.size())));
     if (!json.is_object()) throw FormatError(QStringLiteral("manifest.json is not a JSON object"));
     PackageManifest m;
     m.name = textOf(json, "name");

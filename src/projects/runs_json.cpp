@@ -1,5 +1,7 @@
 #include "projects/runs_json.h"
 
+#include "domain/json_text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace lumo {
@@ -90,7 +92,8 @@ std::string runsToJson(const RunList& runs) {
 
 RunList runsFromJson(std::string_view utf8) {
     if (utf8.empty() || utf8 == "[]") return {};
-    return fromJson(Json::parse(utf8.begin(), utf8.end(), nullptr, false));
+    // Two levels of JSON per level of runs: deeper ones are cut while parsing.
+    return fromJson(parseJsonCut<Json>(utf8, 2 * kMaxDepth + 2));
 }
 
 }  // namespace lumo

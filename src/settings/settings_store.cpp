@@ -2,6 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "domain/json_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,10 +16,9 @@ AppSettings SettingsStore::load() const {
     if (!QFileInfo::exists(m_path)) return {};
     try {
         const QByteArray bytes = readWholeFile(m_path);
-        return AppSettings::fromJson(AppSettings::Json::parse(bytes.constBegin(), bytes.constEnd()));
+        const auto json = parseJsonText<AppSettings::Json>(std::string_view(bytes.constData(), size_t(bytes.size())));
+        return json.is_discarded() ? AppSettings() : AppSettings::fromJson(json);
     } catch (const LumoError&) {
-        return {};
-    } catch (const nlohmann::json::exception&) {
         return {};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "domain/json_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ Json toJson(const SyncSession& s) {
 }
 
 std::optional<SyncSession> parse(const QByteArray& utf8) {
-    const Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    const Json value = parseJsonText<Json>(std::string_view(utf8.constData(), size_t(utf8.size())));
     return value.is_discarded() ? std::nullopt : fromJson(value);
 }
 

@@ -1,5 +1,7 @@
 #include "sync/sync_client.h"
 
+#include "domain/json_text.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -141,7 +143,7 @@ QCoro::Task<SyncResponse> SyncClient::_authorized(Call call) {
 
 SyncStatusError SyncClient::_error(const SyncResponse& response, const Call& call) const {
     QString detail = QStringLiteral("request failed (%1)").arg(response.statusCode);
-    const SyncJson json = SyncJson::parse(response.body.toStdString(), nullptr, false);
+    const SyncJson json = parseJsonText<SyncJson>(response.body.toStdString());
     if (json.is_object()) {
         const auto found = json.find("detail");
         if (found != json.end() && found->is_string()) {
@@ -169,12 +171,9 @@ SyncStatusError SyncClient::_error(const SyncResponse& response, const Call& cal
 SyncJson SyncClient::_payload(const SyncResponse& response, const Call& call) const {
     if (response.statusCode < 200 || response.statusCode > 299) throw _error(response, call);
     if (response.body.isEmpty()) return SyncJson::object();
-    SyncJson json;
-    try {
-        json = SyncJson::parse(response.body.toStdString());
-    } catch (const SyncJson::parse_error& e) {
-        throw FormatError(QString::fromUtf8(e.what()));
-    }
+    std::string error;
+    const SyncJson json = parseJsonText<SyncJson>(response.body.toStdString(), &error);
+    if (json.is_discarded()) throw FormatError(QString::fromStdString(error));
     if (!json.is_object()) throw SyncException(QStringLiteral("unexpected response from ") + call.path);
     return json;
 }

@@ -1,5 +1,7 @@
 #include "sync_server/sync_api.h"
 
+#include "domain/json_text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace lumo::server {
@@ -18,7 +20,7 @@ constexpr FieldLimit kEmail{"email", 254}, kPassphrase{"passphrase", 1024}, kCod
     kProjectId{"project_id", 64}, kUnitId{"unit_id", 4096}, kTargetText{"target_text", 1 << 20}, kState{"state", 64};
 
 Json parseBody(const std::string& body) {
-    Json json = Json::parse(body, nullptr, false);
+    Json json = parseJsonText<Json>(body);
     if (json.is_discarded()) throw ApiError(400, "request body is not valid JSON");
     if (!json.is_object()) throw ApiError(400, "request body must be a JSON object");
     return json;

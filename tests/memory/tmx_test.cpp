@@ -109,6 +109,35 @@ TEST(ParseTmxTest, SourceLanguageIsTheUnitsOwnThenTheHeaders) {
     EXPECT_EQ(describe(entries), QStringLiteral("en:b -> fa:ب | de:eins -> en:one | en:two -> de:zwei"));
 }
 
+TEST(ParseTmxTest, HeaderLanguageAppliesToUnitsThatComeBeforeIt) {
+    // Out of TMX's order, but well-formed: the units wait for the header and
+    // keep their place in the document.
+    QStringList warnings;
+    const auto entries = parseTmx(
+        "<tmx version=\"1.4\">"
+        "<tu><tuv xml:lang=\"fa\"><seg>\xD8\xA8</seg></tuv><tuv xml:lang=\"en\"><seg>b</seg></tuv></tu>"
+        "<tu srclang=\"fa\"><tuv xml:lang=\"en\"><seg>c</seg></tuv><tuv xml:lang=\"fa\"><seg>\xD9\xBE</seg></tuv></tu>"
+        "<header srclang=\"en\"/><body>"
+        "<tu><tuv xml:lang=\"fa\"><seg>\xD8\xAF</seg></tuv><tuv xml:lang=\"en\"><seg>d</seg></tuv></tu>"
+        "</body></tmx>",
+        warnings);
+    EXPECT_EQ(describe(entries), QStringLiteral("en:b -> fa:ب | fa:پ -> en:c | en:d -> fa:د"));
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST(ParseTmxTest, AUnitInsideASegmentEndsThatSegment) {
+    // The inner unit's variant replaces the one whose segment was open; text
+    // outside the new variant's own segment belongs to no variant.
+    QStringList warnings;
+    const auto entries = parseTmx(
+        "<tmx><body><tu><tuv xml:lang='en'><seg>Hello"
+        "<tu><tuv xml:lang='fa'>stray<seg>x</seg></tuv><tuv xml:lang='en'><seg>y</seg></tuv></tu>"
+        " more</seg></tuv><tuv xml:lang='fa'><seg>z</seg></tuv></tu></body></tmx>",
+        warnings);
+    EXPECT_EQ(describe(entries), QStringLiteral("fa:x -> en:y"));
+    EXPECT_EQ(warnings, QStringList{"Skipped <tu> without two usable language segments."});
+}
+
 TEST(ParseTmxTest, ReadsTheEncodingItsMarkOrZeroBytesName) {
     const QString text = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<tmx version=\"1.4\"><header srclang=\"en-US\"/><body>"
@@ -150,6 +179,10 @@ TEST(ParseTmxTest, RefusesBrokenAndOversizedInput) {
          {16 * 1024 * 1024, 9}},
         {"segment over the limit in pieces", "<tmx><body><tu><tuv xml:lang='en'><seg>01234<ph/>56789</seg></tuv></tu></body></tmx>",
          {16 * 1024 * 1024, 9}},
+        {"units waiting for the header over the length limit",
+         "<tmx><tu><tuv xml:lang='en'><seg>01234</seg></tuv><tuv xml:lang='fa'><seg>5</seg></tuv></tu>"
+         "<tu><tuv xml:lang='en'><seg>01234</seg></tuv><tuv xml:lang='fa'><seg>5</seg></tuv></tu><header/></tmx>",
+         {16 * 1024 * 1024, 12}},
     };
     for (const Case& c : cases) {
         QStringList warnings;

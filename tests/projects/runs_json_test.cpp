@@ -51,11 +51,16 @@ TEST(RunsJsonTest, ReadsOddRowsLeniently) {
 }
 
 TEST(RunsJsonTest, AbsurdNestingIsCutInsteadOfOverflowingTheStack) {
-    std::string json;
-    for (int i = 0; i < 100000; ++i) json += R"([{"t":"inline","children":)";
-    json += "[]";
-    for (int i = 0; i < 100000; ++i) json += "}]";
-    const RunList runs = runsFromJson(json);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_TRUE(runs[0]->isInline());
+    // Children first or last: with a member after them, reading the object
+    // copied the whole nest.
+    for (const bool childrenFirst : {false, true}) {
+        std::string json;
+        for (int i = 0; i < 100000; ++i)
+            json += childrenFirst ? R"([{"children":)" : R"([{"t":"inline","children":)";
+        json += "[]";
+        for (int i = 0; i < 100000; ++i) json += childrenFirst ? R"(,"t":"inline"}])" : "}]";
+        const RunList runs = runsFromJson(json);
+        ASSERT_EQ(runs.size(), 1u) << childrenFirst;
+        EXPECT_TRUE(runs[0]->isInline()) << childrenFirst;
+    }
 }

@@ -133,6 +133,13 @@ TEST_F(SettingsStoreTest, NullsAndForeignFilterEntriesReadAsDefaults) {
     EXPECT_TRUE(s.filterOption("pdf", "forceOcr"));
 }
 
+TEST_F(SettingsStoreTest, AFileNestedTooDeepReadsAsTheDefaults) {
+    // Reading a value nested this deep would recurse once per level.
+    writeRaw(R"({"theme_mode":"dark","filter_settings":{"pdf":{"odd":)" + QByteArray(200000, '[') +
+             QByteArray(200000, ']') + R"(,"forceOcr":true}}})");
+    EXPECT_EQ(store.load(), AppSettings());
+}
+
 TEST_F(SettingsStoreTest, LoopbackOrBlankServerAddressesReadAsTheDefault) {
     const struct {
         const char* stored;

@@ -161,6 +161,17 @@ TEST_F(SyncClientTest, PulledChangesTakeTheirDefaults) {
     EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: response field \"changes\" has the wrong type");
 }
 
+TEST_F(SyncClientTest, AnswersNestedTooDeepOrWithHugeNumbersAreFormatErrors) {
+    SyncClient& c = client(SyncSession{"tok", "r", 0, {}});
+    const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
+    script({200, R"({"changes":[{"unit_id":"u1","extra":)" + deep + R"(,"revision":4}]})"});
+    EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: JSON nested more than 100 levels deep");
+    script({200, R"({"changes":[],"revision":1e400})"});
+    EXPECT_TRUE(failure(c.pull("p", 3)).startsWith("FormatError: ")) << failure(c.pull("p", 3)).toStdString();
+    script({500, R"({"detail":)" + deep + "}"});
+    EXPECT_EQ(failure(c.pull("p", 3)), "SyncStatusError: /sync/pull: request failed (500) (500)");
+}
+
 TEST_F(SyncClientTest, AnExpiredTokenIsRenewedOnceAndTheCallRepeated) {
     m_peer.addAccount("a@example.com", "passphrase1");
     SyncClient& c = client();

@@ -168,6 +168,9 @@ TEST_P(SyncApiTest, MalformedRequestsGetTheirOwnShapes) {
         {"POST", "/auth/login", "{\"email\": 5, \"passphrase\": \"x\"}", 422},
         {"POST", "/auth/login", "{}", 422},
         {"POST", "/sync/push", "{broken", 400},
+        // Nested deep enough that reading it would exhaust the stack.
+        {"POST", "/auth/login", "{\"email\":" + std::string(300000, '[') + std::string(300000, ']') + ",\"passphrase\":\"x\"}", 400},
+        {"POST", "/auth/login", "{\"email\":\"a@example.com\",\"passphrase\":1e400}", 400},
         {"GET", "/no/such/route", "", 404},
         {"GET", "/auth/login", "", 405},
         {"POST", "/sync/pull", "{}", 405},
