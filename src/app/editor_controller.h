@@ -23,6 +23,7 @@
 #include "ai/suggestion_service.h"
 #include "filters/docx_styles.h"
 #include "filters/document_format.h"
+#include "filters/document_import.h"
 #include "app/clock.h"
 #include "app/file_gateway.h"
 #include "app/lifetime_guard.h"
@@ -147,7 +148,9 @@ public:
     QCoro::Task<> importFile();
     std::optional<OpenedBinary> pickSourceFile();
     // By the file's name: DOCX, PPTX, XLSX, PDF, text, anything else as XLIFF.
-    // True when the file became the open project.
+    // A file filling a pending project is built between the project's
+    // languages, any other between English and Persian; an XLIFF file keeps
+    // the languages it names. True when the file became the open project.
     QCoro::Task<bool> importPickedSource(OpenedBinary file);
     QCoro::Task<> createProjectFrom(OpenedXliff opened);
     void createEmptyProject(const QString& name, const QString& sourceLanguage,
@@ -328,6 +331,9 @@ private:
     // merges the translation into.
     void _attach(ProjectSession session);
     void _setSource(QByteArray bytes, DocumentFormat format);
+    // The languages an imported file is built between: the pending project's
+    // (chosen in the new-project wizard), else English to Persian.
+    LanguagePair _importLanguages() const;
     QCoro::Task<> _importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath, bool asXliff);
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,

@@ -95,6 +95,14 @@ void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, 
     m_recentProjects = m_projects.all();
 }
 
+LanguagePair EditorController::_importLanguages() const {
+    LanguagePair languages;
+    if (!isPending()) return languages;
+    languages.source = m_project->sourceLang;
+    if (m_project->targetLang) languages.target = *m_project->targetLang;
+    return languages;
+}
+
 QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath,
                                               bool asXliff) {
     BusyFrame frame(*this);
@@ -106,8 +114,9 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
         // Reading the file is pure work: it runs on a worker thread while the
         // window stays live; the project is made here.
         const ImportOptions options = importOptionsFrom(SettingsStore(m_dataFolder).load());
-        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options] {
-            if (!asXliff) return importDocumentBytes(bytes, fileName, options);
+        const LanguagePair languages = _importLanguages();
+        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options, languages] {
+            if (!asXliff) return importDocumentBytes(bytes, fileName, options, languages);
             ImportedDocument imported;
             imported.document = XliffCodec::import(bytes, fileName);
             imported.sourceBytes = bytes;
