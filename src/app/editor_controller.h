@@ -210,7 +210,10 @@ public:
     void loadGlossary();
     std::vector<TermHit> termHitsFor(const QString& text) const;
     std::vector<TermIssue> termIssuesFor(const Segment& segment) const;
-    // A term of the document's language pair: the open project's, or global.
+    // A term of the document's language pair: the open project's, or global
+    // (asked for, or without a project). A global term needs no document:
+    // without one it is filed under English to Persian. A project's term
+    // without a document is refused (the file's languages are unknown).
     std::optional<QString> addTerm(const QString& definition, const QString& source, const QString& target,
                                    bool forbidden = false, bool global = false);
     // Replaces a term's texts and flag, keeping its pair and project; the
@@ -334,6 +337,8 @@ private:
     // The languages an imported file is built between: the pending project's
     // (chosen in the new-project wizard), else English to Persian.
     LanguagePair _importLanguages() const;
+    // The document's language pair, or English to Persian without a document.
+    std::pair<QString, QString> _pairOrDefault() const;
     QCoro::Task<> _importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath, bool asXliff);
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,

@@ -253,14 +253,41 @@ TEST(QuickTermDialogTest, TheTermBelongsToTheProjectUnlessEveryProjectIsTicked) 
         ASSERT_EQ(f.controller().glossaryTerms().size(), 1u);
         EXPECT_EQ(f.controller().glossaryTerms()[0].projectId.has_value(), !everyProject);
     }
-    // No project: no language pair to file the term under, said so and kept open.
+}
+
+TEST(QuickTermDialogTest, WithoutAProjectTheTermIsGlobalAndThePageSaysSo) {
+    // Nothing open, and the demo document (a document without a project);
+    // the every-project box is left as it is either way.
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "nothing open");
+        PageFixture f;
+        if (demo) f.controller().openDemo();
+        const std::pair<QString, QString> pair =
+            f.controller().languagePair().value_or(std::make_pair(QString("en"), QString("fa")));
+        answerNextDialog([](QDialog& dialog) {
+            QStringList notes;
+            for (auto* label : dialog.findChildren<QLabel*>()) notes << label->text();
+            EXPECT_TRUE(notes.contains(messages::everyProjectWithoutProject()));
+            clickButton(dialog, messages::addAction());
+        });
+        EXPECT_TRUE(awaitTask(addQuickTerm(*f.page, " Lumo ")));
+        EXPECT_EQ(f.page->notices().current(), messages::termAdded("Lumo"));
+        const std::vector<Term> stored = f.terms->list(pair.first, pair.second);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].sourceTerm, "Lumo");
+        EXPECT_EQ(stored[0].targetTerm, "Lumo");
+        EXPECT_EQ(stored[0].projectId, std::nullopt);
+        EXPECT_EQ(f.controller().glossaryCount(), 1);
+    }
+    // The glossary dialog files its terms under the document's pair: with
+    // nothing open it says the languages are unknown and keeps the fields.
     PageFixture f;
-    QuickTermDialog dialog(*f.page, "Lumo");
+    GlossaryDialog dialog(*f.page);
     dialog.show();
-    dialog.save();
-    EXPECT_TRUE(dialog.isVisible());
+    addThroughDialog(dialog, "Lumo", "لومو");
     EXPECT_EQ(dialog.errorText()->text(), messages::fileLanguagesUnknown());
-    EXPECT_TRUE(dialog.findChild<QPushButton*>()->isEnabled());
+    EXPECT_EQ(dialog.sourceField()->text(), "Lumo");
+    EXPECT_EQ(f.terms->count(), 0);
 }
 
 TEST(QuickTermDialogTest, ThePageSaysWhenATermWasAdded) {
