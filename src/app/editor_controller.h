@@ -277,6 +277,11 @@ public:
     // Creates the sync service when there is none yet; a failure (an address
     // that is not https, say) ends as error().
     void ensureSync();
+    // Creates the sync service when there is none yet; absent when there is
+    // one, else why it cannot be made (no server set, an address that is not
+    // https, a CA file that cannot be read), in the translator's words.
+    // Nothing is sent either way.
+    std::optional<QString> syncUnavailableReason();
     // Makes the sync service when it can be made, silently: a stored sign-in
     // shows from the start, and a failure leaves the account signed out.
     void restoreAccount();
@@ -294,6 +299,10 @@ public:
     // server, so the account is signed out, and the service is made again
     // (from the settings) on next use; during a run, once the run is over.
     void syncServerChanged();
+    // The settings name another certificate-authority file. The service is
+    // made again from the settings at once, keeping the account signed in
+    // (signed out when it cannot be made); during a run, once the run is over.
+    void syncTrustChanged();
     // Settles a conflict with the server's text or the translator's own.
     void resolveConflict(const QString& unitId, bool useServerText);
 
@@ -401,7 +410,9 @@ private:
     // Shared with a request under way, which may outlive the controller.
     std::shared_ptr<SyncService> m_syncService;
     bool m_syncing = false;
-    bool m_syncServerChanged = false;  // to be done when the run ends
+    // What the settings asked of the service during a run, done when it ends.
+    enum class SyncRemake { none, trust, server };
+    SyncRemake m_syncRemake = SyncRemake::none;
     std::optional<QDateTime> m_lastSyncAt;
     QList<SyncConflict> m_conflicts;
     bool m_exportPending = false;
