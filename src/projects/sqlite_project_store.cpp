@@ -459,14 +459,10 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
             s.translatedCount = document->translatedCount();
             s.updatedAt = s.lastOpenedAt = parseTimestamp(stamp);
             s.sourceFormat = sourceFormat;
-            if (const auto& files = document->files(); !files.empty()) {
-                s.sourceLang = files.front().sourceLanguage;
-                s.targetLang = files.front().targetLanguage;
-            }
             SQLite::Statement st(*m_appDb,
                                  "UPDATE projects SET file_name = ?, source_path = ?, segment_count = ?, "
-                                 "translated_count = ?, updated_at = ?, last_opened_at = ?, source_format = ?, "
-                                 "source_lang = ?, target_lang = ? WHERE id = ?");
+                                 "translated_count = ?, updated_at = ?, last_opened_at = ?, source_format = ? "
+                                 "WHERE id = ?");
             st.bind(1, utf8(fileName));
             st.bind(2, utf8(fileName));
             st.bind(3, s.segmentCount);
@@ -474,9 +470,7 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
             st.bind(5, utf8(stamp));
             st.bind(6, utf8(stamp));
             st.bind(7, utf8(sourceFormat));
-            st.bind(8, utf8(s.sourceLang));
-            bindOptional(st, 9, s.targetLang);
-            st.bind(10, utf8(projectId));
+            st.bind(8, utf8(projectId));
             st.exec();
             tx.commit();
             appTx.commit();
