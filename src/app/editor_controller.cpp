@@ -109,6 +109,11 @@ std::optional<std::pair<QString, QString>> EditorController::languagePair() cons
     return std::make_pair(file.sourceLanguage, file.targetLanguage.value_or(QStringLiteral("fa")));
 }
 
+std::pair<QString, QString> EditorController::_pairOrDefault() const {
+    const LanguagePair fallback;
+    return languagePair().value_or(std::make_pair(fallback.source, fallback.target));
+}
+
 int EditorController::totalCount() const { return m_document ? int(m_document->segments().size()) : 0; }
 
 int EditorController::translatedCount() const { return m_document ? m_document->translatedCount() : 0; }

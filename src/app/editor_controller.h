@@ -23,6 +23,7 @@
 #include "ai/suggestion_service.h"
 #include "filters/docx_styles.h"
 #include "filters/document_format.h"
+#include "filters/document_import.h"
 #include "app/clock.h"
 #include "app/file_gateway.h"
 #include "app/lifetime_guard.h"
@@ -149,7 +150,9 @@ public:
     QCoro::Task<> importFile();
     std::optional<OpenedBinary> pickSourceFile();
     // By the file's name: DOCX, PPTX, XLSX, PDF, text, anything else as XLIFF.
-    // True when the file became the open project.
+    // A file filling a pending project is built between the project's
+    // languages, any other between English and Persian; an XLIFF file keeps
+    // the languages it names. True when the file became the open project.
     QCoro::Task<bool> importPickedSource(OpenedBinary file);
     QCoro::Task<> createProjectFrom(OpenedXliff opened);
     void createEmptyProject(const QString& name, const QString& sourceLanguage,
@@ -215,7 +218,10 @@ public:
     void loadGlossary();
     std::vector<TermHit> termHitsFor(const QString& text) const;
     std::vector<TermIssue> termIssuesFor(const Segment& segment) const;
-    // A term of the document's language pair: the open project's, or global.
+    // A term of the document's language pair: the open project's, or global
+    // (asked for, or without a project). A global term needs no document:
+    // without one it is filed under English to Persian. A project's term
+    // without a document is refused (the file's languages are unknown).
     std::optional<QString> addTerm(const QString& definition, const QString& source, const QString& target,
                                    bool forbidden = false, bool global = false);
     // Replaces a term's texts and flag, keeping its pair and project; the
@@ -279,6 +285,11 @@ public:
     // Creates the sync service when there is none yet; a failure (an address
     // that is not https, say) ends as error().
     void ensureSync();
+    // Creates the sync service when there is none yet; absent when there is
+    // one, else why it cannot be made (no server set, an address that is not
+    // https, a CA file that cannot be read), in the translator's words.
+    // Nothing is sent either way.
+    std::optional<QString> syncUnavailableReason();
     // Makes the sync service when it can be made, silently: a stored sign-in
     // shows from the start, and a failure leaves the account signed out.
     void restoreAccount();
@@ -296,6 +307,10 @@ public:
     // server, so the account is signed out, and the service is made again
     // (from the settings) on next use; during a run, once the run is over.
     void syncServerChanged();
+    // The settings name another certificate-authority file. The service is
+    // made again from the settings at once, keeping the account signed in
+    // (signed out when it cannot be made); during a run, once the run is over.
+    void syncTrustChanged();
     // Settles a conflict with the server's text or the translator's own.
     void resolveConflict(const QString& unitId, bool useServerText);
 
@@ -341,6 +356,11 @@ private:
     // merges the translation into.
     void _attach(ProjectSession session);
     void _setSource(QByteArray bytes, DocumentFormat format);
+    // The languages an imported file is built between: the pending project's
+    // (chosen in the new-project wizard), else English to Persian.
+    LanguagePair _importLanguages() const;
+    // The document's language pair, or English to Persian without a document.
+    std::pair<QString, QString> _pairOrDefault() const;
     QCoro::Task<> _importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath, bool asXliff);
     void _finalizeImport(std::unique_ptr<XliffDocument> document, const QString& fileName, const QByteArray& sourceBytes,
                          const QString& sourceFormat, const std::optional<QString>& displayName,
@@ -403,7 +423,9 @@ private:
     // Shared with a request under way, which may outlive the controller.
     std::shared_ptr<SyncService> m_syncService;
     bool m_syncing = false;
-    bool m_syncServerChanged = false;  // to be done when the run ends
+    // What the settings asked of the service during a run, done when it ends.
+    enum class SyncRemake { none, trust, server };
+    SyncRemake m_syncRemake = SyncRemake::none;
     std::optional<QDateTime> m_lastSyncAt;
     QList<SyncConflict> m_conflicts;
     bool m_exportPending = false;

@@ -28,7 +28,8 @@ std::vector<TermIssue> EditorController::termIssuesFor(const Segment& segment) c
 
 std::optional<QString> EditorController::addTerm(const QString& definition, const QString& source,
                                                  const QString& target, bool forbidden, bool global) {
-    const auto pair = languagePair();
+    // A global term serves every project, so it needs no open document.
+    const auto pair = global ? std::optional(_pairOrDefault()) : languagePair();
     if (!pair) return messages::fileLanguagesUnknown();
     if (source.trimmed().isEmpty() || target.trimmed().isEmpty()) return messages::termFieldsRequired();
     try {
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAligne
     if (m_busy) co_return std::nullopt;
     BusyFrame frame(*this);
     try {
-        const auto pair = languagePair().value_or(std::make_pair(QStringLiteral("en"), QStringLiteral("fa")));
+        const auto pair = _pairOrDefault();
         const QString sourceText = decodeTextFile(source->bytes);
         const QString targetText = decodeTextFile(target->bytes);
         // The search is pure computation: it runs on a worker thread while the

@@ -33,7 +33,7 @@ QCoro::Task<int> EditorController::runOcr(QString language) {
             m_error = messages::ocrFoundNoText();
             co_return 0;
         }
-        ImportedDocument imported = importRecognisedLines(lines, fileName);
+        ImportedDocument imported = importRecognisedLines(lines, fileName, _importLanguages());
         // A pending project (the new-project wizard's) is filled; otherwise
         // the lines become a project of their own.
         auto document = std::move(imported.document);

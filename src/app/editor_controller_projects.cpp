@@ -109,6 +109,14 @@ void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, 
     m_recentProjects = m_projects.all();
 }
 
+LanguagePair EditorController::_importLanguages() const {
+    LanguagePair languages;
+    if (!isPending()) return languages;
+    languages.source = m_project->sourceLang;
+    if (m_project->targetLang) languages.target = *m_project->targetLang;
+    return languages;
+}
+
 QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName, std::optional<QString> sourcePath,
                                               bool asXliff) {
     BusyFrame frame(*this);
@@ -124,10 +132,11 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
         const ImportOptions options = importOptionsFrom(SettingsStore(m_dataFolder).load());
         const ProjectStore& projects = m_projects;
         const bool newProject = !isPending();
-        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options, newProject, &projects] {
+        const LanguagePair languages = _importLanguages();
+        auto reading = m_life.guard(runOnWorker([bytes, fileName, asXliff, options, languages, newProject, &projects] {
             ReadSource read;
             if (!asXliff) {
-                read.imported = importDocumentBytes(bytes, fileName, options);
+                read.imported = importDocumentBytes(bytes, fileName, options, languages);
             } else {
                 read.imported.document = XliffCodec::import(bytes, fileName);
                 read.imported.sourceBytes = bytes;

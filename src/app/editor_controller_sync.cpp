@@ -38,6 +38,16 @@ void EditorController::ensureSync() {
     }
 }
 
+std::optional<QString> EditorController::syncUnavailableReason() {
+    try {
+        _ensureSync();
+    } catch (const std::exception& e) {
+        return _friendly(e);
+    }
+    if (!m_syncService) return messages::accountSyncUnavailable();
+    return std::nullopt;
+}
+
 void EditorController::restoreAccount() { _ensureSyncForAuth(); }
 
 std::shared_ptr<SyncService> EditorController::_ensureSyncForAuth() {
@@ -51,14 +61,7 @@ std::shared_ptr<SyncService> EditorController::_ensureSyncForAuth() {
 
 QCoro::Task<SignInOutcome> EditorController::signIn(bool registering, QString email, QString password) {
     if (const auto problem = credentialProblem(email, password, registering)) co_return refusal(*problem);
-    if (!m_syncService) {
-        try {
-            _ensureSync();
-        } catch (const std::exception&) {
-            co_return refusal(messages::accountServerUnavailable());
-        }
-    }
-    if (!m_syncService) co_return refusal(messages::accountSyncUnavailable());
+    if (const auto reason = syncUnavailableReason()) co_return refusal(*reason);
     const QString address = email.trimmed();
     // Kept alive for the request even if the controller ends meanwhile.
     const std::shared_ptr<SyncService> service = m_syncService;
@@ -83,10 +86,10 @@ QCoro::Task<SignInOutcome> EditorController::signIn(bool registering, QString em
 
 void EditorController::syncServerChanged() {
     if (m_syncing) {
-        m_syncServerChanged = true;  // once the run is over
+        m_syncRemake = SyncRemake::server;  // once the run is over
         return;
     }
-    m_syncServerChanged = false;
+    m_syncRemake = SyncRemake::none;
     try {
         if (m_syncService)
             m_syncService->signOut();
@@ -97,6 +100,17 @@ void EditorController::syncServerChanged() {
     }
     m_syncService.reset();
     m_conflicts.clear();
+    _notify();
+}
+
+void EditorController::syncTrustChanged() {
+    if (m_syncing) {
+        if (m_syncRemake == SyncRemake::none) m_syncRemake = SyncRemake::trust;  // once the run is over
+        return;
+    }
+    m_syncRemake = SyncRemake::none;
+    m_syncService.reset();
+    _ensureSyncForAuth();
     _notify();
 }
 
@@ -119,8 +133,8 @@ QCoro::Task<std::optional<qint64>> EditorController::requestEmailVerification(QS
 
 QCoro::Task<std::optional<QString>> EditorController::confirmEmailVerification(QString code, QString email) {
     if (code.trimmed().isEmpty()) co_return messages::accountCodeMissing();
-    const std::shared_ptr<SyncService> service = _ensureSyncForAuth();
-    if (!service) co_return messages::accountServerUnavailable();
+    if (const auto reason = syncUnavailableReason()) co_return *reason;
+    const std::shared_ptr<SyncService> service = m_syncService;
     try {
         auto call = m_life.guard(service->confirmVerification(code.trimmed(), email.trimmed()));
         const bool accepted = co_await std::move(call);
@@ -184,7 +198,11 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
         m_error = _friendly(e);
     }
     m_syncing = false;
-    if (m_syncServerChanged) syncServerChanged();
+    switch (m_syncRemake) {
+        case SyncRemake::server: syncServerChanged(); break;
+        case SyncRemake::trust: syncTrustChanged(); break;
+        case SyncRemake::none: break;
+    }
     co_return result;
 }
 

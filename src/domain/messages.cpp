@@ -582,10 +582,22 @@ QString aiProxyNote() {
 }
 QString syncServerLabel() { return QStringLiteral("آدرس سرور"); }
 QString syncServerNotSet() {
-    return QStringLiteral("هنوز سرور همگام\u200cسازی تنظیم نشده است؛ آدرس https سرور خود را بنویسید.");
+    return QStringLiteral("نشانی سرور همگام\u200cسازی تنظیم نشده است. آن را در تنظیمات وارد کنید.");
 }
 QString syncOptionalNote() {
     return QStringLiteral("همگام\u200cسازی اختیاری است؛ برنامه بدون شبکه کامل کار می\u200cکند.");
+}
+QString syncCaFileLabel() { return QStringLiteral("فایل گواهی مرجع صدور (CA) اضافه (اختیاری)"); }
+QString syncCaFileHint() { return QStringLiteral("مسیر فایل PEM"); }
+QString syncCaFileNote() {
+    return QStringLiteral("برای سروری که گواهی آن را مرجعی خصوصی صادر کرده است؛ همان کاری که متغیر محیطی "
+                          "VELMORA_CA_CERTS در خط فرمان می\u200cکند.");
+}
+QString syncCaFileDialogLabel() { return QStringLiteral("گواهی PEM (*.pem *.crt *.cer)"); }
+QString chooseFile() { return QStringLiteral("انتخاب فایل…"); }
+QString syncCaFileUnreadable(const QString& path) {
+    return QStringLiteral("هیچ گواهی\u200cای از فایل «%1» خوانده نشد؛ فایل PEM گواهی مرجع صدور را انتخاب کنید.")
+        .arg(path);
 }
 QString aboutNote() { return QStringLiteral("Lumo، ایستگاه کاری ترجمه\u200cی حرفه\u200cای برای دسکتاپ."); }
 QString aboutMakerNote() {

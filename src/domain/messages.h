@@ -417,8 +417,16 @@ QString aiProxyLabel();
 QString aiKeyStorageNote();
 QString aiProxyNote();
 QString syncServerLabel();
+// Sync or sign-in asked for with no server address in the settings.
 QString syncServerNotSet();
 QString syncOptionalNote();
+// The extra certificate authorities the sync service trusts (a PEM file).
+QString syncCaFileLabel();
+QString syncCaFileHint();
+QString syncCaFileNote();
+QString syncCaFileDialogLabel();
+QString chooseFile();
+QString syncCaFileUnreadable(const QString& path);
 QString aboutNote();
 QString aboutMakerNote();
 QString settingsSaved();

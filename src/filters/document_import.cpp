@@ -21,13 +21,14 @@ QString extensionOf(DocumentFormat format) { return u'.' + formatKey(format); }
 
 // Reads the file with its filter, keeping the units of optional content `keep` accepts.
 template <typename Keep>
-ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName, Keep keep) {
+ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName,
+                            const LanguagePair& languages, Keep keep) {
     FilterImport read = filter.import(bytes);
     std::erase_if(read.segments, [&](const XliffSourceItem& s) {
         const OptionalContent content = filter.contentOf(s.id);
         return content != OptionalContent::none && !keep(s.id, content);
     });
-    const QString xliff = buildXliffFromSegments(read.segments, fileName);
+    const QString xliff = buildXliffFromSegments(read.segments, fileName, languages.source, languages.target);
     ImportedDocument out;
     out.document = XliffCodec::import(encodeText(xliff, XliffEncoding::utf8, false),
                                       xliffName(fileName, extensionOf(filter.format())));
@@ -48,11 +49,11 @@ ImportedDocument importXliff(const QByteArray& bytes, const QString& fileName) {
 // generated XLIFF is what the project keeps, the file itself is never written back.
 template <typename Lines>
 ImportedDocument importLines(const Lines& lines, const QString& idPrefix, const QString& fileName,
-                             const QString& extension) {
+                             const QString& extension, const LanguagePair& languages) {
     std::vector<XliffSourceItem> items;
     items.reserve(size_t(lines.size()));
     for (const QString& line : lines) items.push_back({idPrefix + QString::number(items.size()), {makeText(line)}});
-    const QByteArray xliff = buildXliffFromSegments(items, fileName).toUtf8();
+    const QByteArray xliff = buildXliffFromSegments(items, fileName, languages.source, languages.target).toUtf8();
     ImportedDocument out;
     out.document = XliffCodec::import(xliff, xliffName(fileName, extension));
     out.sourceBytes = xliff;
@@ -80,22 +81,24 @@ QString mergedName(const QString& fileName, DocumentFormat original, DocumentFor
 
 }  // namespace
 
-ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName, const ImportOptions& options) {
+ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName, const ImportOptions& options,
+                                     const LanguagePair& languages) {
     const auto included = [&options](const QString&, OptionalContent content) { return options.includes(content); };
     for (const FormatFilter* filter : formatFilters())
         if (fileName.endsWith(extensionOf(filter->format()), Qt::CaseInsensitive))
-            return importWith(*filter, bytes, fileName, included);
+            return importWith(*filter, bytes, fileName, languages, included);
     if (fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
         fileName.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
-        return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"));
+        return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"), languages);
     return importXliff(bytes, fileName);
 }
 
 ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
-                                 const std::function<bool(const QString& unitId)>& storedUnit) {
+                                 const std::function<bool(const QString& unitId)>& storedUnit,
+                                 const LanguagePair& languages) {
     const FormatFilter* filter = formatFilter(format);
     if (!filter) return importXliff(sourceBytes, fileName);
-    return importWith(*filter, sourceBytes, fileName,
+    return importWith(*filter, sourceBytes, fileName, languages,
                       [&storedUnit](const QString& id, OptionalContent) { return !storedUnit || storedUnit(id); });
 }
 
@@ -110,8 +113,9 @@ MergedDocument mergeTranslation(DocumentFormat format, const QByteArray& origina
     return {std::move(merged.bytes), mergedName(fileName, format, filter->mergedFormat()), std::move(merged.notes)};
 }
 
-ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName) {
-    return importLines(lines, QStringLiteral("o"), fileName, QStringLiteral(".pdf"));
+ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName,
+                                       const LanguagePair& languages) {
+    return importLines(lines, QStringLiteral("o"), fileName, QStringLiteral(".pdf"), languages);
 }
 
 }  // namespace lumo

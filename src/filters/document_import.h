@@ -17,6 +17,13 @@
 
 namespace lumo {
 
+// The languages a document made by an import is translated between: English
+// to Persian unless the translator chose others (the new-project wizard).
+struct LanguagePair {
+    QString source = QStringLiteral("en");
+    QString target = QStringLiteral("fa");
+};
+
 // What an import yields. `sourceBytes` is what the project stores: the file's
 // own bytes, except for plain text and Markdown, whose generated XLIFF
 // (UTF-8) is stored with the format XLIFF. `notes` are the filter's remarks.
@@ -31,22 +38,28 @@ struct ImportedDocument {
 // endings of the registered filters (".docx", ".pptx", ".xlsx", ".pdf"),
 // ".txt"/".md" as lines (any letter case), anything else as XLIFF. Units of
 // optional content (headers, footers, speaker notes) are kept as the options
-// say. Raises the reader's or filter's exception.
+// say. Every format but XLIFF is built into XLIFF between `languages`; an
+// XLIFF file keeps the languages it names. Raises the reader's or filter's
+// exception.
 ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName,
-                                     const ImportOptions& options = {});
+                                     const ImportOptions& options = {}, const LanguagePair& languages = {});
 
 // The lines OCR recognised in a scanned PDF as an XLIFF project source: line
 // i becomes the unit "o"+i, read under the file name with ".pdf" replaced by
-// ".xlf"; format XLIFF, the generated XLIFF (UTF-8) as source bytes.
-ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName);
+// ".xlf", between `languages`; format XLIFF, the generated XLIFF (UTF-8) as
+// source bytes.
+ImportedDocument importRecognisedLines(const QStringList& lines, const QString& fileName,
+                                       const LanguagePair& languages = {});
 
 // Rebuilds the document of a stored project from its stored source bytes and
 // format, under the stored file name. The same readers as the import, so unit
 // ids match the stored rows; a unit of optional content is kept when
 // `storedUnit` says the project has it (all of them without storedUnit), so
 // a project keeps the units it was made with whatever the settings say now.
+// A format with a filter is built between `languages` (the project's own).
 ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
-                                 const std::function<bool(const QString& unitId)>& storedUnit = {});
+                                 const std::function<bool(const QString& unitId)>& storedUnit = {},
+                                 const LanguagePair& languages = {});
 
 struct MergedDocument {
     QByteArray bytes;

@@ -53,12 +53,16 @@ QString decodeStrictUtf8(const QByteArray& bytes) {
 
 }  // namespace
 
+QList<QSslCertificate> readPemCertificates(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QSslCertificate::fromDevice(&file, QSsl::Pem);
+}
+
 QList<QSslCertificate> caCertificatesFromEnvironment() {
     const QString path = qEnvironmentVariable("VELMORA_CA_CERTS");
     if (path.isEmpty()) return {};
-    QFile file(path);
-    QList<QSslCertificate> certificates;
-    if (file.open(QIODevice::ReadOnly)) certificates = QSslCertificate::fromDevice(&file, QSsl::Pem);
+    const QList<QSslCertificate> certificates = readPemCertificates(path);
     if (certificates.isEmpty())
         throw IoError(QStringLiteral("VELMORA_CA_CERTS: no certificate could be read from %1").arg(path));
     return certificates;

@@ -41,6 +41,9 @@ struct HttpOptions {
     QList<QSslCertificate> extraCaCertificates;
 };
 
+// The certificates of a PEM file; none when it cannot be read or holds none.
+QList<QSslCertificate> readPemCertificates(const QString& path);
+
 // The certificate authorities of the PEM file named by VELMORA_CA_CERTS;
 // none when the variable is unset or empty. Raises IoError when it names a
 // file from which no certificate can be read.

@@ -269,13 +269,18 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
 // format this build does not know is read as XLIFF, the form every import
 // of an unknown kind took. Optional content (headers, footers, speaker
 // notes) is kept where the project has rows for it, so a project keeps the
-// units it was made with.
-std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const QString& format,
-                                                     const QString& fileName, const QHash<QString, StoredRow>& rows) {
+// units it was made with, and a filtered format is built between the
+// project's languages.
+std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const ProjectSummary& summary,
+                                                     const QHash<QString, StoredRow>& rows) {
     QSet<QString> units;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) units.insert(it.key().section(QChar(1), 1, 1));
-    return rebuildDocument(bytes, formatFromKey(format).value_or(DocumentFormat::xliff), fileName,
-                           [&units](const QString& unitId) { return units.contains(unitId); })
+    LanguagePair languages;
+    languages.source = summary.sourceLang;
+    if (summary.targetLang) languages.target = *summary.targetLang;
+    return rebuildDocument(bytes, formatFromKey(summary.sourceFormat).value_or(DocumentFormat::xliff),
+                           summary.fileName, [&units](const QString& unitId) { return units.contains(unitId); },
+                           languages)
         .document;
 }
 
@@ -525,7 +530,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
             ensureSegmentColumns(*db);
             ensureStateIndex(*db);
             const QHash<QString, StoredRow> rows = readStoredRows(*db);
-            document = rebuildStoredDocument(bytes, summary->sourceFormat, summary->fileName, rows);
+            document = rebuildStoredDocument(bytes, *summary, rows);
             layStoredRows(*document, rows);
             cursor = readCursor(*db);
         }

@@ -4,7 +4,6 @@
 
 namespace lumo {
 
-QString defaultServerUrl() { return QStringLiteral(LUMO_DEFAULT_SYNC_SERVER); }
 QString defaultAiBaseUrl() { return QStringLiteral("http://localhost:11434/v1"); }
 QString defaultAiModel() { return QStringLiteral("gpt-oss:120b"); }
 
@@ -43,13 +42,13 @@ bool boolField(const Json& object, const char* key, bool fallback) {
     return value->get<bool>();
 }
 
-// Addresses of the local development server that early builds stored; a
-// fresh install's default replaces them.
+// Addresses earlier builds stored without the translator choosing them: the
+// local development server, and the default server no one answers at.
 QString migratedServerUrl(const QString& stored) {
     const QString url = stored.trimmed();
-    if (url.isEmpty() || url.startsWith(QLatin1String("http://127.0.0.1")) ||
-        url.startsWith(QLatin1String("http://localhost")))
-        return defaultServerUrl();
+    if (url.startsWith(QLatin1String("http://127.0.0.1")) || url.startsWith(QLatin1String("http://localhost")) ||
+        url == QLatin1String("https://sync.lumo.app"))
+        return QString();
     return url;
 }
 
@@ -84,6 +83,7 @@ Json AppSettings::toJson() const {
     out["theme_mode"] = themeMode.toStdString();
     out["ocr_language"] = ocrLanguage.toStdString();
     out["server_url"] = serverUrl.toStdString();
+    out["sync_ca_file"] = syncCaFile.toStdString();
     out["ai_base_url"] = aiBaseUrl.toStdString();
     out["ai_model"] = aiModel.toStdString();
     out["ai_proxy"] = aiProxy.toStdString();
@@ -108,6 +108,7 @@ AppSettings AppSettings::fromJson(const Json& object) {
     s.themeMode = textField(object, "theme_mode", s.themeMode);
     s.ocrLanguage = textField(object, "ocr_language", s.ocrLanguage);
     s.serverUrl = migratedServerUrl(textField(object, "server_url", QString()));
+    s.syncCaFile = textField(object, "sync_ca_file", QString()).trimmed();
     s.aiBaseUrl = textField(object, "ai_base_url", s.aiBaseUrl);
     s.aiModel = textField(object, "ai_model", s.aiModel);
     s.aiProxy = textField(object, "ai_proxy", s.aiProxy);

@@ -10,8 +10,6 @@
 
 namespace lumo {
 
-// The sync server a fresh install talks to (set when the program is built).
-QString defaultServerUrl();
 // A local OpenAI-compatible chat-completions server.
 QString defaultAiBaseUrl();
 QString defaultAiModel();
@@ -33,7 +31,11 @@ struct AppSettings {
     bool showTmPanel = true;
     QString themeMode = QStringLiteral("system");  // "system", "light" or "dark"
     QString ocrLanguage = QStringLiteral("eng");
-    QString serverUrl = defaultServerUrl();
+    // Empty until the translator names a server: no sync without one.
+    QString serverUrl;
+    // A PEM file of certificate authorities the sync service trusts besides
+    // the system's (as VELMORA_CA_CERTS does); empty for none.
+    QString syncCaFile;
     QString aiBaseUrl = defaultAiBaseUrl();
     QString aiModel = defaultAiModel();
     QString aiProxy;  // host:port, empty for none
@@ -46,11 +48,12 @@ struct AppSettings {
     bool filterOption(const QString& format, const QString& option) const;
     void setFilterOption(const QString& format, const QString& option, bool value);
 
-    // The settings object: ten keys in a fixed order, the font size as a real.
+    // The settings object: eleven keys in a fixed order, the font size as a real.
     Json toJson() const;
     // Reads an object written by toJson. Absent or null keys take their
     // defaults; a present value of the wrong JSON type raises FormatError.
-    // A stored loopback or blank server address reads as the default server.
+    // A stored loopback address, or the server earlier builds named by
+    // default (nobody answers there), reads as no server.
     static AppSettings fromJson(const Json& object);
 
     bool operator==(const AppSettings&) const = default;

@@ -1,5 +1,6 @@
 #include "sync/sync_service.h"
 
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "settings/settings_store.h"
 #include "sync/io_sync_transport.h"
@@ -105,10 +106,18 @@ QCoro::Task<SyncReport> SyncService::sync(QString projectId, QString name, QStri
 
 std::unique_ptr<SyncService> createSyncService(ProjectStore& store, const QString& dataFolder,
                                                const std::optional<QString>& serverUrl) {
-    const QString url = serverUrl.value_or(SettingsStore(dataFolder).load().serverUrl).trimmed();
+    const AppSettings settings = SettingsStore(dataFolder).load();
+    const QString url = serverUrl.value_or(settings.serverUrl).trimmed();
+    if (url.isEmpty()) throw SyncException(messages::syncServerNotSet());
     if (!url.startsWith(QStringLiteral("https://"))) throw SyncException(messages::syncHttpsRequired());
+    QList<QSslCertificate> authorities = caCertificatesFromEnvironment();
+    if (!settings.syncCaFile.isEmpty()) {
+        const QList<QSslCertificate> own = readPemCertificates(settings.syncCaFile);
+        if (own.isEmpty()) throw IoError(messages::syncCaFileUnreadable(settings.syncCaFile));
+        authorities << own;
+    }
     return std::make_unique<SyncService>(
-        store, std::make_unique<IoSyncTransport>(IoSyncTransport::kStepLimit, caCertificatesFromEnvironment()), url,
+        store, std::make_unique<IoSyncTransport>(IoSyncTransport::kStepLimit, std::move(authorities)), url,
         createSessionStore(dataFolder));
 }
 

@@ -66,9 +66,12 @@ private:
 };
 
 // The service of the data folder: the server address from its settings (or
-// serverUrl when given), the account file's session, an IoSyncTransport with
-// the authorities of VELMORA_CA_CERTS. Raises SyncException when the address
-// is not https, IoError for an unreadable VELMORA_CA_CERTS file.
+// serverUrl when given), the account file's session, an IoSyncTransport that
+// trusts the authorities of VELMORA_CA_CERTS and of the settings' CA file
+// besides the system's. Raises SyncException (messages::syncServerNotSet)
+// when no address is set, SyncException when it is not https, and IoError
+// for an unreadable VELMORA_CA_CERTS file or settings' CA file
+// (messages::syncCaFileUnreadable). Nothing is sent.
 std::unique_ptr<SyncService> createSyncService(ProjectStore& store, const QString& dataFolder,
                                                const std::optional<QString>& serverUrl = std::nullopt);
 

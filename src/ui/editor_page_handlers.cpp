@@ -209,6 +209,11 @@ QCoro::Task<> EditorPage::sync() {
     commitFirst();
     QPointer<EditorPage> self(this);
     if (!m_controller->isSignedIn()) {
+        // Without a server (or one the service cannot be made for) signing in cannot help.
+        if (const std::optional<QString> reason = m_controller->syncUnavailableReason()) {
+            m_notices->show(*reason);
+            co_return;
+        }
         m_notices->show(messages::syncSignInFirstNotice());
         co_await m_dialogs.run(QStringLiteral("account"));
         co_return;

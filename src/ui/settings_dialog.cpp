@@ -3,6 +3,7 @@
 #include "ai/ai_key_store.h"
 #include "app/theme_controller.h"
 #include "domain/messages.h"
+#include "net/http_client.h"
 #include "ocr/ocr_modules.h"
 #include "settings/settings_store.h"
 #include "ui/design_tokens.h"
@@ -89,6 +90,7 @@ SettingsDialog::SettingsDialog(EditorPage& page, SettingsSection section)
         m_copy = AppSettings();
     }
     m_storedServerUrl = m_copy.serverUrl;
+    m_storedCaFile = m_copy.syncCaFile;
     try {
         m_keyStatus = aiKeyStatus(m_dataFolder);
     } catch (const std::exception&) {
@@ -429,11 +431,38 @@ QWidget* SettingsDialog::buildAi() {
 QWidget* SettingsDialog::buildSync() {
     QVBoxLayout* layout;
     QWidget* box = column(this, layout);
-    layout->addWidget(labelled(messages::syncServerLabel(),
-                               textField(&AppSettings::serverUrl),
-                               box));
+    QLineEdit* server = textField(&AppSettings::serverUrl);
+    server->setObjectName(QStringLiteral("serverUrl"));
+    server->setPlaceholderText(QStringLiteral("https://"));
+    layout->addWidget(labelled(messages::syncServerLabel(), server, box));
     layout->addWidget(noteLabel(messages::syncOptionalNote(), box));
+
+    QLineEdit* caFile = textField(&AppSettings::syncCaFile);
+    caFile->setObjectName(QStringLiteral("syncCaFile"));
+    caFile->setPlaceholderText(messages::syncCaFileHint());
+    auto* browse = variantButton(messages::chooseFile(), "outlined", box);
+    browse->setObjectName(QStringLiteral("browseCaFile"));
+    connect(browse, &QPushButton::clicked, this, [this, caFile] { browseCaFile(caFile); });
+    auto* row = new QWidget(box);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(caFile, 1);
+    rowLayout->addWidget(browse);
+    layout->addWidget(labelled(messages::syncCaFileLabel(), row, box));
+    layout->addWidget(noteLabel(messages::syncCaFileNote(), box));
     return box;
+}
+
+void SettingsDialog::browseCaFile(QLineEdit* field) {
+    std::optional<OpenedBinary> picked;
+    try {
+        picked = m_page.controller().gateway().openBinary(
+            {QStringLiteral("pem"), QStringLiteral("crt"), QStringLiteral("cer")}, messages::syncCaFileDialogLabel());
+    } catch (const std::exception& e) {
+        setStatus(QString::fromUtf8(e.what()), true);
+        return;
+    }
+    if (picked) field->setText(picked->path);
 }
 
 QWidget* SettingsDialog::buildAbout() {
@@ -445,6 +474,10 @@ QWidget* SettingsDialog::buildAbout() {
 }
 
 bool SettingsDialog::save() {
+    if (!m_copy.syncCaFile.isEmpty() && readPemCertificates(m_copy.syncCaFile).isEmpty()) {
+        setStatus(messages::syncCaFileUnreadable(m_copy.syncCaFile), true);
+        return false;
+    }
     try {
         SettingsStore(m_dataFolder).save(m_copy);
     } catch (const std::exception& e) {
@@ -463,7 +496,11 @@ bool SettingsDialog::save() {
     }
     if (m_copy.serverUrl != m_storedServerUrl) {
         m_storedServerUrl = m_copy.serverUrl;
-        m_page.controller().syncServerChanged();
+        m_storedCaFile = m_copy.syncCaFile;
+        m_page.controller().syncServerChanged();  // made again on next use, trusting the new file too
+    } else if (m_copy.syncCaFile != m_storedCaFile) {
+        m_storedCaFile = m_copy.syncCaFile;
+        m_page.controller().syncTrustChanged();
     }
     m_keyStatus = aiKeyStatus(m_dataFolder);
     if (m_section == SettingsSection::ai) showSection();

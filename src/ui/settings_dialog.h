@@ -10,7 +10,9 @@
 // field leaves the stored AI key alone. The font size shows clamped to the
 // slider's 11..18 but the copy keeps the stored value until the slider moves.
 // Saving another sync server address signs out and has the sync service made
-// again from the new address.
+// again from the new address; saving another certificate-authority file has
+// it made again too, keeping the account. A CA file from which no
+// certificate can be read is refused on Save with its reason.
 
 #include "settings/app_settings.h"
 
@@ -75,6 +77,8 @@ private:
     QWidget* buildAbout();
     // A left-to-right field that keeps `setting` of the copy, trimmed, on every change.
     QLineEdit* textField(QString AppSettings::*setting);
+    // Asks the file gateway for a PEM file and puts its path in `field`.
+    void browseCaFile(QLineEdit* field);
 
     EditorPage& m_page;
     QString m_dataFolder;
@@ -83,6 +87,7 @@ private:
     QString m_filterFormat = QStringLiteral("docx");
     QString m_typedKey;
     QString m_storedServerUrl;  // to tell the controller when Save changes it
+    QString m_storedCaFile;
     QString m_keyStatus;
     bool m_narrow = false;
     QString m_statusText;

@@ -31,8 +31,8 @@ TEST_F(SettingsStoreTest, MissingFileGivesEveryDefault) {
     EXPECT_TRUE(s.showTmPanel);
     EXPECT_EQ(s.themeMode, "system");
     EXPECT_EQ(s.ocrLanguage, "eng");
-    EXPECT_EQ(s.serverUrl, defaultServerUrl());
-    EXPECT_TRUE(s.serverUrl.startsWith("https://"));
+    EXPECT_EQ(s.serverUrl, "");  // no sync until the translator names a server
+    EXPECT_EQ(s.syncCaFile, "");
     EXPECT_EQ(s.aiBaseUrl, "http://localhost:11434/v1");
     EXPECT_EQ(s.aiModel, "gpt-oss:120b");
     EXPECT_EQ(s.aiProxy, "");
@@ -40,7 +40,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesEveryDefault) {
     EXPECT_FALSE(QFileInfo::exists(store.path()));
 }
 
-TEST_F(SettingsStoreTest, SavedFileHasTheTenKeysInOrderWithTheSizeAsAReal) {
+TEST_F(SettingsStoreTest, SavedFileHasTheElevenKeysInOrderWithTheSizeAsAReal) {
     AppSettings s;
     s.setFilterOption("pdf", "forceOcr", true);
     store.save(s);
@@ -50,8 +50,8 @@ TEST_F(SettingsStoreTest, SavedFileHasTheTenKeysInOrderWithTheSizeAsAReal) {
   "show_tm_panel": true,
   "theme_mode": "system",
   "ocr_language": "eng",
-  "server_url": ")" + defaultServerUrl().toStdString() +
-                                 R"(",
+  "server_url": "",
+  "sync_ca_file": "",
   "ai_base_url": "http://localhost:11434/v1",
   "ai_model": "gpt-oss:120b",
   "ai_proxy": "",
@@ -73,6 +73,7 @@ TEST_F(SettingsStoreTest, EveryFieldSurvivesSaveAndLoad) {
     s.themeMode = "dark";
     s.ocrLanguage = "fas";
     s.serverUrl = "https://sync.example.org";
+    s.syncCaFile = "/etc/velmora/company-ca.pem";
     s.aiBaseUrl = "https://ai.example.org/v1";
     s.aiModel = "small-model";
     s.aiProxy = "127.0.0.1:10809";
@@ -108,6 +109,7 @@ TEST_F(SettingsStoreTest, OneBadFieldDiscardsTheWholeFile) {
         R"({"theme_mode":"dark","show_tm_panel":"true"})",
         R"({"theme_mode":"dark","ocr_language":5})",
         R"({"theme_mode":"dark","server_url":["https://a"]})",
+        R"({"theme_mode":"dark","sync_ca_file":true})",
         R"({"theme_mode":"dark","ai_model":false})",
         R"({"theme_mode":"dark","filter_settings":[]})",
         R"({"theme_mode":"dark",)",
@@ -140,15 +142,16 @@ TEST_F(SettingsStoreTest, AFileNestedTooDeepReadsAsTheDefaults) {
     EXPECT_EQ(store.load(), AppSettings());
 }
 
-TEST_F(SettingsStoreTest, LoopbackOrBlankServerAddressesReadAsTheDefault) {
+TEST_F(SettingsStoreTest, LoopbackBlankOrFormerDefaultServerAddressesReadAsNoServer) {
     const struct {
         const char* stored;
         QString expected;
     } cases[] = {
-        {R"({})", defaultServerUrl()},
-        {R"({"server_url":"   "})", defaultServerUrl()},
-        {R"({"server_url":"http://localhost:8080"})", defaultServerUrl()},
-        {R"({"server_url":"http://127.0.0.1:5000/api"})", defaultServerUrl()},
+        {R"({})", ""},
+        {R"({"server_url":"   "})", ""},
+        {R"({"server_url":"http://localhost:8080"})", ""},
+        {R"({"server_url":"http://127.0.0.1:5000/api"})", ""},
+        {R"({"server_url":" https://sync.lumo.app "})", ""},  // the default of earlier builds; no one answers there
         {R"({"server_url":"  https://sync.example.org/  "})", "https://sync.example.org/"},
         {R"({"server_url":"http://sync.example.org"})", "http://sync.example.org"},
         {R"({"server_url":"https://localhost:8443"})", "https://localhost:8443"},

@@ -2,6 +2,7 @@
 // test sync server over TLS, and the service's session kept in the data folder.
 
 #include "async/await_task.h"
+#include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
 #include "projects/project_store.h"
@@ -199,13 +200,29 @@ TEST_F(SyncServiceTest, TheSessionLivesInTheDataFolderSealed) {
 }
 
 TEST_F(SyncServiceTest, OnlyHttpsServersAreUsed) {
-    for (const QString url : {"http://sync.example.com", "ftp://x", "", "  http://127.0.0.1:1"}) {
+    const struct {
+        QString url, refusal;
+    } cases[] = {
+        {"http://sync.example.com", messages::syncHttpsRequired()},
+        {"ftp://x", messages::syncHttpsRequired()},
+        {"  http://127.0.0.1:1", messages::syncHttpsRequired()},
+        {"", messages::syncServerNotSet()},
+        {"   ", messages::syncServerNotSet()},
+    };
+    for (const auto& c : cases) {
         try {
-            service(url);
-            ADD_FAILURE() << url.toStdString();
+            service(c.url);
+            ADD_FAILURE() << c.url.toStdString();
         } catch (const SyncException& e) {
-            EXPECT_EQ(e.message(), messages::syncHttpsRequired());
+            EXPECT_EQ(e.message(), c.refusal);
         }
+    }
+    // A fresh data folder names no server.
+    try {
+        createSyncService(*m_store, m_dir.path());
+        ADD_FAILURE() << "made without a server";
+    } catch (const SyncException& e) {
+        EXPECT_EQ(e.message(), messages::syncServerNotSet());
     }
     // The settings' address is used when none is given.
     AppSettings settings;
@@ -217,6 +234,45 @@ TEST_F(SyncServiceTest, OnlyHttpsServersAreUsed) {
     auto s = createSyncService(*m_store, m_dir.path());
     awaitTask(s->signIn("a@example.com", "passphrase1"));
     EXPECT_TRUE(s->isSignedIn());
+}
+
+TEST_F(SyncServiceTest, TheSettingsCaFileIsTrustedBesideTheSystemAuthorities) {
+    qunsetenv("VELMORA_CA_CERTS");  // the settings alone name the peer's authority
+    const QString junk = m_dir.filePath("junk.pem");
+    writeFileFlushed(junk, "not a certificate");
+    enum class Outcome { untrusted, unreadable, signsIn };
+    const struct {
+        QString caFile;
+        Outcome outcome;
+    } cases[] = {
+        {"", Outcome::untrusted},
+        {junk, Outcome::unreadable},
+        {m_dir.filePath("missing.pem"), Outcome::unreadable},
+        {testTlsIdentity().caPath, Outcome::signsIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caFile.toStdString());
+        AppSettings settings;
+        settings.serverUrl = m_peer.baseUrl();
+        settings.syncCaFile = c.caFile;
+        SettingsStore(m_dir.path()).save(settings);
+        if (c.outcome == Outcome::unreadable) {
+            try {
+                createSyncService(*m_store, m_dir.path());
+                ADD_FAILURE() << "made with an unreadable CA file";
+            } catch (const IoError& e) {
+                EXPECT_EQ(e.message(), messages::syncCaFileUnreadable(c.caFile));
+            }
+            continue;
+        }
+        auto s = createSyncService(*m_store, m_dir.path());
+        if (c.outcome == Outcome::untrusted) {
+            EXPECT_THROW(awaitTask(s->signIn("a@example.com", "passphrase1")), SyncException);
+            continue;
+        }
+        awaitTask(s->signIn("a@example.com", "passphrase1"));
+        EXPECT_TRUE(s->isSignedIn());
+    }
 }
 
 }  // namespace

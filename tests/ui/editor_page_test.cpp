@@ -2,6 +2,7 @@
 // dialogs, checked against the controller, the stores and the visible texts.
 
 #include "page_fixture.h"
+#include "settings/settings_store.h"
 #include "sync/session_store.h"
 #include "ui/app_shell.h"
 #include "ui/document_tabs.h"
@@ -160,8 +161,17 @@ struct LiveEditor {
     }
 };
 
+// A data folder whose settings name a sync server (nothing is sent to it
+// before a sign-in or a sync run).
+void nameSyncServer(const PageFixture& f) {
+    AppSettings settings;
+    settings.serverUrl = QStringLiteral("https://sync.example.org");
+    SettingsStore(f.data).save(settings);
+}
+
 TEST(EditorPageTest, EveryCommandThatReadsTargetsCommitsFirst) {
     PageFixture f;
+    nameSyncServer(f);  // so that sync, signed out, opens the account dialog
     f.openDocument();
     LiveEditor editor(f);
     EditorCommands& commands = f.page->commands();
@@ -244,6 +254,7 @@ TEST(EditorPageTest, CancellingTheLumoDialogShowsNothingAndAFailureShowsWhy) {
 
 TEST(EditorPageTest, AStoredSignInShowsFromTheStart) {
     PageFixture f;
+    nameSyncServer(f);  // a session belongs to its server
     SyncSession session;
     session.accessToken = QStringLiteral("token");
     session.refreshToken = QStringLiteral("refresh");

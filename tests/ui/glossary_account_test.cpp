@@ -253,14 +253,41 @@ TEST(QuickTermDialogTest, TheTermBelongsToTheProjectUnlessEveryProjectIsTicked) 
         ASSERT_EQ(f.controller().glossaryTerms().size(), 1u);
         EXPECT_EQ(f.controller().glossaryTerms()[0].projectId.has_value(), !everyProject);
     }
-    // No project: no language pair to file the term under, said so and kept open.
+}
+
+TEST(QuickTermDialogTest, WithoutAProjectTheTermIsGlobalAndThePageSaysSo) {
+    // Nothing open, and the demo document (a document without a project);
+    // the every-project box is left as it is either way.
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "nothing open");
+        PageFixture f;
+        if (demo) f.controller().openDemo();
+        const std::pair<QString, QString> pair =
+            f.controller().languagePair().value_or(std::make_pair(QString("en"), QString("fa")));
+        answerNextDialog([](QDialog& dialog) {
+            QStringList notes;
+            for (auto* label : dialog.findChildren<QLabel*>()) notes << label->text();
+            EXPECT_TRUE(notes.contains(messages::everyProjectWithoutProject()));
+            clickButton(dialog, messages::addAction());
+        });
+        EXPECT_TRUE(awaitTask(addQuickTerm(*f.page, " Lumo ")));
+        EXPECT_EQ(f.page->notices().current(), messages::termAdded("Lumo"));
+        const std::vector<Term> stored = f.terms->list(pair.first, pair.second);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].sourceTerm, "Lumo");
+        EXPECT_EQ(stored[0].targetTerm, "Lumo");
+        EXPECT_EQ(stored[0].projectId, std::nullopt);
+        EXPECT_EQ(f.controller().glossaryCount(), 1);
+    }
+    // The glossary dialog files its terms under the document's pair: with
+    // nothing open it says the languages are unknown and keeps the fields.
     PageFixture f;
-    QuickTermDialog dialog(*f.page, "Lumo");
+    GlossaryDialog dialog(*f.page);
     dialog.show();
-    dialog.save();
-    EXPECT_TRUE(dialog.isVisible());
+    addThroughDialog(dialog, "Lumo", "لومو");
     EXPECT_EQ(dialog.errorText()->text(), messages::fileLanguagesUnknown());
-    EXPECT_TRUE(dialog.findChild<QPushButton*>()->isEnabled());
+    EXPECT_EQ(dialog.sourceField()->text(), "Lumo");
+    EXPECT_EQ(f.terms->count(), 0);
 }
 
 TEST(QuickTermDialogTest, ThePageSaysWhenATermWasAdded) {
@@ -466,6 +493,79 @@ TEST(SyncServerSettingTest, SavingAnotherAddressSignsOutAndTalksToTheNewServer) 
     EXPECT_EQ(first.requests().size(), before);
     EXPECT_FALSE(second.requests().isEmpty());
     qunsetenv("VELMORA_CA_CERTS");
+}
+
+TEST(SyncServerSettingTest, WithNoServerSetSyncAndSignInSayWhyAndSendNothing) {
+    SyncPeer peer;
+    peer.addAccount("a@example.com", "passphrase1");
+    PageFixture f;
+    f.openDocument();
+    EXPECT_EQ(SettingsStore(f.data).load().serverUrl, "");
+    SettingsDialog settings(*f.page, SettingsSection::sync);
+    EXPECT_EQ(settings.sectionContent()->findChild<QLineEdit*>("serverUrl")->text(), "");
+
+    AccountDialog dialog(*f.page);
+    dialog.emailField()->setText("a@example.com");
+    dialog.passwordField()->setText("passphrase1");
+    awaitTask(dialog.submit());
+    EXPECT_EQ(dialog.statusLine()->text(), messages::syncServerNotSet());
+    EXPECT_TRUE(dialog.statusIsError());
+    EXPECT_FALSE(dialog.signedInView());
+
+    // The sync command says the same instead of asking to sign in.
+    awaitTask(f.page->sync());
+    EXPECT_EQ(f.page->notices().current(), messages::syncServerNotSet());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(f.controller().isSignedIn());
+    EXPECT_TRUE(peer.requests().isEmpty());
+}
+
+TEST(SyncServerSettingTest, TheSettingsCaFileAloneLetsTheAccountSignIn) {
+    qunsetenv("VELMORA_CA_CERTS");
+    SyncPeer peer;
+    peer.addAccount("a@example.com", "passphrase1");
+    PageFixture f;
+    SettingsDialog dialog(*f.page, SettingsSection::sync);
+    const auto field = [&](const char* name) { return dialog.sectionContent()->findChild<QLineEdit*>(name); };
+    field("serverUrl")->setText(peer.baseUrl());
+    ASSERT_TRUE(dialog.save());
+    // The peer's authority is not the system's: the TLS handshake fails.
+    const SignInOutcome untrusted = awaitTask(f.controller().signIn(false, "a@example.com", "passphrase1"));
+    ASSERT_TRUE(untrusted.message);
+    EXPECT_FALSE(f.controller().isSignedIn());
+
+    // A file that holds no certificate is refused on Save, and nothing changes.
+    const QString junk = f.write("junk.pem", "not a certificate");
+    field("syncCaFile")->setText(junk);
+    EXPECT_FALSE(dialog.save());
+    EXPECT_EQ(dialog.statusLine()->text(), messages::syncCaFileUnreadable(junk));
+    EXPECT_EQ(SettingsStore(f.data).load().syncCaFile, "");
+
+    // Chosen through the file gateway, saved, and trusted by the service made again.
+    f.gateway->answers.push_back(testTlsIdentity().caPath);
+    dialog.sectionContent()->findChild<QPushButton*>("browseCaFile")->click();
+    EXPECT_EQ(field("syncCaFile")->text(), testTlsIdentity().caPath);
+    EXPECT_EQ(f.gateway->asked.back().extensions, QStringList({"pem", "crt", "cer"}));
+    ASSERT_TRUE(dialog.save());
+    EXPECT_EQ(SettingsStore(f.data).load().syncCaFile, testTlsIdentity().caPath);
+    AccountDialog account(*f.page);
+    account.emailField()->setText("a@example.com");
+    account.passwordField()->setText("passphrase1");
+    awaitTask(account.submit());
+    EXPECT_EQ(account.statusLine()->text(), messages::signedIn());
+    EXPECT_TRUE(f.controller().isSignedIn());
+
+    // Another CA file keeps the account (a session belongs to the server);
+    // a file that became unreadable leaves the service unmade, and sign-in says why.
+    const QString copy = f.write("copy.pem", readWholeFile(testTlsIdentity().caPath));
+    field("syncCaFile")->setText(copy);
+    ASSERT_TRUE(dialog.save());
+    EXPECT_TRUE(f.controller().isSignedIn());
+    ASSERT_TRUE(QFile::remove(copy));
+    f.controller().syncTrustChanged();
+    EXPECT_FALSE(f.controller().isSignedIn());
+    EXPECT_EQ(awaitTask(f.controller().signIn(false, "a@example.com", "passphrase1")).message,
+              messages::syncCaFileUnreadable(copy));
 }
 
 TEST(ConflictTextTest, SegmentNumbersCountFromOneInPersianDigits) {

@@ -183,6 +183,73 @@ TEST(NewProjectWizardTest, AScanFillsThePendingProjectOnceRecognised) {
     EXPECT_FALSE(f.controller().isPending());
 }
 
+TEST(NewProjectWizardTest, TheChosenLanguagesReachTheProjectItsXliffAndItsLookups) {
+    struct Case {
+        QString file;
+        QByteArray bytes;
+        QString source, target;
+    };
+    const auto fixture = [](const char* name) { return readWholeFile(QStringLiteral(LUMO_TEST_DATA "/filters/") + name); };
+    const Case cases[] = {
+        {"report.docx", fixture("report.docx"), "en", "ar"},
+        {"deck.pptx", fixture("deck.pptx"), "fr", "fa"},
+        {"workbook.xlsx", fixture("workbook.xlsx"), "en", "tr"},
+        {"report.pdf", fixture("report.pdf"), "es", "fa"},
+        {"notes.txt", "Hello world.\nGood night.\n", "de", "fa"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        PageFixture f;
+        NewProjectWizard wizard(*f.page);
+        wizard.nameField()->setText("Pair");
+        chooseLanguages(wizard, c.source, c.target);
+        f.gateway->answers.push_back(f.write(c.file, c.bytes));
+        wizard.pickSource();
+        ASSERT_TRUE(awaitTask(wizard.create()));
+        ASSERT_EQ(f.controller().error(), std::nullopt);
+        const auto pair = std::make_pair(c.source, c.target);
+        EXPECT_EQ(f.controller().languagePair(), pair);
+        EXPECT_EQ(f.controller().project()->sourceLang, c.source);
+        EXPECT_EQ(f.controller().project()->targetLang, c.target);
+        const QByteArray xliff =
+            XliffCodec::exportDocument(*f.controller().document(), f.controller().document()->changedSegments());
+        const QByteArray languages =
+            QStringLiteral("source-language=\"%1\" target-language=\"%2\"").arg(c.source, c.target).toUtf8();
+        EXPECT_TRUE(xliff.contains(languages))
+            << xliff.left(300).toStdString();
+
+        // The memory is searched, and terms are filed, under the chosen pair.
+        const QString text = f.controller().activeSegment()->sourceText();
+        f.memory->add(text, c.source, "in the pair", c.target, std::nullopt);
+        f.memory->add(text, "en", "in the default pair", "fa", std::nullopt);
+        f.clock.advance(180);  // the lookup the opening scheduled
+        ASSERT_EQ(f.controller().tmMatches().size(), 1u);
+        EXPECT_EQ(f.controller().tmMatches()[0].entry.targetText, "in the pair");
+        EXPECT_EQ(f.controller().addTerm("", "world", "دنیا"), std::nullopt);
+        EXPECT_EQ(f.terms->list(c.source, c.target).size(), 1u);
+
+        // Opened again from the stores, the project keeps its pair.
+        const QString id = f.controller().project()->id;
+        f.controller().closeProject();
+        const ProjectSession reopened = f.projects->open(id);
+        ASSERT_FALSE(reopened.document->files().empty());
+        EXPECT_EQ(reopened.document->files().front().sourceLanguage, c.source);
+        EXPECT_EQ(reopened.document->files().front().targetLanguage, c.target);
+        f.controller().openProject(id);
+        EXPECT_EQ(f.controller().languagePair(), pair);
+    }
+}
+
+TEST(NewProjectWizardTest, AFileImportedWithoutTheWizardIsEnglishToPersian) {
+    PageFixture f;
+    f.gateway->answers.push_back(f.write("notes.txt", "Hello world.\n"));
+    awaitTask(f.controller().importFile());
+    ASSERT_EQ(f.controller().error(), std::nullopt);
+    EXPECT_EQ(f.controller().languagePair(), std::make_pair(QString("en"), QString("fa")));
+    EXPECT_EQ(f.controller().project()->sourceLang, "en");
+    EXPECT_EQ(f.controller().project()->targetLang, "fa");
+}
+
 // ---- settings -------------------------------------------------------------------
 
 void writeSettings(const PageFixture& f, const QByteArray& json) {
