@@ -44,7 +44,6 @@ namespace {
 
 constexpr int kSegments = 50000;
 constexpr size_t kMemoryEntries = 20000;
-constexpr int kSteps = 1000;
 constexpr int kLookupDebounceMs = 180;  // the controller's wait before it looks up
 
 double percentile(std::vector<double> values, double p) {
@@ -152,7 +151,9 @@ QByteArray xliffOf(const QStringList& sources) {
 
 }  // namespace
 
+// grid_bench [steps]: Ctrl+Down is pressed `steps` times, 1,000 unless given.
 int main(int argc, char** argv) {
+    const int kSteps = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("VELMORA_SYSTEM_THEME", "light");
     QApplication app(argc, argv);
