@@ -45,8 +45,10 @@ Account openAccount(const CliContext& context, const Args& args) {
     Account account{createProjectStore(dataFolder), nullptr};
     try {
         account.service = createSyncService(*account.store, dataFolder, serverOption(args));
-    } catch (const LumoError&) {
-        throw SyncException(messages::accountServerUnavailable());
+    } catch (const LumoError& e) {
+        // With no server named anywhere, saying so tells the translator what to do.
+        const bool unset = e.message() == messages::syncServerNotSet();
+        throw SyncException(unset ? e.message() : messages::accountServerUnavailable());
     }
     return account;
 }

@@ -95,6 +95,11 @@ TEST_F(AccountVerbTest, ServerRefusalsInTheEditorsWords) {
                       m_data.path());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.errText(), error(QStringLiteral("سرور همگام\u200cسازی در دسترس نیست.")));
+
+    // No server on the command line and none in the settings.
+    r = runCliServing({"account", "login", "--email", "a@example.com", "--password", "passphrase1"}, m_data.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.errText(), error(QStringLiteral("نشانی سرور همگام\u200cسازی تنظیم نشده است. آن را در تنظیمات وارد کنید.")));
 }
 
 }  // namespace
