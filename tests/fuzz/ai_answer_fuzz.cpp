@@ -6,9 +6,9 @@
 
 #include "ai/suggestion_service.h"
 #include "async/await_task.h"
+#include "fuzz_application.h"
 #include "domain/errors.h"
 
-#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -24,12 +24,6 @@ public:
 };
 
 }  // namespace
-
-// The coroutines run to their end in a local event loop, which wants an application.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumo;

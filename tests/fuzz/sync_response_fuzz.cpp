@@ -5,10 +5,10 @@
 //   build-fuzz/tests/fuzz/sync_response_fuzz -max_total_time=120 CORPUS
 
 #include "async/await_task.h"
+#include "fuzz_application.h"
 #include "sync/sync_client.h"
 
 #include <array>
-#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,12 +30,6 @@ void attempt(QCoro::Task<T> task) {
 }
 
 }  // namespace
-
-// The coroutines run to their end in a local event loop, which wants an application.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumo;
