@@ -97,15 +97,14 @@ void EditorController::_finalizeImport(std::unique_ptr<XliffDocument> document, 
                                        const std::optional<QString>& displayName,
                                        const std::optional<QString>& sourcePath,
                                        std::optional<PreparedProject> prepared) {
-    const QString name = displayName.value_or(withoutExtension(fileName));
-    ProjectSession session =
-        isPending()
-            ? m_projects.attachSource(std::move(document), fileName, m_project->id, sourceBytes, sourceFormat)
-        : prepared ? m_projects.record(std::move(*prepared), std::move(document), name, sourceBytes,
-                                       sourcePath.value_or(fileName), sourceFormat)
-                   : m_projects.create(std::move(document), name, sourceBytes, sourcePath.value_or(fileName),
-                                       sourceFormat);
-    _attach(std::move(session));
+    if (isPending()) {
+        _attach(m_projects.attachSource(std::move(document), fileName, m_project->id, sourceBytes, sourceFormat));
+    } else {
+        // An import that wrote the project's files on its worker hands them over.
+        PreparedProject files = prepared ? std::move(*prepared) : m_projects.prepare(*document, sourceBytes);
+        _attach(m_projects.record(std::move(files), std::move(document), displayName.value_or(withoutExtension(fileName)),
+                                  sourceBytes, sourcePath.value_or(fileName), sourceFormat));
+    }
     m_recentProjects = m_projects.all();
 }
 

@@ -34,13 +34,14 @@ std::optional<OpenedBinary> FileGateway::openBinary(const QStringList& extension
 std::optional<QString> FileGateway::exportBinary(const QByteArray& bytes, const QString& suggestedName,
                                                  bool forceDialog) {
     const QString extension = QFileInfo(suggestedName).suffix();
-    const bool known = m_currentPath && QFileInfo(*m_currentPath).suffix().compare(extension, Qt::CaseInsensitive) == 0;
-    std::optional<QString> target = known && !forceDialog ? m_currentPath : std::nullopt;
-    if (!target) target = askSavePath(suggestedName, extension.toUpper(), {extension});
-    if (!target) return std::nullopt;
-    writeFileFlushed(*target, bytes);
-    m_currentPath = target;
-    return target;
+    if (!forceDialog && m_currentPath &&
+        QFileInfo(*m_currentPath).suffix().compare(extension, Qt::CaseInsensitive) == 0) {
+        writeFileFlushed(*m_currentPath, bytes);
+        return m_currentPath;
+    }
+    const std::optional<QString> path = saveBinary(bytes, suggestedName);
+    if (path) m_currentPath = path;
+    return path;
 }
 
 std::optional<QString> FileGateway::saveBinary(const QByteArray& bytes, const QString& suggestedName) {
