@@ -70,7 +70,7 @@ double residentMib() {
 // returns true (the content is in), the event loop turning meanwhile.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QAbstractItemView& view, std::function<bool()> ready) : m_ready(std::move(ready)) {
+    FirstPaint(QAbstractScrollArea& view, std::function<bool()> ready) : m_ready(std::move(ready)) {
         view.viewport()->installEventFilter(this);
         m_clock.start();
     }
@@ -91,23 +91,25 @@ private:
 
 // One frame: `change`, the events it posted (layouts, placing widgets), then
 // the viewport painted.
-double frameMs(QAbstractItemView& view, const std::function<void()>& change) {
+double frameMs(QAbstractScrollArea& view, const std::function<void()>& change) {
     QElapsedTimer clock;
     clock.start();
     change();
     QApplication::processEvents();
+    // What the event loop does between frames: widgets let go of are deleted.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     view.viewport()->repaint();
     return clock.nsecsElapsed() / 1e6;
 }
 
-void toTop(QAbstractItemView& view) {
+void toTop(QAbstractScrollArea& view) {
     view.verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     view.viewport()->repaint();
 }
 
 // Each frame of scrolling from the top to the bottom, a page at a time.
-std::vector<double> scrollPages(QAbstractItemView& view) {
+std::vector<double> scrollPages(QAbstractScrollArea& view) {
     toTop(view);
     QScrollBar* bar = view.verticalScrollBar();
     std::vector<double> frames;
@@ -116,21 +118,17 @@ std::vector<double> scrollPages(QAbstractItemView& view) {
     return frames;
 }
 
-double jumpToEndMs(QAbstractItemView& view) {
+double jumpToEndMs(QAbstractScrollArea& view) {
     toTop(view);
     QScrollBar* bar = view.verticalScrollBar();
     return frameMs(view, [bar] { bar->setValue(bar->maximum()); });
 }
 
-// Rows at least partly inside the viewport.
-int visibleRows(QAbstractItemView& view) {
-    const QRect area = view.viewport()->rect();
-    QModelIndex index = view.indexAt(QPoint(area.center().x(), area.top()));
+// Rows at least partly inside the grid's viewport.
+int visibleRows(const SegmentGrid& grid) {
+    const int height = grid.viewport()->height();
     int rows = 0;
-    while (index.isValid() && view.visualRect(index).top() < area.bottom()) {
-        ++rows;
-        index = index.siblingAtRow(index.row() + 1);
-    }
+    for (int row = grid.rowAt(0); row >= 0 && grid.rowRect(row).top() < height && grid.segmentAt(row); ++row) ++rows;
     return rows;
 }
 

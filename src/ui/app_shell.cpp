@@ -290,6 +290,11 @@ void AppShell::layoutForWidth() {
 void AppShell::refreshIcons() {
     const Palette& p = Tokens::colors();
     const qreal dpr = devicePixelRatioF();
+    // A refresh that changed none of what the icons show leaves them be.
+    QString key = QStringLiteral("%1 %2 %3 %4 %5").arg(int(m_class)).arg(m_dark).arg(m_state.signedIn).arg(dpr).arg(p.brand.name());
+    for (const QToolButton* entry : m_sidebarEntries) key += entry->isChecked() ? u'1' : u'0';
+    if (key == m_iconsKey) return;
+    m_iconsKey = key;
     m_sidebarLogo->setPixmap(m_class == WidthClass::expanded ? logoPixmap(metrics::logoHeight, dpr)
                                                              : squareLogoPixmap(metrics::logoSquareSidebar, dpr));
     m_drawerLogo->setPixmap(squareLogoPixmap(metrics::drawerLogoHeight, dpr));

@@ -66,6 +66,7 @@ private:
     bool m_dark = false;
     int m_width = 1440;
     WidthClass m_class = WidthClass::expanded;
+    QString m_iconsKey;  // what the icons were last drawn for
 
     QWidget* m_sidebar;
     QLabel* m_sidebarLogo;

@@ -173,7 +173,7 @@ QWidget* EditorPage::buildDocumentArea() {
     row->addWidget(m_tmSlot);
 
     m_segments = new SegmentTableModel(*m_controller, this);
-    m_grid = new SegmentGrid(*m_controller, *m_segments, m_views);
+    m_grid = new SegmentGrid(*m_controller, m_views);
     connect(this, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
     connect(this, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
     connect(m_grid, &SegmentGrid::aiRequested, this, [this] { aiSuggestion(); });

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace lumo {
@@ -60,6 +61,18 @@ QPixmap render(const QByteArray& svg, QSize logical, qreal dpr) {
     return pixmap;
 }
 
+// Rendered pictures are kept by what they show, so a repaint or a refresh of
+// the shell draws from the cache instead of parsing and rendering SVG again.
+template <typename MakeSvg>
+QPixmap cachedRender(const QString& what, QSize logical, qreal dpr, MakeSvg&& makeSvg) {
+    const QString key = QStringLiteral("lumo:%1:%2x%3@%4").arg(what).arg(logical.width()).arg(logical.height()).arg(dpr);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = render(makeSvg(), logical, dpr);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 QByteArray resourceBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -69,12 +82,13 @@ QByteArray resourceBytes(const QString& path) {
 }  // namespace
 
 QPixmap iconPixmap(IconName name, const QColor& color, int logicalSize, qreal devicePixelRatio) {
-    const QByteArray svg =
-        QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke=")") +
-        color.name().toLatin1() +
-        QByteArrayLiteral(R"(" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">)") +
-        iconBody(name) + QByteArrayLiteral("</svg>");
-    return render(svg, QSize(logicalSize, logicalSize), devicePixelRatio);
+    const QString what = QStringLiteral("icon%1:%2").arg(int(name)).arg(color.name(QColor::HexArgb));
+    return cachedRender(what, QSize(logicalSize, logicalSize), devicePixelRatio, [&]() -> QByteArray {
+        return QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke=")") +
+               color.name().toLatin1() +
+               QByteArrayLiteral(R"(" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round">)") +
+               iconBody(name) + QByteArrayLiteral("</svg>");
+    });
 }
 
 namespace {
@@ -111,14 +125,16 @@ QIcon lumoIcon(IconName name, const QColor& color) {
 }
 
 QPixmap logoPixmap(int height, qreal devicePixelRatio) {
-    QByteArray svg = resourceBytes(QStringLiteral(":/assets/branding/logo.svg"));
-    svg.replace("#0E5A2B", Tokens::colors().brandDeep.name().toLatin1());
-    return render(svg, QSize(height * 200 / 64, height), devicePixelRatio);
+    const QString brand = Tokens::colors().brandDeep.name();
+    return cachedRender(QStringLiteral("logo:") + brand, QSize(height * 200 / 64, height), devicePixelRatio, [&]() -> QByteArray {
+        QByteArray svg = resourceBytes(QStringLiteral(":/assets/branding/logo.svg"));
+        return svg.replace("#0E5A2B", brand.toLatin1());
+    });
 }
 
 QPixmap squareLogoPixmap(int height, qreal devicePixelRatio) {
-    return render(resourceBytes(QStringLiteral(":/assets/branding/logo-square.svg")), QSize(height, height),
-                  devicePixelRatio);
+    return cachedRender(QStringLiteral("logo-square"), QSize(height, height), devicePixelRatio,
+                        [] { return resourceBytes(QStringLiteral(":/assets/branding/logo-square.svg")); });
 }
 
 QIcon windowIcon() {

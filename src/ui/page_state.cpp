@@ -19,8 +19,11 @@ ShellState shellStateOf(const EditorController& c) {
     s.title = c.displayName();
     s.subtitle = messages::languagePairText(c.sourceLanguage(), c.targetLanguage());
     if (c.document()) {
-        s.progress = c.progress();
-        s.progressText = messages::progressOf(c.translatedCount(), c.totalCount());
+        // One count of a long document serves both.
+        const int translated = c.translatedCount();
+        const int total = c.totalCount();
+        s.progress = total > 0 ? double(translated) / double(total) : 0.0;
+        s.progressText = messages::progressOf(translated, total);
         s.unsaved = c.exportPending();
     }
     if (const auto account = c.account(); account && c.isSignedIn()) {

@@ -154,6 +154,7 @@ void TmPanel::refresh() {
     for (QFrame* card : cards()) {
         m_cardList->removeWidget(card);
         card->setProperty("dropped", true);
+        card->hide();  // out of sight now, not when the event loop gets to deleting it
         card->deleteLater();
     }
     const std::vector<TmMatch>& matches = m_controller.tmMatches();

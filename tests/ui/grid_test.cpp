@@ -6,6 +6,7 @@
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/notice.h"
+#include "ui/row_heights.h"
 #include "ui/segment_grid.h"
 #include "ui/target_editor.h"
 #include "ui/tm_panel.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <random>
 
 namespace lumo::test {
 namespace {
@@ -48,7 +51,7 @@ struct GridFixture : PageFixture {
         ASSERT_NE(controller().document(), nullptr);
     }
     void clickRow(int row) {
-        const QRect rect = grid().visualRect(grid().model()->index(row, 0));
+        const QRect rect = grid().rowRect(row);
         // The row's number cell: no live widget lies over it.
         const QPoint at = grid().layoutDirection() == Qt::RightToLeft ? QPoint(rect.right() - 10, rect.top() + 12)
                                                                        : QPoint(rect.left() + 10, rect.top() + 12);
@@ -65,6 +68,38 @@ struct GridFixture : PageFixture {
         return session.document->segments()[size_t(index)].targetText();
     }
 };
+
+TEST(RowHeightsTest, TopsAndRowsAtOffsetsFollowEveryChangeOfAHeight) {
+    // Against plain running sums, through many changes (zero heights included),
+    // at sizes around the tree's powers of two.
+    std::mt19937 random(7);
+    for (const int count : {1, 2, 7, 8, 9, 64, 1000}) {
+        SCOPED_TRACE(count);
+        std::vector<int> heights(static_cast<size_t>(count));
+        for (int& h : heights) h = int(random() % 40);
+        RowHeights rows;
+        rows.reset(heights);
+        for (int change = 0; change < 200; ++change) {
+            const int row = int(random() % size_t(count));
+            heights[size_t(row)] = int(random() % 40);
+            rows.setHeight(row, heights[size_t(row)]);
+            std::int64_t top = 0;
+            for (int r = 0; r < count; ++r) {
+                ASSERT_EQ(rows.top(r), top);
+                ASSERT_EQ(rows.height(r), heights[size_t(r)]);
+                if (heights[size_t(r)] > 0) {
+                    ASSERT_EQ(rows.rowAt(top), r);
+                    ASSERT_EQ(rows.rowAt(top + heights[size_t(r)] - 1), r);
+                }
+                top += heights[size_t(r)];
+            }
+            ASSERT_EQ(rows.total(), top);
+            EXPECT_EQ(rows.rowAt(-5), 0);
+            EXPECT_EQ(rows.rowAt(top + 100), count - 1);
+        }
+    }
+    EXPECT_EQ(RowHeights().rowAt(0), -1);
+}
 
 TEST(TagInsertionTest, PlaceholdersGoAroundTheSelectionOrAtTheEnd) {
     struct Case {
@@ -113,7 +148,7 @@ TEST(GridTest, TheActiveRowShowsItsSourceBesideItsEditorInsideTheRow) {
     GridFixture f;
     f.openDocument();
     f.clickRow(1);
-    const QRect row = f.grid().visualRect(f.grid().model()->index(1, 0));
+    const QRect row = f.grid().rowRect(1);
     const QRect source = f.grid().sourceCell()->geometry();
     const QRect editor = f.editor().geometry();
     EXPECT_EQ(f.grid().sourceCell()->toPlainText(), sourceDisplay(f.segment(1)));
@@ -207,7 +242,7 @@ TEST(GridTest, TheStateCellsMenuSetsTheRowsState) {
     GridFixture f;
     f.openDocument();
     f.editTarget(2, QStringLiteral("ببند"));
-    const QRect rect = f.grid().visualRect(f.grid().model()->index(2, 0));
+    const QRect rect = f.grid().rowRect(2);
     // The badge sits next to the number cell, at the row's start (the right, in right to left).
     const QPoint badge(rect.right() - 44 - 30, rect.top() + 14);
     QContextMenuEvent open(QContextMenuEvent::Mouse, badge, f.grid().viewport()->mapToGlobal(badge));
@@ -260,9 +295,9 @@ TEST(GridTest, ScrollingFarAwayKeepsTheTypingAndCtrlEnterMovesTheCaretToTheNextT
     f.open(manyUnits(1500));
     f.clickRow(0);
     f.type(QStringLiteral("جمله"));
-    f.grid().scrollToBottom();
+    f.grid().verticalScrollBar()->setValue(f.grid().verticalScrollBar()->maximum());
     QApplication::processEvents();
-    f.grid().scrollToTop();
+    f.grid().verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(f.field().toPlainText(), QStringLiteral("جمله"));
 
@@ -276,7 +311,7 @@ TEST(GridTest, ScrollingFarAwayKeepsTheTypingAndCtrlEnterMovesTheCaretToTheNextT
     EXPECT_EQ(f.controller().activeSegment(), &f.segment(1201));
     EXPECT_EQ(f.editor().segment(), &f.segment(1201));
     EXPECT_TRUE(f.field().hasFocus());
-    const QRect row = f.grid().visualRect(f.grid().model()->index(1201, 0));
+    const QRect row = f.grid().rowRect(1201);
     EXPECT_TRUE(f.grid().viewport()->rect().contains(row.topLeft()));
     EXPECT_TRUE(f.grid().viewport()->rect().intersects(f.editor().geometry()));
     // Ctrl+Up from the field goes back the same way.
