@@ -75,6 +75,38 @@ QByteArray xliffOf(int units) {
     return xliff + "</body></file></xliff>\n";
 }
 
+// Times each event the loop delivers, so the longest gap can be put down to
+// the event that held the loop: its receiver and type.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const int type = int(event->type());  // the event may be gone after delivery
+        const QString name = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('#') +
+                             receiver->objectName();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms > longestMs) {
+            longestMs = ms;
+            longest = name + QStringLiteral(" event ") + QString::number(type);
+        }
+        return handled;
+    }
+    double longestMs = 0;
+    QString longest;
+
+private:
+    int m_depth = 0;
+};
+
 // The longest wait between two timer ticks while `work` runs.
 template <typename Work>
 double longestGapMs(Work work) {
@@ -121,7 +153,7 @@ int main(int argc, char** argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("VELMORA_SYSTEM_THEME", "light");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     lumo::prepareApplication(app);
     const QString big = dir.filePath("big.xlf");
     lumo::writeFileFlushed(big, xliffOf(50000));
@@ -139,8 +171,10 @@ int main(int argc, char** argv) {
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
     });
+    app.longestMs = 0;
     const double importing = longestGapMs([&] { lumo::awaitTask(page.importPath(big)); });
     std::cout << "longest gap between 16 ms ticks: importing 50,000 segments " << importing << " ms, idle " << idle
-              << " ms (" << page.controller().totalCount() << " segments opened)" << std::endl;
+              << " ms (" << page.controller().totalCount() << " segments opened); the longest event while importing: "
+              << app.longest.toStdString() << ", " << app.longestMs << " ms" << std::endl;
     return 0;
 }

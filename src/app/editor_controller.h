@@ -396,7 +396,9 @@ private:
     std::vector<ProjectSummary> m_recentProjects;
     std::optional<SegmentRef> m_activeRef;
     int m_cursorOrdinal = 0;
-    QHash<SegmentRef, int> m_savedChangeCounts;
+    // By the segment's position in the document: the change count last
+    // written to the project database (a segment past the end was never written).
+    std::vector<int> m_savedChangeCounts;
     std::optional<QDateTime> m_lastAutosaveAt;
     std::optional<Clock::TimerId> m_autosaveTimer;
     std::optional<Clock::TimerId> m_tmSearchTimer;

@@ -9,6 +9,17 @@
 namespace lumo {
 
 namespace {
+
+// The segment's position in the open document, or -1 when it is not one of its segments.
+qsizetype positionIn(const XliffDocument* document, const Segment& segment) {
+    if (!document) return -1;
+    const Segment* first = document->segments().data();
+    const Segment* end = first + document->segments().size();
+    // Compared through std::less: the segment may belong to no array of this document.
+    if (std::less<const Segment*>{}(&segment, first) || !std::less<const Segment*>{}(&segment, end)) return -1;
+    return &segment - first;
+}
+
 constexpr int kAutosaveMs = 2000;
 }
 
@@ -103,12 +114,14 @@ void EditorController::flushAutosave(bool notify) {
 }
 
 void EditorController::_markWritten(const std::vector<const Segment*>& segments) {
-    for (const Segment* s : segments) m_savedChangeCounts.insert(s->ref(), s->changeCount());
+    if (m_document) m_savedChangeCounts.resize(m_document->segments().size(), -1);
+    for (const Segment* s : segments)
+        if (const qsizetype at = positionIn(m_document.get(), *s); at >= 0) m_savedChangeCounts[size_t(at)] = s->changeCount();
 }
 
 bool EditorController::_isWritten(const Segment& segment) const {
-    const auto saved = m_savedChangeCounts.constFind(segment.ref());
-    return saved != m_savedChangeCounts.cend() && *saved == segment.changeCount();
+    const qsizetype at = positionIn(m_document.get(), segment);
+    return at >= 0 && size_t(at) < m_savedChangeCounts.size() && m_savedChangeCounts[size_t(at)] == segment.changeCount();
 }
 
 void EditorController::dispose() {

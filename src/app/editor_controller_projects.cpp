@@ -45,7 +45,8 @@ void EditorController::_attach(ProjectSession session) {
                formatFromKey(session.summary.sourceFormat).value_or(DocumentFormat::xliff));
     m_cursorOrdinal = session.cursor;
     m_savedChangeCounts.clear();
-    for (const Segment& s : m_document->segments()) m_savedChangeCounts.insert(s.ref(), s.changeCount());
+    m_savedChangeCounts.reserve(m_document->segments().size());
+    for (const Segment& s : m_document->segments()) m_savedChangeCounts.push_back(s.changeCount());
     m_exportPending = false;
     m_tmMatches.clear();
     if (!m_document->segments().empty()) {

@@ -270,7 +270,7 @@ void SegmentGrid::layOut() {
         // Another document or width: every row starts again from its estimate,
         // the view keeping the row at its top.
         std::vector<int> heights(static_cast<size_t>(rows));
-        for (int row = 0; row < rows; ++row) heights[size_t(row)] = m_painter.estimate(row, document->segments()[size_t(row)]);
+        for (int row = 0; row < rows; ++row) heights[size_t(row)] = m_painter.estimate(document->segments()[size_t(row)]);
         m_heights.reset(std::move(heights));
         m_measuredAt.assign(size_t(rows), -1);
         m_laidOutDocument = document;

@@ -147,16 +147,14 @@ void SegmentRowPainter::setTerms(const std::vector<Term>& terms) {
     forgetAll();
 }
 
-int SegmentRowPainter::estimate(int row, const Segment& segment) const {
+int SegmentRowPainter::estimate(const Segment& segment) const {
     const auto lines = [this](qsizetype length, int width) {
         const int count = std::max(1, int(std::ceil(qreal(length) * m_charWidth / std::max(1, width))));
         return std::max(int(std::ceil(count * m_lineHeight)), m_minLineHeight);
     };
-    const RowTarget target = m_targetOf(row, segment);
-    int targetHeight = lines(std::max<qsizetype>(1, target.text.size()), m_targetWidth);
-    if (!target.error.isEmpty()) targetHeight += lines(target.error.size(), m_targetWidth);
-    return rowHeight(m_metrics.stacked, lines(sourceDisplay(segment).size(), m_sourceWidth), targetHeight,
-                     m_badgeHeight);
+    // The plain texts, tags left out: nothing is encoded for a row that may never be shown.
+    return rowHeight(m_metrics.stacked, lines(segment.sourceText().size(), m_sourceWidth),
+                     lines(std::max<qsizetype>(1, segment.targetText().size()), m_targetWidth), m_badgeHeight);
 }
 
 SegmentRowPainter::LaidOut& SegmentRowPainter::laidOut(int row, const Segment& segment) {

@@ -84,8 +84,9 @@ public:
     // changed (`terms` is the list in use: a reload is a new list).
     void setTerms(const std::vector<Term>& terms);
 
-    // A row's height from its text's length, with nothing laid out.
-    int estimate(int row, const Segment& segment) const;
+    // A row's height from its texts' lengths, with nothing laid out (a row's
+    // draft is left to its measuring).
+    int estimate(const Segment& segment) const;
     // A row's exact height: its texts laid out, and kept for painting.
     int measure(int row, const Segment& segment);
     // The row's background, number and state; for a row that is not active
