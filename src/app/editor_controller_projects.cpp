@@ -142,6 +142,10 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
                 read.imported.sourceBytes = bytes;
             }
             if (newProject) read.prepared = projects.prepare(*read.imported.document, read.imported.sourceBytes);
+            // The first lookup by name builds the document's name index: here,
+            // off the window's thread, rather than at the window's first lookup.
+            if (const auto& segments = read.imported.document->segments(); !segments.empty())
+                read.imported.document->unitOf(segments.front().ref());
             return read;
         }));
         ReadSource read = co_await std::move(reading);
