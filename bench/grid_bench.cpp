@@ -17,6 +17,7 @@
 #include "app/headless_file_gateway.h"
 #include "async/await_task.h"
 #include "domain/file_io.h"
+#include "longest_gap.h"
 #include "tm_corpus.h"
 #include "ui/app_frame.h"
 #include "ui/editor_commands.h"
@@ -248,7 +249,17 @@ int main(int argc, char** argv) {
               << withMatches << " steps with matches), step: " << summary(steps) << "; the lookup alone "
               << summary(lookups) << " (active row " << grid->activeRow() << ")" << std::endl;
 
-    // 5. Memory.
+    // 5. Pre-translating the whole document with the grid open: the rows in
+    // view are measured again, not the document's.
+    const double quietFrame = frameMs(*grid, [] {});
+    std::optional<PretranslateReport> report;
+    const double pretranslateGap = longestGapMs([&] { report = awaitTask(controller.pretranslateFromTm()); });
+    const double frameAfter = frameMs(*grid, [] {});
+    std::cout << "pre-translating " << kSegments << " segments with the grid open: " << report->filled
+              << " filled; longest gap between 16 ms ticks " << pretranslateGap << " ms; the first frame after "
+              << frameAfter << " ms, a quiet frame " << quietFrame << " ms" << std::endl;
+
+    // 6. Memory.
     std::cout << "resident memory: " << openedMib << " MiB opened, " << scrolledMib << " MiB after scrolling the whole "
               << "document (+" << scrolledMib - openedMib << " MiB); live target editors after scrolling " << editors
               << ", rows in view " << gridRows << std::endl;

@@ -5,6 +5,7 @@
 // - the longest gap between two ticks of a 16 ms timer while a 50,000-segment
 //   XLIFF is imported through the editor page, against the same timer idle.
 
+#include "longest_gap.h"
 #include "app/clock.h"
 #include "app/headless_file_gateway.h"
 #include "async/await_task.h"
@@ -107,27 +108,6 @@ private:
     int m_depth = 0;
 };
 
-// The longest wait between two timer ticks while `work` runs.
-template <typename Work>
-double longestGapMs(Work work) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(16);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticks.start();
-    work();
-    ticks.stop();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return longest / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,13 +146,13 @@ int main(int argc, char** argv) {
                           *clock);
     page.resize(1440, 900);
     page.show();
-    const double idle = longestGapMs([] {
+    const double idle = lumo::bench::longestGapMs([] {
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
     });
     app.longestMs = 0;
-    const double importing = longestGapMs([&] { lumo::awaitTask(page.importPath(big)); });
+    const double importing = lumo::bench::longestGapMs([&] { lumo::awaitTask(page.importPath(big)); });
     std::cout << "longest gap between 16 ms ticks: importing 50,000 segments " << importing << " ms, idle " << idle
               << " ms (" << page.controller().totalCount() << " segments opened); the longest event while importing: "
               << app.longest.toStdString() << ", " << app.longestMs << " ms" << std::endl;

@@ -3,6 +3,7 @@
 // pre-translation, and the glossary terms of the document's language pair.
 
 #include "app/editor_controller.h"
+#include "app/event_loop_yield.h"
 
 #include "async/worker_support.h"
 #include "domain/errors.h"
@@ -192,8 +193,15 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
 
         // Filled in document order, as the report sums the scores. A segment
         // the translator locked or translated meanwhile keeps what it has.
+        // Tens of thousands of segments take longer than a frame: the window
+        // gets the event loop back between parts.
         double scoreSum = 0;
+        EventLoopYield yield;
         for (const auto& [segment, text] : wanted) {
+            if (yield.due()) {
+                co_await yield.now();
+                if (m_document.get() != document) co_return report;  // the project was closed meanwhile
+            }
             if (skippedByPretranslation(document->segments()[segment], report)) continue;
             const std::optional<TmMatch>& match = best[text];
             if (!match) {

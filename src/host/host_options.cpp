@@ -33,11 +33,13 @@ struct Parser {
     QCommandLineOption dialog{QStringLiteral("dialog"), QStringLiteral("Screenshot: open this dialog over the window."),
                               QStringLiteral("NAME")};
     QCommandLineOption demo{QStringLiteral("demo"), QStringLiteral("Screenshot: open the sample document.")};
+    QCommandLineOption ai{QStringLiteral("ai"),
+                          QStringLiteral("Screenshot: ask the configured AI service for the active segment first.")};
 
     Parser() {
         parser.setApplicationDescription(QStringLiteral("Lumo, the English to Persian translation workstation."));
         parser.addOptions({help, version, project, dataDir, screenshot, size, theme, systemTheme, view, select, dialog,
-                           demo});
+                           demo, ai});
         parser.addPositionalArgument(QStringLiteral("FILE"),
                                      QStringLiteral("A file to open as a new project (XLIFF, DOCX, PPTX, XLSX, PDF, "
                                                     "TXT, MD) or a .lumo package."),
@@ -76,6 +78,7 @@ HostOptions parseHostOptions(const QStringList& arguments) {
     if (p.parser.isSet(p.dataDir)) o.dataDir = p.parser.value(p.dataDir);
     if (p.parser.isSet(p.screenshot)) o.screenshot = p.parser.value(p.screenshot);
     o.demo = p.parser.isSet(p.demo);
+    o.ai = p.parser.isSet(p.ai);
     if (p.parser.isSet(p.size)) {
         static const QRegularExpression kSize(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
         const auto match = kSize.match(p.parser.value(p.size));

@@ -28,6 +28,7 @@ struct HostOptions {
     std::optional<int> select;           // the segment number shown in the grid (1-based)
     std::optional<QString> dialog;
     bool demo = false;
+    bool ai = false;  // the page's AI command run for the active segment
 
     // The arguments createVelmoraApp reads: the file first, then --project= values.
     QStringList startArguments() const;

@@ -72,6 +72,12 @@ QCoro::Task<int> takeScreenshot(const HostOptions& options, EditorPage& page, Ho
         auto settle = untilIdle(controller);
         co_await std::move(settle);
     }
+    if (options.ai) {
+        // The page's own command: the service set up from the settings, then
+        // asked; a refusal shows as the page's notice.
+        auto suggest = page.aiSuggestion();
+        co_await std::move(suggest);
+    }
     if (options.view) page.setView(viewNamed(*options.view));
     QDialog* dialog = nullptr;
     if (options.dialog) {

@@ -45,6 +45,8 @@ const char* iconBody(IconName name) {
         case IconName::trash: return R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13"/>)";
         case IconName::upload: return R"(<path d="M12 16V5M7 10l5-5 5 5M5 20h14"/>)";
         case IconName::arrow: return R"(<path d="M19 12H5M10 7l-5 5 5 5"/>)";
+        case IconName::copy:
+            return R"(<rect x="9" y="9" width="11" height="11" rx="2"/><path d="M15 9V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v9a1 1 0 0 0 1 1h4"/>)";
     }
     return "";
 }

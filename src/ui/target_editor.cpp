@@ -159,11 +159,11 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
     auto* aiTitle = new QLabel(messages::aiBoxTitle(), m_aiBox);
     aiTitle->setObjectName(QStringLiteral("muted"));
     aiHeader->addWidget(aiTitle, 1);
-    auto* copyIcon = new QToolButton(m_aiBox);
-    copyIcon->setText(messages::copySuggestion());
-    copyIcon->setToolTip(messages::copySuggestionTooltip());
-    copyIcon->setAutoRaise(true);
-    aiHeader->addWidget(copyIcon);
+    m_copyIcon = new QToolButton(m_aiBox);
+    m_copyIcon->setToolTip(messages::copySuggestionTooltip());
+    m_copyIcon->setAccessibleName(messages::copySuggestionTooltip());
+    m_copyIcon->setAutoRaise(true);
+    aiHeader->addWidget(m_copyIcon);
     ai->addLayout(aiHeader);
     m_aiText = new QLabel(m_aiBox);
     m_aiText->setWordWrap(true);
@@ -186,7 +186,7 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
     const auto copyText = [this] {
         if (const auto& s = m_controller.suggestion()) QApplication::clipboard()->setText(s->text);
     };
-    connect(copyIcon, &QToolButton::clicked, this, copyText);
+    connect(m_copyIcon, &QToolButton::clicked, this, copyText);
     connect(copy, &QPushButton::clicked, this, copyText);
     connect(accept, &QPushButton::clicked, this, [this] { m_controller.acceptSuggestion(); });
     connect(dismiss, &QPushButton::clicked, this, [this] { m_controller.dismissSuggestion(); });
@@ -392,7 +392,10 @@ void TargetEditor::rebuildSuggestion() {
     const Segment* s = segment();
     const bool shown = s && m_controller.suggestion() && m_controller.suggestionRef() == s->ref();
     m_aiBox->setVisible(shown);
-    if (shown) m_aiText->setText(m_controller.suggestion()->text);
+    if (!shown) return;
+    m_aiText->setText(m_controller.suggestion()->text);
+    // Drawn in the theme of the moment the box shows.
+    m_copyIcon->setIcon(lumoIcon(IconName::copy, Tokens::colors().textMuted));
 }
 
 void TargetEditor::showError() {

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class QToolButton;
 
 namespace lumo {
 
@@ -131,6 +132,7 @@ private:
     TargetField* m_field;
     QFrame* m_aiBox;
     QLabel* m_aiText;
+    QToolButton* m_copyIcon;
     QLabel* m_errorLine;
     QLabel* m_termIssue;
 };
