@@ -191,6 +191,15 @@ double MatchScorer::score(const QString& norm) {
     return combine(sharedGrams, m_query.trigrams.size(), grams, sharedWords, m_query.words.size(), words);
 }
 
+double MatchScorer::ceiling(size_t grams, size_t words) const {
+    const size_t queryGrams = m_query.trigrams.size(), queryWords = m_query.words.size();
+    if (m_query.norm.isEmpty()) return 0.0;
+    if (grams == queryGrams && words == queryWords) return 1.0;  // perhaps the query itself
+    // At best the smaller set lies wholly in the larger; the score rises with
+    // what is shared, and so does its rounding.
+    return combine(std::min(grams, queryGrams), queryGrams, grams, std::min(words, queryWords), queryWords, words);
+}
+
 double similarity(const QString& a, const QString& b) {
     return similarity(MatchFeatures::ofNormalized(normalizeForMatch(a)),
                       MatchFeatures::ofNormalized(normalizeForMatch(b)));

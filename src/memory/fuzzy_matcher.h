@@ -50,6 +50,9 @@ public:
     explicit MatchScorer(MatchFeatures query);
     const MatchFeatures& query() const { return m_query; }
     double score(const QString& norm);
+    // The highest score a text with that many distinct trigrams and words can
+    // get: score() of such a text is never above it, to the bit.
+    double ceiling(size_t grams, size_t words) const;
 
 private:
     // Open addressing over a power-of-two table: the query's keys stay for

@@ -37,7 +37,8 @@ void appendPosting(QByteArray& bucket, quint32 ref, quint16 words) {
 // addressing over a power-of-two table kept from lookup to lookup (only the
 // slots used are cleared), since a lookup touches tens of thousands of entries
 // and a node-based map, or a fresh table each time, would cost more than
-// reading them.
+// reading them. A lookup that knows every ref beforehand (from a snapshot)
+// uses a direct table instead: one slot per ref, no probing.
 class TmCandidateIndex::OverlapTable {
 public:
     struct Slot {
@@ -48,11 +49,15 @@ public:
         quint16 sharedLength = 0;
     };
 
-    explicit OverlapTable(size_t expected) {
+    // Hashed: room for about expected entries, growing when they are more.
+    // Direct: refs below the given count only.
+    enum class Kind { hashed, direct };
+    OverlapTable(Kind kind, size_t entries) : m_direct(kind == Kind::direct) {
         size_t size = 64;
-        while (size < expected * 2) size *= 2;
-        m_slots.resize(size);
+        while (size < entries * 2) size *= 2;
+        m_slots.resize(m_direct ? entries : size);
     }
+    size_t directRefs() const { return m_direct ? m_slots.size() : 0; }
 
     void clear() {
         for (const size_t i : m_used) m_slots[i] = Slot{};
@@ -60,6 +65,14 @@ public:
     }
 
     Slot& at(quint32 ref) {
+        if (m_direct) {
+            Slot& s = m_slots[ref];
+            if (s.ref == 0) {
+                m_used.push_back(ref);
+                s.ref = ref;
+            }
+            return s;
+        }
         const size_t mask = m_slots.size() - 1;
         for (size_t i = (ref * 0x9E3779B1u) & mask;; i = (i + 1) & mask) {
             Slot& s = m_slots[i];
@@ -90,6 +103,7 @@ private:
             if (s.ref != 0) at(s.ref) = s;
     }
 
+    bool m_direct;
     std::vector<Slot> m_slots;
     std::vector<size_t> m_used;
 };
@@ -97,7 +111,7 @@ private:
 TmCandidateIndex::~TmCandidateIndex() = default;
 
 TmCandidateIndex::TmCandidateIndex(db::StatementCache& cache)
-    : m_overlaps(std::make_unique<OverlapTable>(size_t(kPostingBudget))),
+    : m_overlaps(std::make_unique<OverlapTable>(OverlapTable::Kind::hashed, size_t(kPostingBudget))),
       m_cache(cache) {
     SQLite::Database& db = m_cache.database();
     db.exec("CREATE TABLE IF NOT EXISTS tm_match_entries (ref INTEGER PRIMARY KEY, entry_id TEXT NOT NULL, "
@@ -417,7 +431,8 @@ qint64 TmCandidateIndex::_scan(Index& index, const QueryTerm& t, int queryGrams,
 }
 
 template <typename Index>
-std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& index, const MatchFeatures& query,
+std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& index, OverlapTable& overlaps,
+                                                                       const MatchFeatures& query,
                                                                        const QSet<QString>& excluded, int cap) {
     // The query's distinct words among its first 20, with their frequencies.
     QStringList tokens = matchTokens(query.norm).mid(0, kQueryTokens);
@@ -431,7 +446,6 @@ std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& in
     std::sort(terms.begin(), terms.end(), [](const QueryTerm& a, const QueryTerm& b) { return a.df < b.df; });
 
     const int queryGrams = int(query.trigrams.size());
-    OverlapTable& overlaps = *m_overlaps;
     overlaps.clear();
     qint64 budget = kPostingBudget;
     for (size_t i = 0; i < terms.size(); ++i) {
@@ -464,7 +478,13 @@ std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& in
     std::vector<Candidate> found;
     for (size_t i = 0; i < wanted && found.size() < size_t(cap); ++i) {
         std::optional<Candidate> c = index.entry(ranked[i].ref);
-        if (c && !excluded.contains(c->entryId)) found.push_back(std::move(*c));
+        if (!c || excluded.contains(c->entryId)) continue;
+        const OverlapTable::Slot& o = overlaps.at(ranked[i].ref);
+        if (o.grams < 0xFFFF && o.words < 0xFFFF) {
+            c->grams = o.grams;
+            c->words = o.words;
+        }
+        found.push_back(std::move(*c));
     }
     return found;
 }
@@ -472,14 +492,17 @@ std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& in
 std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::candidates(const QString& sourceLang, const QString& targetLang,
                                                   const MatchFeatures& query, const QSet<QString>& excluded, int cap) {
     StoredIndex index(m_cache, sourceLang, targetLang);
-    return _candidates(index, query, excluded, cap);
+    return _candidates(index, *m_overlaps, query, excluded, cap);
 }
 
 std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::candidates(const TmIndexSnapshot& snapshot,
                                                                       const MatchFeatures& query,
                                                                       const QSet<QString>& excluded, int cap) {
+    const size_t refs = snapshot.m_entryOfRef.size();  // above every ref of its postings
+    if (!m_directOverlaps || m_directOverlaps->directRefs() < refs)
+        m_directOverlaps = std::make_unique<OverlapTable>(OverlapTable::Kind::direct, refs);
     SnapshotIndex index(snapshot);
-    return _candidates(index, query, excluded, cap);
+    return _candidates(index, *m_directOverlaps, query, excluded, cap);
 }
 
 TmIndexSnapshot::TmIndexSnapshot(SQLite::Database& db, const QString& sourceLang, const QString& targetLang)

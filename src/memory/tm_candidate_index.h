@@ -105,6 +105,10 @@ public:
     struct Candidate {
         QString entryId;
         QString sourceNorm;
+        // The distinct trigrams and words of sourceNorm as the index counted
+        // them; -1 when too many to be kept exactly.
+        qint64 grams = -1;
+        qint64 words = -1;
     };
     // At most cap entries of the language pair that share a word with the
     // query, best estimated score first, leaving out the excluded ids.
@@ -129,12 +133,13 @@ private:
     class StoredIndex;
     class SnapshotIndex;
     template <typename Index>
-    std::vector<Candidate> _candidates(Index& index, const MatchFeatures& query, const QSet<QString>& excluded,
-                                       int cap);
+    std::vector<Candidate> _candidates(Index& index, OverlapTable& overlaps, const MatchFeatures& query,
+                                       const QSet<QString>& excluded, int cap);
     template <typename Index>
     qint64 _scan(Index& index, const QueryTerm& t, int queryGrams, qint64 allowance, OverlapTable& overlaps);
 
-    std::unique_ptr<OverlapTable> m_overlaps;  // reused by every lookup
+    std::unique_ptr<OverlapTable> m_overlaps;        // reused by every lookup of the database
+    std::unique_ptr<OverlapTable> m_directOverlaps;  // and of snapshots, made for the largest met
     db::StatementCache& m_cache;
     // The running batch: the next entry key (0 until asked for), the term of
     // each word number, and the new postings per word number.

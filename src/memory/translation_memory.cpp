@@ -398,6 +398,8 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
                  : m_index.candidates(sourceLang, targetLang, scorer.query(), exactIds, kTokenCandidates);
     std::vector<std::pair<double, QString>> passing;
     for (const auto& c : tokenCandidates) {
+        // A text whose sizes alone keep it below the threshold is not scored.
+        if (c.grams >= 0 && scorer.ceiling(size_t(c.grams), size_t(c.words)) < threshold) continue;
         const double score = scorer.score(c.sourceNorm);
         if (score >= threshold) passing.emplace_back(score, c.entryId);
     }
