@@ -89,6 +89,8 @@ public:
         }
     }
 
+    size_t size() const { return m_used.size(); }
+
     template <typename Visit>
     void forEach(Visit&& visit) const {
         for (const size_t i : m_used) visit(m_slots[i]);
@@ -463,17 +465,21 @@ std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& in
     };
     const double wq = double(query.words.size());
     std::vector<Ranked> ranked;
+    ranked.reserve(overlaps.size());
     overlaps.forEach([&](const OverlapTable::Slot& o) {
         const double dice = std::min(1.0, 2.0 * o.sharedLength / double(queryGrams + o.grams));
         const double jaccard = o.shared / std::max(1.0, wq + o.words - o.shared);
         ranked.push_back({0.7 * dice + 0.3 * jaccard, std::abs(int(o.grams) - queryGrams), o.ref});
     });
+    // The order is total (refs differ), so the first wanted and their order
+    // do not depend on the order the entries were met in.
+    const auto better = [](const Ranked& a, const Ranked& b) {
+        if (a.estimate != b.estimate) return a.estimate > b.estimate;
+        return a.distance != b.distance ? a.distance < b.distance : a.ref < b.ref;
+    };
     const size_t wanted = std::min(ranked.size(), size_t(cap) + size_t(excluded.size()));
-    std::partial_sort(ranked.begin(), ranked.begin() + qsizetype(wanted), ranked.end(),
-                      [](const Ranked& a, const Ranked& b) {
-                          if (a.estimate != b.estimate) return a.estimate > b.estimate;
-                          return a.distance != b.distance ? a.distance < b.distance : a.ref < b.ref;
-                      });
+    std::nth_element(ranked.begin(), ranked.begin() + qsizetype(wanted), ranked.end(), better);
+    std::sort(ranked.begin(), ranked.begin() + qsizetype(wanted), better);
 
     std::vector<Candidate> found;
     for (size_t i = 0; i < wanted && found.size() < size_t(cap); ++i) {

@@ -419,9 +419,10 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
     if (!ids.empty()) {
         // The unary "+" keeps the planner on the primary key: without it the
         // language pair's index looks as selective and walks the whole pair.
+        // Kept per count of ids: a lookup passes a few hundred at most.
         const QString sql = QStringLiteral("SELECT * FROM tm_entries WHERE id IN (") + placeholders(ids.size()) +
                             QStringLiteral(") AND +source_lang = ? AND +target_lang = ?");
-        SQLite::Statement rows(m_cache.database(), sql.toStdString());
+        auto& rows = m_cache(sql.toStdString());
         int index = 0;
         for (const QString& id : ids) db::bindValue(rows, ++index, id);
         db::bindValue(rows, ++index, sourceLang);
