@@ -9,6 +9,7 @@
 #include "app/editor_controller.h"
 #include "app/headless_file_gateway.h"
 #include "async/await_task.h"
+#include "memory/tm_candidate_index.h"
 #include "tm_corpus.h"
 
 #include <QCoreApplication>
@@ -261,6 +262,16 @@ void runPretranslation(benchmark::State& state, Pretranslate&& pretranslate) {
     state.counters["segments_per_s"] = benchmark::Counter(double(kSegments) * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
 }
+
+// What pre-translation reads before its first lookup: the language pair's
+// lookup index of the 100,000-entry memory, into memory.
+void BM_IndexSnapshot100k(benchmark::State& state) {
+    const std::unique_ptr<TmLookup> lookup = workplace().memory.openLookup();
+    size_t footprint = 0;
+    for (auto _ : state) footprint = lookup->indexSnapshot(kSourceLang, kTargetLang)->footprint();
+    state.counters["footprint_MB"] = double(footprint) / 1e6;
+}
+BENCHMARK(BM_IndexSnapshot100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Pretranslate50k(benchmark::State& state) {
     runPretranslation(state, [](PretranslateRun& run) { return awaitTask(run.c.pretranslateFromTm()); });
