@@ -9,6 +9,7 @@
 #include "app/editor_controller.h"
 #include "app/headless_file_gateway.h"
 #include "async/await_task.h"
+#include "memory/tm_candidate_index.h"
 #include "tm_corpus.h"
 
 #include <QCoreApplication>
@@ -183,9 +184,11 @@ BENCHMARK(BM_StoreSave1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Pre-translation of every segment, the project reopened untranslated for
 // each run (not timed): by the controller (lookups on worker threads, exact
-// matches in batches), and for comparison in the same run by one search per
-// segment on the calling thread, as pre-translation used to look up. Both
-// write the filled segments to the project.
+// matches in batches, the lookup index read into memory once), and for
+// comparison in the same run by one search per segment on the calling
+// thread, as pre-translation used to look up. Both write the filled segments
+// to the project. The second run to finish checks that both filled every
+// segment alike.
 struct PretranslateRun {
     ManualClock clock;
     QTemporaryDir copy;
@@ -200,6 +203,12 @@ struct PretranslateRun {
                           .summary.id);
     }
     ~PretranslateRun() { c.dispose(); }
+
+    std::vector<QString> targets() const {
+        std::vector<QString> out;
+        for (const Segment& s : c.document()->segments()) out.push_back(s.targetText());
+        return out;
+    }
 
     // Fills each segment that wants a match with the first of its own search.
     PretranslateReport searchEachSegment() {
@@ -221,6 +230,12 @@ struct PretranslateRun {
     }
 };
 
+// The targets the other pre-translation left, when it ran first.
+std::optional<std::vector<QString>>& pretranslatedTargets() {
+    static std::optional<std::vector<QString>> targets;
+    return targets;
+}
+
 template <typename Pretranslate>
 void runPretranslation(benchmark::State& state, Pretranslate&& pretranslate) {
     PretranslateReport report;
@@ -230,6 +245,15 @@ void runPretranslation(benchmark::State& state, Pretranslate&& pretranslate) {
         state.ResumeTiming();
         report = pretranslate(*run);
         state.PauseTiming();
+        std::vector<QString> targets = run->targets();
+        if (!pretranslatedTargets()) {
+            pretranslatedTargets() = std::move(targets);
+        } else {
+            size_t differing = 0;
+            for (size_t i = 0; i < targets.size(); ++i) differing += targets[i] != (*pretranslatedTargets())[i];
+            state.counters["differing"] = double(differing);
+            if (differing > 0) state.SkipWithError("the two pre-translations filled segments differently");
+        }
         run.reset();
         state.ResumeTiming();
     }
@@ -238,6 +262,16 @@ void runPretranslation(benchmark::State& state, Pretranslate&& pretranslate) {
     state.counters["segments_per_s"] = benchmark::Counter(double(kSegments) * double(state.iterations()),
                                                           benchmark::Counter::kIsRate);
 }
+
+// What pre-translation reads before its first lookup: the language pair's
+// lookup index of the 100,000-entry memory, into memory.
+void BM_IndexSnapshot100k(benchmark::State& state) {
+    const std::unique_ptr<TmLookup> lookup = workplace().memory.openLookup();
+    size_t footprint = 0;
+    for (auto _ : state) footprint = lookup->indexSnapshot(kSourceLang, kTargetLang)->footprint();
+    state.counters["footprint_MB"] = double(footprint) / 1e6;
+}
+BENCHMARK(BM_IndexSnapshot100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Pretranslate50k(benchmark::State& state) {
     runPretranslation(state, [](PretranslateRun& run) { return awaitTask(run.c.pretranslateFromTm()); });

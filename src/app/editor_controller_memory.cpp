@@ -50,6 +50,7 @@ bool skippedByPretranslation(const Segment& s, PretranslateReport& report) {
 // one thread each, take slices of the texts in turn until none is left, so a
 // thread whose texts are cheap (exact matches) takes more of them.
 std::vector<std::optional<TmMatch>> bestMatchesInParallel(const std::vector<std::shared_ptr<TmLookup>>& lookups,
+                                                          const TmIndexSnapshot& index,
                                                           const std::vector<QString>& texts, const QString& sourceLang,
                                                           const QString& targetLang) {
     constexpr size_t kSlice = 50;
@@ -60,7 +61,8 @@ std::vector<std::optional<TmMatch>> bestMatchesInParallel(const std::vector<std:
             const auto slice = texts.begin() + qsizetype(first);
             const auto end = texts.begin() + qsizetype(std::min(texts.size(), first + kSlice));
             std::vector<std::optional<TmMatch>> found =
-                lookup.bestMatches(std::vector<QString>(slice, end), sourceLang, targetLang, kPretranslateThreshold);
+                lookup.bestMatches(std::vector<QString>(slice, end), sourceLang, targetLang, kPretranslateThreshold,
+                                   &index);
             std::move(found.begin(), found.end(), best.begin() + qsizetype(first));
         }
     };
@@ -178,12 +180,19 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
         if (!texts.empty()) {
             std::vector<std::shared_ptr<TmLookup>> lookups;
             for (int i = 0; i < kPretranslateThreads; ++i) lookups.push_back(m_memory.openLookup());
+            // The lookup index is read into memory once, and the lookups of
+            // every round share it.
+            auto load = m_life.guard(runOnWorker(
+                [lookup = lookups.front(), langs = *pair] { return lookup->indexSnapshot(langs.first, langs.second); }));
+            const std::shared_ptr<const TmIndexSnapshot> index = co_await std::move(load);
+            if (m_document.get() != document) co_return report;  // the project was closed meanwhile
             while (best.size() < texts.size()) {
                 const size_t first = best.size();
                 const size_t last = std::min(texts.size(), first + kPretranslateRound);
                 auto round = m_life.guard(runOnWorker(
-                    [lookups, part = std::vector<QString>(texts.begin() + qsizetype(first), texts.begin() + qsizetype(last)),
-                     langs = *pair] { return bestMatchesInParallel(lookups, part, langs.first, langs.second); }));
+                    [lookups, index,
+                     part = std::vector<QString>(texts.begin() + qsizetype(first), texts.begin() + qsizetype(last)),
+                     langs = *pair] { return bestMatchesInParallel(lookups, *index, part, langs.first, langs.second); }));
                 std::vector<std::optional<TmMatch>> found = co_await std::move(round);
                 if (m_document.get() != document) co_return report;  // the project was closed meanwhile
                 std::move(found.begin(), found.end(), std::back_inserter(best));

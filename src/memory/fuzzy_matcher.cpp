@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lumo {
 
@@ -30,22 +31,26 @@ double combine(size_t sharedGrams, size_t gramsA, size_t gramsB, size_t sharedWo
     return std::clamp(0.7 * dice + 0.3 * jaccard, 0.0, 1.0);
 }
 
-// The trigram of text (padded with two spaces on each side) starting at padded position i.
-uint64_t trigramAt(const QString& text, qsizetype i) {
-    const qsizetype n = text.size() + 4;
-    const auto unit = [&](qsizetype k) -> uint64_t {
-        return (k < 2 || k >= n - 2) ? uint64_t(u' ') : text[k - 2].unicode();
-    };
-    return unit(i) << 32 | unit(i + 1) << 16 | unit(i + 2);
+// Calls visit with each trigram of the text padded with two spaces on each
+// side (three UTF-16 units packed, the first highest), in order, rolled along
+// the text a unit at a time.
+template <typename Visit>
+void forEachTrigram(const QString& text, Visit&& visit) {
+    const auto n = size_t(text.size());
+    uint64_t gram = uint64_t(u' ') << 16 | uint64_t(u' ');
+    for (size_t i = 0; i < n + 2; ++i) {
+        const uint64_t unit = i < n ? text[qsizetype(i)].unicode() : u' ';
+        gram = (gram << 16 | unit) & 0xFFFFFFFFFFFFull;
+        visit(gram);
+    }
 }
 
 }  // namespace
 
 std::vector<uint64_t> trigramSet(const QString& text) {
-    const qsizetype n = text.size() + 4;
     std::vector<uint64_t> grams;
-    grams.reserve(static_cast<size_t>(n - 2));
-    for (qsizetype i = 0; i + 2 < n; ++i) grams.push_back(trigramAt(text, i));
+    grams.reserve(size_t(text.size() + 2));
+    forEachTrigram(text, [&](uint64_t gram) { grams.push_back(gram); });
     std::sort(grams.begin(), grams.end());
     grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
     return grams;
@@ -76,43 +81,123 @@ double similarity(const MatchFeatures& a, const MatchFeatures& b) {
                    sharedCount(a.words, b.words), a.words.size(), b.words.size());
 }
 
-MatchScorer::MatchScorer(MatchFeatures query) : m_query(std::move(query)) {}
+namespace {
+
+size_t hashGram(uint64_t gram) { return size_t((gram * 0x9E3779B97F4A7C15ull) >> 32); }
+
+size_t hashWord(QStringView word) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const QChar c : word) h = (h ^ c.unicode()) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 29));
+}
+
+}  // namespace
+
+template <typename Key>
+void MatchScorer::KeySet<Key>::reserve(size_t extra) {
+    size_t size = 64;
+    while (size < 2 * (m_queryKeys + extra)) size *= 2;
+    if (m_slots.size() >= size) return;
+    std::vector<Slot<Key>> old(size);
+    old.swap(m_slots);
+    for (const Slot<Key>& s : old)
+        if (s.used) {
+            bool found;
+            _find(s.key, s.hash, found) = s;
+        }
+}
+
+template <typename Key>
+MatchScorer::Slot<Key>& MatchScorer::KeySet<Key>::_find(const Key& key, size_t hash, bool& found) {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot<Key>& s = m_slots[i];
+        if (!s.used || (s.hash == hash && s.key == key)) {
+            found = s.used;
+            return s;
+        }
+    }
+}
+
+template <typename Key>
+void MatchScorer::KeySet<Key>::addQueryKey(const Key& key, size_t hash) {
+    reserve(1);
+    bool found;
+    Slot<Key>& s = _find(key, hash, found);
+    if (found) return;
+    s = Slot<Key>{key, hash, 0, true, true};
+    ++m_queryKeys;
+}
+
+template <typename Key>
+bool MatchScorer::KeySet<Key>::meet(const Key& key, size_t hash, quint32 text, bool& inQuery) {
+    bool found;
+    Slot<Key>& s = _find(key, hash, found);
+    if (!found) {
+        s = Slot<Key>{key, hash, text, true, false};
+        m_textSlots.push_back(size_t(&s - m_slots.data()));
+        inQuery = false;
+        return true;
+    }
+    inQuery = s.inQuery;
+    if (s.seen == text) return false;
+    s.seen = text;
+    return true;
+}
+
+template <typename Key>
+void MatchScorer::KeySet<Key>::endText(bool forgetSeen) {
+    for (const size_t i : m_textSlots) m_slots[i] = Slot<Key>{};
+    m_textSlots.clear();
+    if (forgetSeen)
+        for (Slot<Key>& s : m_slots) s.seen = 0;
+}
+
+MatchScorer::MatchScorer(MatchFeatures query) : m_query(std::move(query)) {
+    m_grams.reserve(m_query.trigrams.size());
+    for (const uint64_t gram : m_query.trigrams) m_grams.addQueryKey(gram, hashGram(gram));
+    m_words.reserve(m_query.words.size());
+    for (const QString& word : m_query.words) m_words.addQueryKey(QStringView(word), hashWord(word));
+}
 
 double MatchScorer::score(const QString& norm) {
     if (m_query.norm.isEmpty() || norm.isEmpty()) return 0.0;
     if (m_query.norm == norm) return 1.0;
-    // The text's distinct trigrams, counted through a table twice their number
-    // at least; the query's are sorted, so each is looked up there once.
-    constexpr uint64_t kEmpty = ~uint64_t(0);  // above every packed trigram
-    const auto trigrams = size_t(norm.size() + 2);
-    size_t size = 64;
-    while (size < 2 * trigrams) size *= 2;
-    if (m_slots.size() < size) m_slots.assign(size, kEmpty);
-    const size_t mask = size - 1;
-    size_t grams = 0, sharedGrams = 0;
-    for (qsizetype i = 0; i < qsizetype(trigrams); ++i) {
-        const uint64_t gram = trigramAt(norm, i);
-        size_t slot = size_t((gram * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (m_slots[slot] != kEmpty && m_slots[slot] != gram) slot = (slot + 1) & mask;
-        if (m_slots[slot] == gram) continue;
-        m_slots[slot] = gram;
-        m_used.push_back(slot);
-        ++grams;
-        if (std::binary_search(m_query.trigrams.begin(), m_query.trigrams.end(), gram)) ++sharedGrams;
-    }
-    for (const size_t slot : m_used) m_slots[slot] = kEmpty;
-    m_used.clear();
+    const quint32 text = ++m_text;
 
-    m_words.clear();
-    forEachMatchToken(norm, [&](QStringView word) { m_words.push_back(word); });
-    std::sort(m_words.begin(), m_words.end());
-    m_words.erase(std::unique(m_words.begin(), m_words.end()), m_words.end());
-    size_t sharedWords = 0;
-    for (const QStringView word : m_words)
-        if (std::binary_search(m_query.words.begin(), m_query.words.end(), word,
-                               [](const auto& x, const auto& y) { return QStringView(x) < QStringView(y); }))
-            ++sharedWords;
-    return combine(sharedGrams, m_query.trigrams.size(), grams, sharedWords, m_query.words.size(), m_words.size());
+    m_grams.reserve(size_t(norm.size() + 2));
+    size_t grams = 0, sharedGrams = 0;
+    bool inQuery;
+    forEachTrigram(norm, [&](uint64_t gram) {
+        if (m_grams.meet(gram, hashGram(gram), text, inQuery)) {
+            ++grams;
+            sharedGrams += inQuery;
+        }
+    });
+
+    size_t words = 0, sharedWords = 0;
+    m_words.reserve(size_t(norm.size()) / 2 + 1);  // words are two units long at least, a blank between them
+    forEachMatchToken(norm, [&](QStringView word) {
+        if (m_words.meet(word, hashWord(word), text, inQuery)) {
+            ++words;
+            sharedWords += inQuery;
+        }
+    });
+    // Before the text numbers wrap around, every slot forgets what it saw.
+    const bool restart = m_text == std::numeric_limits<quint32>::max();
+    m_grams.endText(restart);
+    m_words.endText(restart);
+    if (restart) m_text = 0;
+    return combine(sharedGrams, m_query.trigrams.size(), grams, sharedWords, m_query.words.size(), words);
+}
+
+double MatchScorer::ceiling(size_t grams, size_t words) const {
+    const size_t queryGrams = m_query.trigrams.size(), queryWords = m_query.words.size();
+    if (m_query.norm.isEmpty()) return 0.0;
+    if (grams == queryGrams && words == queryWords) return 1.0;  // perhaps the query itself
+    // At best the smaller set lies wholly in the larger; the score rises with
+    // what is shared, and so does its rounding.
+    return combine(std::min(grams, queryGrams), queryGrams, grams, std::min(words, queryWords), queryWords, words);
 }
 
 double similarity(const QString& a, const QString& b) {

@@ -6,6 +6,7 @@
 #include "memory/tm_entry.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <vector>
 
@@ -40,19 +41,56 @@ double similarity(const MatchFeatures& a, const MatchFeatures& b);
 
 // similarity() of one prepared query against many normalised texts, bit for
 // bit the value of similarity(query, MatchFeatures::ofNormalized(norm)),
-// without preparing each text: a lookup scores hundreds of them. Keeps
+// without preparing each text: a lookup scores hundreds of them. The query's
+// trigrams and words wait in hash sets beside which each text's own are
+// counted once, so a text costs one probe per trigram and per word. Keeps
 // working space between calls; one thread at a time.
 class MatchScorer {
 public:
     explicit MatchScorer(MatchFeatures query);
     const MatchFeatures& query() const { return m_query; }
     double score(const QString& norm);
+    // The highest score a text with that many distinct trigrams and words can
+    // get: score() of such a text is never above it, to the bit.
+    double ceiling(size_t grams, size_t words) const;
 
 private:
+    // Open addressing over a power-of-two table: the query's keys stay for
+    // good, a text's own are added while it is scored and removed after (all
+    // of them at once, so the query's probe chains are never broken). A slot
+    // counts once per text: seen holds the number of the text that met it last.
+    template <typename Key>
+    struct Slot {
+        Key key{};
+        size_t hash = 0;
+        quint32 seen = 0;
+        bool used = false;
+        bool inQuery = false;
+    };
+    template <typename Key>
+    class KeySet {
+    public:
+        // Makes room for the query's keys and extra more, keeping the query's.
+        void reserve(size_t extra);
+        void addQueryKey(const Key& key, size_t hash);
+        // Counts the key for the text numbered text: true when the text met it
+        // first now; inQuery tells whether the query has it.
+        bool meet(const Key& key, size_t hash, quint32 text, bool& inQuery);
+        // Forgets the text's own keys and, when text numbers start again, what
+        // every slot saw.
+        void endText(bool forgetSeen);
+
+    private:
+        Slot<Key>& _find(const Key& key, size_t hash, bool& found);
+        std::vector<Slot<Key>> m_slots;
+        std::vector<size_t> m_textSlots;  // the slots the text added
+        size_t m_queryKeys = 0;
+    };
+
     MatchFeatures m_query;
-    std::vector<uint64_t> m_slots;  // the text's distinct trigrams, open addressing
-    std::vector<size_t> m_used;
-    std::vector<QStringView> m_words;
+    KeySet<uint64_t> m_grams;
+    KeySet<QStringView> m_words;  // views into m_query's words and the text being scored
+    quint32 m_text = 0;           // the number of the text being scored
 };
 
 }  // namespace lumo

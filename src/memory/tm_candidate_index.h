@@ -38,6 +38,8 @@
 
 namespace lumo {
 
+class TmIndexSnapshot;
+
 class TmCandidateIndex {
 public:
     // Creates the index tables when missing. The statements live in cache.
@@ -103,23 +105,41 @@ public:
     struct Candidate {
         QString entryId;
         QString sourceNorm;
+        // The distinct trigrams and words of sourceNorm as the index counted
+        // them; -1 when too many to be kept exactly.
+        qint64 grams = -1;
+        qint64 words = -1;
     };
     // At most cap entries of the language pair that share a word with the
     // query, best estimated score first, leaving out the excluded ids.
     // Raises FormatError when a stored bucket is damaged.
     std::vector<Candidate> candidates(const QString& sourceLang, const QString& targetLang, const MatchFeatures& query,
                                     const QSet<QString>& excluded, int cap);
+    // The same candidates from a snapshot of the index of the snapshot's
+    // language pair, without reading the database: exactly those the
+    // database's index gave when the snapshot was taken. Their texts point
+    // into the snapshot, so they are valid while it lives.
+    std::vector<Candidate> candidates(const TmIndexSnapshot& snapshot, const MatchFeatures& query,
+                                      const QSet<QString>& excluded, int cap);
 
 private:
     struct QueryTerm {
-        qint64 term = 0;
+        qint64 term = 0;  // the stored term
         qint64 df = 0;
         int length = 0;
+        quint32 firstBucket = 0, lastBucket = 0;  // in a snapshot: where the term's buckets are
     };
     class OverlapTable;
-    qint64 _scan(const QueryTerm& t, int queryGrams, qint64 allowance, OverlapTable& overlaps);
+    class StoredIndex;
+    class SnapshotIndex;
+    template <typename Index>
+    std::vector<Candidate> _candidates(Index& index, OverlapTable& overlaps, const MatchFeatures& query,
+                                       const QSet<QString>& excluded, int cap);
+    template <typename Index>
+    qint64 _scan(Index& index, const QueryTerm& t, int queryGrams, qint64 allowance, OverlapTable& overlaps);
 
-    std::unique_ptr<OverlapTable> m_overlaps;  // reused by every lookup
+    std::unique_ptr<OverlapTable> m_overlaps;        // reused by every lookup of the database
+    std::unique_ptr<OverlapTable> m_directOverlaps;  // and of snapshots, made for the largest met
     db::StatementCache& m_cache;
     // The running batch: the next entry key (0 until asked for), the term of
     // each word number, and the new postings per word number.
@@ -131,6 +151,50 @@ private:
         quint16 words;
     };
     std::vector<std::vector<NewPosting>> m_postings;
+};
+
+// The lookup index of one language pair read whole into memory, for a run of
+// many lookups (pre-translating a project): the candidates of each come from
+// memory instead of a few hundred reads of the database. Holds every posting
+// of the pair (6 bytes each) and each indexed entry's id and normalised
+// source, about 30 MB for 100,000 entries. Later writes to the memory do not
+// reach it. Immutable once loaded: any number of threads may read it at once.
+class TmIndexSnapshot {
+public:
+    // Reads the pair's index through the connection, in one read of the
+    // database. Raises SQLite's errors.
+    TmIndexSnapshot(SQLite::Database& db, const QString& sourceLang, const QString& targetLang);
+
+    const QString& sourceLang() const { return m_sourceLang; }
+    const QString& targetLang() const { return m_targetLang; }
+    // The memory the snapshot holds, in bytes, roughly.
+    size_t footprint() const;
+
+private:
+    friend class TmCandidateIndex;
+    class Buckets;
+    struct Term {
+        qint64 term = 0;
+        qint64 df = 0;
+        quint32 firstBucket = 0, lastBucket = 0;
+    };
+    struct Bucket {
+        int grams = 0;
+        quint32 offset = 0;  // into m_postings
+        quint32 bytes = 0;
+    };
+    struct Entry {
+        quint32 id = 0, idLength = 0;  // in m_text
+        quint32 norm = 0, normLength = 0;
+    };
+
+    QString m_sourceLang, m_targetLang;
+    QHash<QString, Term> m_terms;       // by token
+    std::vector<Bucket> m_buckets;      // each term's together, rising trigram counts
+    std::vector<uchar> m_postings;      // as the stored buckets hold them
+    std::vector<qint32> m_entryOfRef;   // index into m_entries, -1 for a ref not indexed
+    std::vector<Entry> m_entries;
+    std::u16string m_text;              // the entries' ids and sources
 };
 
 }  // namespace lumo

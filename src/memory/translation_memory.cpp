@@ -347,17 +347,20 @@ class TmReader {
 public:
     TmReader(db::StatementCache& cache, TmCandidateIndex& index) : m_cache(cache), m_index(index) {}
 
+    // A lookup; its token candidates come from the snapshot when one is
+    // given (of the same language pair), otherwise from the database.
     std::vector<TmMatch> search(const QString& sourceText, const QString& sourceLang, const QString& targetLang,
-                                int limit, double threshold) {
+                                int limit, double threshold, const TmIndexSnapshot* snapshot = nullptr) {
         const QString norm = normalizeForMatch(sourceText);
         if (norm.isEmpty()) return {};
-        const std::vector<TmEntry> candidates = _candidates(norm, sourceLang, targetLang, limit, threshold);
+        const std::vector<TmEntry> candidates = _candidates(norm, sourceLang, targetLang, limit, threshold, snapshot);
         m_cache.resetAll();  // no statement keeps a read open between lookups
         return rankMatches(sourceText, candidates, limit, threshold);
     }
 
     std::vector<std::optional<TmMatch>> bestMatches(const std::vector<QString>& sourceTexts, const QString& sourceLang,
-                                                    const QString& targetLang, double threshold);
+                                                    const QString& targetLang, double threshold,
+                                                    const TmIndexSnapshot* snapshot);
 
     qint64 count() {
         SQLite::Statement query(m_cache.database(), "SELECT COUNT(*) AS c FROM tm_entries");
@@ -369,7 +372,7 @@ private:
     QHash<QString, TmEntry> _exactEntries(const std::vector<QString>& norms, const QString& sourceLang,
                                           const QString& targetLang);
     std::vector<TmEntry> _candidates(const QString& norm, const QString& sourceLang, const QString& targetLang,
-                                     int limit, double threshold);
+                                     int limit, double threshold, const TmIndexSnapshot* snapshot);
 
     db::StatementCache& m_cache;
     TmCandidateIndex& m_index;
@@ -381,7 +384,7 @@ private:
 // normalised source first and read whole only when they can still be among
 // the first limit matches: the ranking would drop the others anyway.
 std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& sourceLang, const QString& targetLang,
-                                           int limit, double threshold) {
+                                           int limit, double threshold, const TmIndexSnapshot* snapshot) {
     std::vector<TmEntry> candidates;
     auto& exact = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
     db::bindAll(exact, norm, sourceLang, targetLang);
@@ -390,9 +393,13 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
     for (const TmEntry& e : candidates) exactIds.insert(e.id);
 
     MatchScorer scorer(MatchFeatures::ofNormalized(norm));
-    const auto tokenCandidates = m_index.candidates(sourceLang, targetLang, scorer.query(), exactIds, kTokenCandidates);
+    const auto tokenCandidates =
+        snapshot ? m_index.candidates(*snapshot, scorer.query(), exactIds, kTokenCandidates)
+                 : m_index.candidates(sourceLang, targetLang, scorer.query(), exactIds, kTokenCandidates);
     std::vector<std::pair<double, QString>> passing;
     for (const auto& c : tokenCandidates) {
+        // A text whose sizes alone keep it below the threshold is not scored.
+        if (c.grams >= 0 && scorer.ceiling(size_t(c.grams), size_t(c.words)) < threshold) continue;
         const double score = scorer.score(c.sourceNorm);
         if (score >= threshold) passing.emplace_back(score, c.entryId);
     }
@@ -412,9 +419,10 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
     if (!ids.empty()) {
         // The unary "+" keeps the planner on the primary key: without it the
         // language pair's index looks as selective and walks the whole pair.
+        // Kept per count of ids: a lookup passes a few hundred at most.
         const QString sql = QStringLiteral("SELECT * FROM tm_entries WHERE id IN (") + placeholders(ids.size()) +
                             QStringLiteral(") AND +source_lang = ? AND +target_lang = ?");
-        SQLite::Statement rows(m_cache.database(), sql.toStdString());
+        auto& rows = m_cache(sql.toStdString());
         int index = 0;
         for (const QString& id : ids) db::bindValue(rows, ++index, id);
         db::bindValue(rows, ++index, sourceLang);
@@ -436,10 +444,12 @@ std::vector<TmEntry> TmReader::_candidates(const QString& norm, const QString& s
 // no fuzzy lookup.
 std::vector<std::optional<TmMatch>> TmReader::bestMatches(const std::vector<QString>& sourceTexts,
                                                           const QString& sourceLang, const QString& targetLang,
-                                                          double threshold) {
+                                                          double threshold, const TmIndexSnapshot* snapshot) {
+    if (snapshot && (snapshot->sourceLang() != sourceLang || snapshot->targetLang() != targetLang))
+        throw StateError(QStringLiteral("a lookup index snapshot of another language pair"));
     // One read of the database throughout: the texts all meet the memory as
     // it was when the call began, and the statements share one lock.
-    SQLite::Transaction snapshot(m_cache.database());
+    SQLite::Transaction read(m_cache.database());
     std::vector<QString> norms;
     norms.reserve(sourceTexts.size());
     for (const QString& text : sourceTexts) norms.push_back(normalizeForMatch(text));
@@ -451,11 +461,11 @@ std::vector<std::optional<TmMatch>> TmReader::bestMatches(const std::vector<QStr
             best[i] = TmMatch{*found, 1.0};
             continue;
         }
-        std::vector<TmMatch> matches = search(sourceTexts[i], sourceLang, targetLang, 1, threshold);
+        std::vector<TmMatch> matches = search(sourceTexts[i], sourceLang, targetLang, 1, threshold, snapshot);
         if (!matches.empty()) best[i] = std::move(matches.front());
     }
     m_cache.resetAll();
-    snapshot.commit();
+    read.commit();
     return best;
 }
 
@@ -645,9 +655,15 @@ std::vector<TmMatch> TmLookup::search(const QString& sourceText, const QString& 
 
 std::vector<std::optional<TmMatch>> TmLookup::bestMatches(const std::vector<QString>& sourceTexts,
                                                           const QString& sourceLang, const QString& targetLang,
-                                                          double threshold) {
+                                                          double threshold, const TmIndexSnapshot* index) {
     const auto use = m_use.claim();
-    return db::guarded(m_path, [&] { return m_reader->bestMatches(sourceTexts, sourceLang, targetLang, threshold); });
+    return db::guarded(m_path,
+                       [&] { return m_reader->bestMatches(sourceTexts, sourceLang, targetLang, threshold, index); });
+}
+
+std::shared_ptr<const TmIndexSnapshot> TmLookup::indexSnapshot(const QString& sourceLang, const QString& targetLang) {
+    const auto use = m_use.claim();
+    return db::guarded(m_path, [&] { return std::make_shared<const TmIndexSnapshot>(*m_db, sourceLang, targetLang); });
 }
 
 qint64 TmLookup::count() {

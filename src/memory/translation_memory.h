@@ -36,6 +36,7 @@ class StatementCache;
 namespace lumo {
 
 class TmCandidateIndex;
+class TmIndexSnapshot;
 class TmReader;
 class TmWriter;
 class TmLookup;
@@ -129,9 +130,19 @@ public:
     // search(text, sourceLang, targetLang, 1, threshold), none where that is
     // empty. Cheaper than one search() per text: the exact entries of all the
     // texts are read together, and a text with one gets no fuzzy lookup. The
-    // texts all meet the memory as it was when the call began.
+    // texts all meet the memory as it was when the call began; with an index
+    // snapshot of the language pair (see indexSnapshot()), the index as it
+    // was when the snapshot was taken, and the lookups read no index from
+    // the database. A snapshot of another language pair raises StateError.
     std::vector<std::optional<TmMatch>> bestMatches(const std::vector<QString>& sourceTexts, const QString& sourceLang,
-                                                    const QString& targetLang, double threshold);
+                                                    const QString& targetLang, double threshold,
+                                                    const TmIndexSnapshot* index = nullptr);
+    // The lookup index of the language pair read into memory, for
+    // bestMatches() over many texts: reading it costs about as much as a few
+    // hundred lookups from the database (a quarter of a second for 100,000
+    // entries), and each lookup from it costs a fraction of one. Immutable,
+    // so lookups on several threads may share it. Raises IoError.
+    std::shared_ptr<const TmIndexSnapshot> indexSnapshot(const QString& sourceLang, const QString& targetLang);
     qint64 count();
 
 private:

@@ -31,7 +31,7 @@ TEST(SimilarityTest, ScoresTrigramAndWordOverlap) {
 // One scorer against many texts gives what similarity() gives, to the bit:
 // shared and repeated trigrams and words, one-letter words, a text equal to
 // the query, empty ones, surrogate pairs and a long text that outgrows the
-// scorer's first table.
+// scorer's first table. No score is above the ceiling of the text's sizes.
 TEST(MatchScorerTest, ScoresEachTextAsSimilarityDoes) {
     QStringList numbered;
     for (int i = 0; i < 80; ++i) numbered << QStringLiteral("word%1").arg(i % 50);
@@ -44,10 +44,33 @@ TEST(MatchScorerTest, ScoresEachTextAsSimilarityDoes) {
         MatchScorer scorer(MatchFeatures::ofNormalized(normalizeForMatch(query)));
         for (const QString& text : texts) {
             const QString norm = normalizeForMatch(text);
-            const double expected = similarity(scorer.query(), MatchFeatures::ofNormalized(norm));
-            EXPECT_EQ(scorer.score(norm), expected) << query.toStdString() << " / " << text.toStdString();
+            const MatchFeatures features = MatchFeatures::ofNormalized(norm);
+            const double expected = similarity(scorer.query(), features);
+            EXPECT_EQ(scorer.score(norm), expected) << query.toStdString() << " / " << norm.toStdString();
+            if (!norm.isEmpty())
+                EXPECT_LE(expected, scorer.ceiling(features.trigrams.size(), features.words.size())) << norm.toStdString();
         }
     }
+}
+
+// The ceiling of a text's sizes: 1.0 for the query's own sizes, the score of
+// a text that holds all of the query (or the query all of it) otherwise.
+TEST(MatchScorerTest, CeilingIsTheScoreOfTheBestTextOfItsSizes) {
+    MatchScorer scorer(MatchFeatures::ofNormalized("open the file"));  // 15 trigrams, 3 words
+    struct Case {
+        size_t grams, words;
+        double expected;
+    } cases[] = {
+        {15, 3, 1.0},
+        {20, 4, 0.7 * 2.0 * 15 / 35 + 0.3 * 3.0 / 4.0},
+        {10, 2, 0.7 * 2.0 * 10 / 25 + 0.3 * 2.0 / 3.0},
+        {45, 0, 2.0 * 15 / 60},  // no words: the trigrams alone
+    };
+    for (const Case& c : cases) EXPECT_NEAR(scorer.ceiling(c.grams, c.words), c.expected, 1e-12) << c.grams;
+    // Every trigram and word of the query, and one trigram more ("e o").
+    EXPECT_EQ(scorer.ceiling(16, 3),
+              similarity(scorer.query(), MatchFeatures::ofNormalized("open the file open the file")));
+    EXPECT_EQ(MatchScorer(MatchFeatures::ofNormalized("")).ceiling(15, 3), 0.0);
 }
 
 TEST(TmMatchTest, PercentRoundsHalfAwayFromZero) {

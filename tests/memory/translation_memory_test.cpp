@@ -43,6 +43,27 @@ protected:
         return e;
     }
 
+    // The lookup's best matches of the texts, with the index read from the
+    // database and from a snapshot of it, are each the first of a search.
+    void expectFirstOfOneSearch(TmLookup& lookup, const std::vector<QString>& texts, const QString& targetLang,
+                                double threshold) {
+        const std::shared_ptr<const TmIndexSnapshot> snapshot = lookup.indexSnapshot("en", targetLang);
+        for (const TmIndexSnapshot* index : {static_cast<const TmIndexSnapshot*>(nullptr), snapshot.get()}) {
+            SCOPED_TRACE(index ? "index from a snapshot" : "index from the database");
+            const std::vector<std::optional<TmMatch>> best = lookup.bestMatches(texts, "en", targetLang, threshold, index);
+            ASSERT_EQ(best.size(), texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                SCOPED_TRACE(texts[i].toStdString());
+                const std::vector<TmMatch> one = tm().search(texts[i], "en", targetLang, 1, threshold);
+                ASSERT_EQ(best[i].has_value(), !one.empty());
+                if (!one.empty()) {
+                    EXPECT_EQ(best[i]->entry, one[0].entry);
+                    EXPECT_EQ(best[i]->score, one[0].score);
+                }
+            }
+        }
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<SqliteTranslationMemory> m_tm;
 };
@@ -155,9 +176,10 @@ TEST_F(TranslationMemoryTest, BestMatchSurvivesCommonWords) {
 }
 
 // The batch lookup of pre-translation answers each text as a search with
-// limit 1 does: exact entries, twins scoring 1.0 beside an exact entry and
-// used more, fuzzy matches and ties between them, misses, one-letter words,
-// other language pairs, texts that normalise to nothing, repeats.
+// limit 1 does, reading the index from the database or from a snapshot of it:
+// exact entries, twins scoring 1.0 beside an exact entry and used more, fuzzy
+// matches and ties between them, misses, one-letter words, other language
+// pairs, texts that normalise to nothing, repeats.
 TEST_F(TranslationMemoryTest, BestMatchesAreTheFirstOfOneSearchPerText) {
     for (const char* source : {"Save your work", "Delete the selected file", "Delete the selected files",
                                "Rename the selected file", "go go", "ab ab", "ab ab ab", "a b c", "a b c a b",
@@ -175,22 +197,43 @@ TEST_F(TranslationMemoryTest, BestMatchesAreTheFirstOfOneSearchPerText) {
     const std::unique_ptr<TmLookup> lookup = tm().openLookup();
     for (const auto& [targetLang, threshold] : {std::pair{"fa", 0.85}, std::pair{"fa", 0.5}, std::pair{"de", 0.85}}) {
         SCOPED_TRACE(std::string(targetLang) + " " + std::to_string(threshold));
-        const std::vector<std::optional<TmMatch>> best = lookup->bestMatches(texts, "en", targetLang, threshold);
-        ASSERT_EQ(best.size(), texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            SCOPED_TRACE(texts[i].toStdString());
-            const std::vector<TmMatch> one = tm().search(texts[i], "en", targetLang, 1, threshold);
-            ASSERT_EQ(best[i].has_value(), !one.empty());
-            if (!one.empty()) {
-                EXPECT_EQ(best[i]->entry, one[0].entry);
-                EXPECT_EQ(best[i]->score, one[0].score);
-            }
-        }
+        expectFirstOfOneSearch(*lookup, texts, targetLang, threshold);
     }
     // The twin ranks before the exact entry when there is room for both; a
     // search for one match gives the exact entry alone.
     EXPECT_EQ(tm().search("go go", "en", "fa", 2, 0.85)[0].entry.id, twin.id);
     EXPECT_EQ(tm().search("go go", "en", "fa", 1, 0.85)[0].entry.sourceText, "go go");
+}
+
+// Words shared by thousands of entries are read only around the query's
+// length, bucket by bucket outwards, when the query has many of them: a
+// snapshot of the index walks them alike, for short and long queries, near
+// and far from the stored lengths. A snapshot answers only for its own
+// language pair.
+TEST_F(TranslationMemoryTest, SnapshotLookupsReadCommonWordsAsTheDatabaseDoes) {
+    const QString common = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
+                           "sigma tau";  // 19 words: more postings each than a lookup reads of one
+    std::vector<TmEntry> batch;
+    for (int i = 0; i < 4000; ++i)
+        batch.push_back(pair(common + QStringLiteral(" %1 ").arg(i) + QString(i % 50, u'z'), "x"));
+    batch.push_back(pair("The zebra walks to the zoo.", "z"));
+    batch.push_back(pair("alpha beta", "z"));
+    tm().addMany(batch);
+    tm().add("alpha beta", "en", "Alpha", "de");
+    const std::vector<QString> texts = {common,
+                                        common + " 17 zzzzzzzzzzzzzzzzz",
+                                        common + " 3999 " + QString(45, u'z'),
+                                        "tau sigma rho pi omicron xi nu mu lambda kappa iota theta eta zeta 12",
+                                        common + " upsilon phi chi psi omega " + QString(120, u'q'),
+                                        "alpha beta gamma",
+                                        "the zebra walked to the zoo"};
+    const std::unique_ptr<TmLookup> lookup = tm().openLookup();
+    for (const double threshold : {0.3, 0.85}) {
+        SCOPED_TRACE(threshold);
+        expectFirstOfOneSearch(*lookup, texts, "fa", threshold);
+    }
+    const auto german = lookup->indexSnapshot("en", "de");
+    EXPECT_THROW(lookup->bestMatches(texts, "en", "fa", 0.85, german.get()), StateError);
 }
 
 TEST_F(TranslationMemoryTest, FailedBatchLeavesNothingBehind) {
