@@ -3,7 +3,9 @@
 #include "sync_server/account_service.h"
 #include "sync_server/server_secrets.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace lumo::server {
 
@@ -15,6 +17,71 @@ constexpr const char* kReachable =
     "m.account_id = $2))";
 
 [[noreturn]] void notFound() { throw ApiError(404, "project not found"); }
+
+// A unit as a push finds it and leaves it.
+struct UnitRow {
+    std::int64_t revision = 0;
+    std::int64_t baseRevision = 0;
+    std::string targetText;
+    std::string state;
+    bool deleted = false;
+    bool written = false;  // changed by this push
+};
+
+// Units per statement when a push reads or writes many: well under either
+// engine's limit of parameters.
+constexpr std::size_t kUnitsPerStatement = 500;
+
+// "$first, $first+1, …": `count` placeholders.
+std::string parameterList(std::size_t first, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += (i ? ", $" : "$") + std::to_string(first + i);
+    return out;
+}
+
+// The stored units of the project among `unitIds`, by id.
+std::unordered_map<std::string, UnitRow> storedUnits(SqlConnection& connection, const std::string& projectId,
+                                                     std::vector<std::string> unitIds) {
+    std::sort(unitIds.begin(), unitIds.end());
+    unitIds.erase(std::unique(unitIds.begin(), unitIds.end()), unitIds.end());
+    std::unordered_map<std::string, UnitRow> out;
+    for (std::size_t at = 0; at < unitIds.size(); at += kUnitsPerStatement) {
+        const std::size_t count = std::min(kUnitsPerStatement, unitIds.size() - at);
+        SqlParams params{projectId};
+        params.insert(params.end(), unitIds.begin() + std::ptrdiff_t(at), unitIds.begin() + std::ptrdiff_t(at + count));
+        const SqlRows rows = connection.query(
+            "SELECT unit_id, revision, base_revision, target_text, state, deleted FROM units WHERE project_id = $1 AND "
+            "unit_id IN (" + parameterList(2, count) + ')',
+            params);
+        for (const SqlRow& row : rows)
+            out[row.text(0)] = {row.integer(1), row.integer(2), row.text(3), row.text(4), row.flag(5), false};
+    }
+    return out;
+}
+
+// Writes the units named in `unitIds` as `units` holds them.
+void storeUnits(SqlConnection& connection, const std::string& projectId, const std::vector<std::string>& unitIds,
+                const std::unordered_map<std::string, UnitRow>& units) {
+    constexpr std::size_t kColumns = 6;
+    for (std::size_t at = 0; at < unitIds.size(); at += kUnitsPerStatement) {
+        const std::size_t count = std::min(kUnitsPerStatement, unitIds.size() - at);
+        SqlParams params{projectId};
+        params.reserve(1 + count * kColumns);
+        std::string rows;
+        for (std::size_t i = at; i < at + count; ++i) {
+            const UnitRow& unit = units.at(unitIds[i]);
+            rows += (i == at ? "($1, " : ", ($1, ") + parameterList(2 + (i - at) * kColumns, kColumns) + ')';
+            params.insert(params.end(), {unitIds[i], unit.targetText, unit.state, std::int64_t(unit.deleted),
+                                         unit.revision, unit.baseRevision});
+        }
+        connection.query(
+            "INSERT INTO units (project_id, unit_id, target_text, state, deleted, revision, base_revision) VALUES " + rows +
+                " ON CONFLICT (project_id, unit_id) DO UPDATE SET target_text = excluded.target_text, "
+                "state = excluded.state, deleted = excluded.deleted, revision = excluded.revision, "
+                "base_revision = excluded.base_revision",
+            params);
+    }
+}
 
 }  // namespace
 
@@ -36,45 +103,48 @@ PushVerdicts ProjectService::push(const std::string& accountId, const std::strin
     ConnectionPool::Lease connection = m_pool.acquire();
     SqlTransaction transaction(*connection);
     // Touching the project's row locks it, so pushes to one project take
-    // turns on every engine while other projects go on.
+    // turns on every engine while other projects go on. Every round trip to
+    // the database from here to the commit keeps the others waiting, so the
+    // units are read in one go, judged here and written in one go.
     const SqlRows project = connection->query(
         std::string("UPDATE projects SET revision = revision WHERE id IN (SELECT p.id FROM projects p WHERE ") +
             kReachable + ") RETURNING revision",
         {projectId, accountId});
     if (project.empty()) notFound();
-    std::int64_t revision = project.front().integer(0);
+    const std::int64_t before = project.front().integer(0);
+    std::int64_t revision = before;
+
+    std::vector<std::string> unitIds;
+    for (const UnitChange& change : changes) unitIds.push_back(change.unitId);
+    std::unordered_map<std::string, UnitRow> units = storedUnits(*connection, projectId, unitIds);
+    std::vector<std::string> written;  // the units the push changed, each once, in the order first changed
 
     PushVerdicts out;
     out.verdicts.reserve(changes.size());
     for (const UnitChange& change : changes) {
-        const SqlRows rows = connection->query(
-            "SELECT revision, base_revision, target_text, state, deleted FROM units WHERE project_id = $1 AND unit_id = $2",
-            {projectId, change.unitId});
-        const std::int64_t current = rows.empty() ? 0 : rows.front().integer(0);
+        const auto found = units.find(change.unitId);
+        const std::int64_t current = found == units.end() ? 0 : found->second.revision;
         if (change.baseRevision == current) {
             ++revision;
-            connection->query(
-                "INSERT INTO units (project_id, unit_id, target_text, state, deleted, revision, base_revision) "
-                "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (project_id, unit_id) DO UPDATE SET "
-                "target_text = excluded.target_text, state = excluded.state, deleted = excluded.deleted, "
-                "revision = excluded.revision, base_revision = excluded.base_revision",
-                {projectId, change.unitId, change.targetText, change.state, std::int64_t(change.deleted), revision,
-                 change.baseRevision});
+            if (found == units.end() || !found->second.written) written.push_back(change.unitId);
+            units[change.unitId] = {revision, change.baseRevision, change.targetText, change.state, change.deleted, true};
             out.verdicts.push_back({change.unitId, true, revision, 0, {}});
             continue;
         }
-        if (!rows.empty()) {
-            const SqlRow& unit = rows.front();
-            const bool repeated = unit.integer(1) == change.baseRevision && unit.text(2) == change.targetText &&
-                                  unit.text(3) == change.state && unit.flag(4) == change.deleted;
+        if (found != units.end()) {
+            const UnitRow& unit = found->second;
+            const bool repeated = unit.baseRevision == change.baseRevision && unit.targetText == change.targetText &&
+                                  unit.state == change.state && unit.deleted == change.deleted;
             if (repeated) {
                 out.verdicts.push_back({change.unitId, true, current, 0, {}});
                 continue;
             }
         }
-        out.verdicts.push_back({change.unitId, false, 0, current, rows.empty() ? std::string() : rows.front().text(2)});
+        out.verdicts.push_back(
+            {change.unitId, false, 0, current, found == units.end() ? std::string() : found->second.targetText});
     }
-    connection->query("UPDATE projects SET revision = $2 WHERE id = $1", {projectId, revision});
+    storeUnits(*connection, projectId, written, units);
+    if (revision != before) connection->query("UPDATE projects SET revision = $2 WHERE id = $1", {projectId, revision});
     transaction.commit();
     out.projectRevision = revision;
     return out;

@@ -61,6 +61,41 @@ TEST_P(SyncApiTest, AChangeSentAgainIsAcceptedOnceWithoutAConflict) {
     EXPECT_EQ(push(Json::array({change("u1", "یک", 0)}), owner).json["results"][0]["server_text"], "یکم");
 }
 
+TEST_P(SyncApiTest, EachChangeOfAPushSeesTheOnesBeforeItWhateverThePushesSize) {
+    // One unit several times in one push: each change is judged on what the ones before it left.
+    EXPECT_EQ(push(Json::array({change("u1", "a", 0), change("u1", "b", 1), change("u1", "a", 0), change("u1", "b", 1)}),
+                   owner)
+                  .json,
+              Json::parse(R"({"results":[
+        {"unit_id":"u1","accepted":true,"revision":1},
+        {"unit_id":"u1","accepted":true,"revision":2},
+        {"unit_id":"u1","accepted":false,"reason":"revision conflict","server_revision":2,"server_text":"b"},
+        {"unit_id":"u1","accepted":true,"revision":2}],
+        "project_revision":2})"));
+
+    // More units than one statement reads or writes: new ones, then every
+    // other one moved on while the rest conflict.
+    constexpr int kUnits = 1201;
+    Json created = Json::array(), moved = Json::array();
+    for (int i = 0; i < kUnits; ++i) {
+        created.push_back(change("m" + std::to_string(i), "t" + std::to_string(i), 0));
+        moved.push_back(change("m" + std::to_string(i), "n" + std::to_string(i), i % 2 ? 0 : 3 + i));
+    }
+    const Reply first = push(created, owner);
+    ASSERT_EQ(first.status, 200) << first.json.dump();
+    EXPECT_EQ(first.json["results"][kUnits - 1], Json::parse(R"({"unit_id":"m1200","accepted":true,"revision":1203})"));
+    const Reply second = push(moved, owner);
+    ASSERT_EQ(second.status, 200) << second.json.dump();
+    EXPECT_EQ(second.json["project_revision"], 2 + kUnits + 601);
+    EXPECT_EQ(second.json["results"][kUnits - 2],
+              Json::parse(R"({"unit_id":"m1199","accepted":false,"reason":"revision conflict","server_revision":1202,"server_text":"t1199"})"));
+    EXPECT_EQ(second.json["results"][kUnits - 1], Json::parse(R"({"unit_id":"m1200","accepted":true,"revision":1804})"));
+    const Json changed = pull(2 + kUnits, owner).json["changes"];
+    ASSERT_EQ(changed.size(), 601u);
+    EXPECT_EQ(changed[0], Json::parse(R"({"unit_id":"m0","target_text":"n0","state":"translated","revision":1204,"deleted":false})"));
+    EXPECT_EQ(pull(0, owner).json["changes"].size(), 1u + kUnits);
+}
+
 TEST_P(SyncApiTest, ProjectsOfOthersDoNotExistUntilShared) {
     const ServerUnderTest::Signed reviewer = server.signedIn("reviewer@example.com");
     push(Json::array({change("u1", "یک", 0)}), owner);
