@@ -49,8 +49,9 @@ std::string normalisedEmail(const std::string& email) {
     return out;
 }
 
-AccountService::AccountService(ConnectionPool& pool, Mailer& mailer, AccountPolicy policy, ServerClock clock)
-    : m_pool(pool), m_mailer(mailer), m_policy(policy), m_clock(std::move(clock)) {}
+AccountService::AccountService(ConnectionPool& pool, Mailer& mailer, AccountPolicy policy, ServerClock clock,
+                               LogSink log)
+    : m_pool(pool), m_mailer(mailer), m_policy(policy), m_clock(std::move(clock)), m_log(std::move(log)) {}
 
 void AccountService::limit(const char* action, const std::string& client, const std::string& email, int attempts) {
     const std::int64_t now = m_clock();
@@ -78,8 +79,9 @@ void AccountService::mailCode(const std::string& email, const std::string& code)
                            std::to_string(m_policy.codeLifetime / 60) +
                            " minutes.\r\n\r\nIf you did not ask for it, ignore this message.\r\n"});
     } catch (const std::exception& e) {
-        throw ApiError(503, std::string("the confirmation mail could not be sent; ask for a new code later (") + e.what() +
-                                ")");
+        // The sender's reason is for the administrator, not for whoever asked.
+        m_log("confirmation mail to " + email + " not sent: " + e.what());
+        throw ApiError(503, "the confirmation mail could not be sent; ask for a new code later");
     }
 }
 

@@ -14,6 +14,8 @@
 //   revokes the whole family.
 // - Sign-in, registration and the code requests are rate-limited per client
 //   address and per account (429 with the seconds to wait).
+// - Mail that cannot be sent: the request gets 503 and the log a line with
+//   the address and the sender's reason (never the code).
 //
 // Refusals are ApiError with the status and the detail the client expects.
 
@@ -61,7 +63,7 @@ std::string normalisedEmail(const std::string& email);
 
 class AccountService {
 public:
-    AccountService(ConnectionPool& pool, Mailer& mailer, AccountPolicy policy, ServerClock clock);
+    AccountService(ConnectionPool& pool, Mailer& mailer, AccountPolicy policy, ServerClock clock, LogSink log);
 
     // Creates an unconfirmed account and mails it a code; 409 "email already
     // registered", 422 for the passphrase rules.
@@ -89,6 +91,7 @@ private:
     Mailer& m_mailer;
     AccountPolicy m_policy;
     ServerClock m_clock;
+    LogSink m_log;
     RateLimiter m_limiter;
 };
 

@@ -29,4 +29,8 @@ private:
 using ServerClock = std::function<std::int64_t()>;
 ServerClock systemClock();
 
+// Where the server's log lines go; callable from any thread. A line never
+// holds a secret (passphrase, token, code, password).
+using LogSink = std::function<void(const std::string& line)>;
+
 }  // namespace lumo::server

@@ -74,7 +74,7 @@ LogSink stderrLog() {
     return [](const std::string& line) {
         static std::mutex mutex;
         std::lock_guard lock(mutex);
-        std::cerr << line << '\n' << std::flush;
+        std::cerr << utcNow() << ' ' << line << '\n' << std::flush;
     };
 }
 
@@ -110,7 +110,7 @@ HttpsServer::HttpsServer(SyncApi& api, HttpsOptions options, LogSink log)
         for (const auto& [key, value] : request.params) call.query.emplace(key, value);
         std::string failure;
         const ApiResponse answer = m_api.handle(call, &failure);
-        if (!failure.empty()) m_log(utcNow() + " internal failure on " + request.method + ' ' + request.path + ": " + failure);
+        if (!failure.empty()) m_log("internal failure on " + request.method + ' ' + request.path + ": " + failure);
         t_trace.accountId = answer.accountId;
         response.status = answer.status;
         if (answer.retryAfter) response.set_header("Retry-After", std::to_string(*answer.retryAfter));
@@ -137,7 +137,7 @@ HttpsServer::HttpsServer(SyncApi& api, HttpsOptions options, LogSink log)
                                           std::chrono::steady_clock::now() - t_trace.start)
                                           .count()) +
                        "ms";
-        m_log(utcNow() + ' ' + request.remote_addr + ' ' + request.method + ' ' + request.path + ' ' +
+        m_log(request.remote_addr + ' ' + request.method + ' ' + request.path + ' ' +
               std::to_string(response.status) + ' ' + duration + ' ' + std::to_string(response.body.size()) + "B" +
               (t_trace.accountId.empty() ? std::string() : " account=" + t_trace.accountId));
         t_trace = {};

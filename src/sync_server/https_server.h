@@ -2,8 +2,8 @@
 // The API over HTTPS (cpp-httplib with OpenSSL): a pool of request threads,
 // keep-alive, bodies refused with 413 once their declared length passes the
 // limit (nothing over it is kept), TLS 1.2 at least. One log line per request
-// (time, peer, method, path, status, duration, bytes out, account id); no
-// query, body or header value is ever logged.
+// (peer, method, path, status, duration, bytes out, account id); no query,
+// body or header value is ever logged.
 
 #include "sync_server/sync_api.h"
 
@@ -27,8 +27,7 @@ struct HttpsOptions {
     std::size_t maxBodyBytes = 32u << 20;
 };
 
-using LogSink = std::function<void(const std::string& line)>;
-// Lines to stderr.
+// Lines to stderr, each after the UTC time (2026-01-31T12:00:00Z).
 LogSink stderrLog();
 
 class HttpsServer {

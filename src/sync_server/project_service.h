@@ -1,14 +1,18 @@
 #pragma once
 // Server projects and their units.
 //
-// Every project has one revision counter. A push is one transaction: a
-// change whose base revision equals the unit's current revision (0 for a
-// unit never seen) is accepted with the next revision; the same change sent
-// again (same base revision, text, state and deleted flag as the one that
-// made the current revision) is accepted with that revision and nothing
-// new, so a client that never saw an answer can send it again; any other
-// change is refused as a revision conflict with the server's revision and
-// text. A pull gives every unit changed after a revision, in revision order.
+// Every project has one revision counter. A change whose base revision
+// equals the unit's current revision (0 for a unit never seen) is accepted
+// with the next revision; the same change sent again (same base revision,
+// text, state and deleted flag as the one that made the current revision) is
+// accepted with that revision and nothing new, so a client that never saw an
+// answer can send it again; any other change is refused as a revision
+// conflict with the server's revision and text. A push is applied whole or not at all, its changes judged one after
+// the other, and it is answered only once its transaction is committed.
+// Pushes to one project that arrive while another is being written wait and
+// are then written together, in the order they came, in one transaction: on
+// a busy project many pushes share one commit and one turn on the project's
+// lock. A pull gives every unit changed after a revision, in revision order.
 //
 // Only the owner and the accounts the project is shared with reach it; for
 // anyone else it does not exist (ApiError 404).
@@ -16,7 +20,10 @@
 #include "sync_server/api_error.h"
 #include "sync_server/sql_database.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lumo::server {
@@ -77,8 +84,20 @@ public:
     void share(const std::string& projectId, const std::string& email);
 
 private:
+    struct PendingPush;
+    struct PushQueue {
+        std::vector<PendingPush*> waiting;
+        bool writing = false;  // a thread is writing the pushes it took
+    };
+    // Judges and writes the pushes, in order, in one transaction; each gets
+    // its verdicts, or all get the failure.
+    void writeTogether(const std::string& projectId, const std::vector<PendingPush*>& pushes);
+
     ConnectionPool& m_pool;
     ServerClock m_clock;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueMoved;
+    std::unordered_map<std::string, PushQueue> m_queues;  // by project; only while pushes wait or are written
 };
 
 }  // namespace lumo::server

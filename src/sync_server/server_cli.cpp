@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <utility>
 #include <thread>
 
 namespace lumo::server {
@@ -31,6 +32,8 @@ struct Options {
     HttpsOptions https;
     std::string outbox;
     std::string mailFrom = "Lumo sync <noreply@localhost>";
+    SmtpOptions smtp;
+    std::string smtpPasswordFile;
     std::string portFile;
     AccountPolicy policy;
     std::string email, projectId;
@@ -74,21 +77,49 @@ sigset_t stopSignals() {
     return set;
 }
 
+constexpr const char* kSmtpPasswordVariable = "VELMORA_SMTP_PASSWORD";
+
+// The relay's password: the first line of --smtp-password-file, else the
+// environment variable. Never an argument, so no process list shows it.
+std::string smtpPassword(const Options& options) {
+    if (options.smtpPasswordFile.empty()) {
+        const char* env = std::getenv(kSmtpPasswordVariable);
+        return env ? env : "";
+    }
+    std::ifstream in(options.smtpPasswordFile, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        throw std::runtime_error("cannot read the SMTP password file " + options.smtpPasswordFile);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// SMTP when a relay is named, else the outbox folder; and the log's word for it.
+std::pair<std::unique_ptr<Mailer>, std::string> mailerOf(const Options& options) {
+    if (!options.smtp.url.empty()) {
+        SmtpOptions smtp = options.smtp;
+        smtp.from = options.mailFrom;
+        smtp.password = smtpPassword(options);
+        return {std::make_unique<SmtpMailer>(std::move(smtp)), "through " + options.smtp.url};
+    }
+    const std::filesystem::path outbox = options.outbox.empty() ? std::filesystem::path(dataFolder(options)) / "outbox"
+                                                                : std::filesystem::path(options.outbox);
+    return {std::make_unique<OutboxMailer>(outbox, options.mailFrom), "into " + outbox.string()};
+}
+
 void run(const Options& options) {
     const sigset_t signals = stopSignals();
+    const auto [mailer, mailRoute] = mailerOf(options);
     auto pool = openPool(options, options.https.threads);
-    OutboxMailer mailer(options.outbox.empty() ? std::filesystem::path(dataFolder(options)) / "outbox"
-                                               : std::filesystem::path(options.outbox),
-                        options.mailFrom);
-    AccountService accounts(*pool, mailer, options.policy, systemClock());
+    const LogSink log = stderrLog();
+    AccountService accounts(*pool, *mailer, options.policy, systemClock(), log);
     ProjectService projects(*pool, systemClock());
     SyncApi api(accounts, projects);
-    const LogSink log = stderrLog();
     HttpsServer server(api, options.https, log);
     const int port = server.bind();
     if (!options.portFile.empty()) std::ofstream(options.portFile) << port << '\n';
     log("listening on https://" + options.https.host + ':' + std::to_string(port) + " with " +
-        pool->location().display());
+        pool->location().display() + "; mail goes " + mailRoute);
 
     std::atomic<bool> served = false;
     std::thread waiter([&] {
@@ -182,8 +213,24 @@ int runServerCli(int argc, char** argv) {
     runCmd->add_option("--port-file", options.portFile, "Write the port bound to this file");
     runCmd->add_option("--threads", options.https.threads, "Request threads")->capture_default_str()->check(CLI::Range(1, 1024));
     runCmd->add_option("--max-body", options.https.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
-    runCmd->add_option("--outbox", options.outbox, "Folder for outgoing mail (default DATA/outbox)");
+    CLI::Option* outbox =
+        runCmd->add_option("--outbox", options.outbox, "Folder for outgoing mail (default DATA/outbox; not with --smtp-url)");
     runCmd->add_option("--mail-from", options.mailFrom, "Sender of the confirmation mail")->capture_default_str();
+    CLI::Option* smtpUrl = runCmd->add_option(
+        "--smtp-url", options.smtp.url,
+        "Send mail through this relay instead of the outbox: smtp://HOST:587 (STARTTLS required) or smtps://HOST:465");
+    smtpUrl->excludes(outbox);
+    runCmd->add_option("--smtp-user", options.smtp.user,
+                       std::string("User for the relay's AUTH; the password comes from $") + kSmtpPasswordVariable +
+                           " or --smtp-password-file, never from the command line")
+        ->needs(smtpUrl);
+    runCmd->add_option("--smtp-password-file", options.smtpPasswordFile,
+                       std::string("File whose first line is the relay's password (instead of $") +
+                           kSmtpPasswordVariable + ")")
+        ->needs(smtpUrl);
+    runCmd->add_option("--smtp-ca-file", options.smtp.caFile,
+                       "PEM authorities for the relay's certificate (default: the system's)")
+        ->needs(smtpUrl);
     runCmd->add_option("--access-lifetime", options.policy.accessLifetime, "Seconds an access token lives")
         ->capture_default_str()
         ->check(CLI::Range(1, 24 * 3600));

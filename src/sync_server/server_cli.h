@@ -1,7 +1,10 @@
 #pragma once
 // velmora-sync-server's command line:
 //   init                          make the data folder and the database tables
-//   run --cert F --key F [...]    serve the API over HTTPS until SIGTERM/SIGINT
+//   run --cert F --key F [...]    serve the API over HTTPS until SIGTERM/SIGINT;
+//                                 mail into the outbox or, with --smtp-url,
+//                                 through a relay (password from
+//                                 $VELMORA_SMTP_PASSWORD or --smtp-password-file)
 //   user list | verify EMAIL | disable EMAIL
 //   project list | share PROJECT EMAIL
 // Global: --data DIR (default $VELMORA_SYNC_DATA, else ./velmora-sync-data),

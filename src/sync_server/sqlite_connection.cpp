@@ -1,14 +1,35 @@
-// SqlConnection over SQLite (SQLiteCpp). "$1" is an SQLite parameter name of
-// its own, so statements bind by name and need no rewriting.
+// SqlConnection over SQLite (SQLiteCpp). A statement's "$1", "$2" … become
+// SQLite's numbered parameters "?1", "?2" …, bound by number: a push's long
+// statements have thousands, and a lookup by name would scan them all for
+// each one.
 
 #include "sync_server/sql_engines.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
+#include <cctype>
 #include <sqlite3.h>
 
 namespace lumo::server {
 
 namespace {
+
+// The statement with every $N outside quotes written ?N.
+std::string numberedParameters(std::string_view sql) {
+    std::string out(sql);
+    char quote = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (quote) {
+            if (c == quote) quote = 0;  // a doubled quote closes and reopens: the same to this scan
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '$' && i + 1 < out.size() && std::isdigit(static_cast<unsigned char>(out[i + 1]))) {
+            out[i] = '?';
+        }
+    }
+    return out;
+}
 
 class SqliteConnection final : public SqlConnection {
 public:
@@ -26,11 +47,11 @@ public:
 
     SqlRows query(std::string_view sql, const SqlParams& params) override {
         try {
-            SQLite::Statement statement(m_db, std::string(sql));
-            for (std::size_t i = 0; i < params.size(); ++i) {
-                const std::string name = "$" + std::to_string(i + 1);
-                const int index = statement.getIndex(name.c_str());
-                if (index == 0) continue;
+            SQLite::Statement statement(m_db, numberedParameters(sql));
+            // ?N is parameter N; those past the highest the statement names are not in it.
+            const std::size_t named = std::size_t(statement.getBindParameterCount());
+            for (std::size_t i = 0; i < std::min(params.size(), named); ++i) {
+                const int index = int(i + 1);
                 std::visit(
                     [&](const auto& value) {
                         using T = std::decay_t<decltype(value)>;

@@ -112,17 +112,17 @@ inline AccountPolicy testPolicy() {
 
 class ServerUnderTest {
 public:
-    explicit ServerUnderTest(const std::string& engine, AccountPolicy policy = testPolicy(), std::size_t maxBody = 32u << 20)
+    // Without a mailer, mail goes to the outbox folder.
+    explicit ServerUnderTest(const std::string& engine, AccountPolicy policy = testPolicy(), std::size_t maxBody = 32u << 20,
+                             std::unique_ptr<Mailer> otherMailer = nullptr)
         : location(freshDatabase(engine, m_dir.path())),
           pool(location, 8),
-          mailer(outbox().toStdString(), "test <sync@example.com>"),
-          accounts(pool, mailer, policy, clock()),
+          mailer(otherMailer ? std::move(otherMailer)
+                             : std::make_unique<OutboxMailer>(outbox().toStdString(), "test <sync@example.com>")),
+          accounts(pool, *mailer, policy, clock(), logSink()),
           projects(pool, clock()),
           api(accounts, projects),
-          m_https(api, httpsOptions(maxBody), [this](const std::string& line) {
-              std::lock_guard lock(m_logMutex);
-              m_log += line + '\n';
-          }) {
+          m_https(api, httpsOptions(maxBody), logSink()) {
         initialiseSchema(*pool.acquire());
         port = m_https.bind();
         m_thread = std::thread([this] { m_https.serve(); });
@@ -167,6 +167,12 @@ public:
     }
 
 private:
+    LogSink logSink() {
+        return [this](const std::string& line) {
+            std::lock_guard lock(m_logMutex);
+            m_log += line + '\n';
+        };
+    }
     HttpsOptions httpsOptions(std::size_t maxBody) {
         const TlsFiles tls = writeTlsFiles(m_dir.path());
         HttpsOptions options;
@@ -186,7 +192,7 @@ private:
 public:
     DatabaseLocation location;
     ConnectionPool pool;
-    OutboxMailer mailer;
+    std::unique_ptr<Mailer> mailer;
     AccountService accounts;
     ProjectService projects;
     SyncApi api;

@@ -1,9 +1,13 @@
 // Push and pull over the real HTTPS API, on both engines: revisions and
-// conflicts, a change sent again, who reaches a project, every signed-in
-// route without a live token of its own account, hostile and oversized
-// fields, and the shapes of malformed requests.
+// conflicts, a change sent again, pushes at once, who reaches a project,
+// every signed-in route without a live token of its own account, hostile and
+// oversized fields, and the shapes of malformed requests.
 
 #include "server_harness.h"
+
+#include <map>
+#include <mutex>
+#include <thread>
 
 using namespace lumo::server;
 using namespace lumo::server::testing;
@@ -59,6 +63,112 @@ TEST_P(SyncApiTest, AChangeSentAgainIsAcceptedOnceWithoutAConflict) {
     // Once the unit moved on, the old change is a conflict too.
     push(Json::array({change("u1", "یکم", 1)}), owner);
     EXPECT_EQ(push(Json::array({change("u1", "یک", 0)}), owner).json["results"][0]["server_text"], "یکم");
+}
+
+TEST_P(SyncApiTest, EachChangeOfAPushSeesTheOnesBeforeItWhateverThePushesSize) {
+    // One unit several times in one push: each change is judged on what the ones before it left.
+    EXPECT_EQ(push(Json::array({change("u1", "a", 0), change("u1", "b", 1), change("u1", "a", 0), change("u1", "b", 1)}),
+                   owner)
+                  .json,
+              Json::parse(R"({"results":[
+        {"unit_id":"u1","accepted":true,"revision":1},
+        {"unit_id":"u1","accepted":true,"revision":2},
+        {"unit_id":"u1","accepted":false,"reason":"revision conflict","server_revision":2,"server_text":"b"},
+        {"unit_id":"u1","accepted":true,"revision":2}],
+        "project_revision":2})"));
+
+    // More units than one statement reads or writes: new ones, then every
+    // other one moved on while the rest conflict.
+    constexpr int kUnits = 1201;
+    Json created = Json::array(), moved = Json::array();
+    for (int i = 0; i < kUnits; ++i) {
+        created.push_back(change("m" + std::to_string(i), "t" + std::to_string(i), 0));
+        moved.push_back(change("m" + std::to_string(i), "n" + std::to_string(i), i % 2 ? 0 : 3 + i));
+    }
+    const Reply first = push(created, owner);
+    ASSERT_EQ(first.status, 200) << first.json.dump();
+    EXPECT_EQ(first.json["results"][kUnits - 1], Json::parse(R"({"unit_id":"m1200","accepted":true,"revision":1203})"));
+    const Reply second = push(moved, owner);
+    ASSERT_EQ(second.status, 200) << second.json.dump();
+    EXPECT_EQ(second.json["project_revision"], 2 + kUnits + 601);
+    EXPECT_EQ(second.json["results"][kUnits - 2],
+              Json::parse(R"({"unit_id":"m1199","accepted":false,"reason":"revision conflict","server_revision":1202,"server_text":"t1199"})"));
+    EXPECT_EQ(second.json["results"][kUnits - 1], Json::parse(R"({"unit_id":"m1200","accepted":true,"revision":1804})"));
+    const Json changed = pull(2 + kUnits, owner).json["changes"];
+    ASSERT_EQ(changed.size(), 601u);
+    EXPECT_EQ(changed[0], Json::parse(R"({"unit_id":"m0","target_text":"n0","state":"translated","revision":1204,"deleted":false})"));
+    EXPECT_EQ(pull(0, owner).json["changes"].size(), 1u + kUnits);
+}
+
+TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
+    // Eight devices push three of five units at once, each on the revisions
+    // it last heard of. However the server lines them up, every accepted
+    // change has a revision of its own, the accepted changes of a unit form
+    // one chain, a refusal names a revision other than the one it was based
+    // on, and the server ends holding the last change of every chain.
+    constexpr int kDevices = 8, kPushes = 10, kUnits = 5;
+    struct Verdict {
+        std::string unit, text;
+        std::int64_t base = 0, revision = 0;
+        bool accepted = false;
+    };
+    std::mutex mutex;
+    std::vector<Verdict> verdicts;
+    std::vector<std::thread> devices;
+    for (int device = 0; device < kDevices; ++device)
+        devices.emplace_back([&, device] {
+            ApiClient client = server.client();
+            std::map<std::string, std::int64_t> known;
+            for (int round = 0; round < kPushes; ++round) {
+                Json changes = Json::array();
+                std::vector<Verdict> sent;
+                for (int i = 0; i < 3; ++i) {
+                    const std::string unit = "u" + std::to_string((device + round + i) % kUnits);
+                    const std::string text = std::to_string(device) + '/' + std::to_string(round) + '/' + std::to_string(i);
+                    changes.push_back(change(unit, text, known[unit]));
+                    sent.push_back({unit, text, known[unit]});
+                }
+                const Reply reply =
+                    client.post("/sync/push", {{"project_id", projectId}, {"changes", changes}}, owner.access);
+                ASSERT_EQ(reply.status, 200) << reply.json.dump();
+                for (std::size_t i = 0; i < sent.size(); ++i) {
+                    const Json& result = reply.json["results"][i];
+                    sent[i].accepted = result["accepted"];
+                    sent[i].revision = result[sent[i].accepted ? "revision" : "server_revision"];
+                    known[sent[i].unit] = sent[i].revision;
+                }
+                std::lock_guard lock(mutex);
+                verdicts.insert(verdicts.end(), sent.begin(), sent.end());
+            }
+        });
+    for (std::thread& device : devices) device.join();
+
+    std::map<std::string, std::map<std::int64_t, const Verdict*>> chains;  // unit -> revision -> accepted change
+    std::size_t accepted = 0;
+    for (const Verdict& v : verdicts) {
+        if (!v.accepted) {
+            EXPECT_NE(v.revision, v.base) << v.unit << " refused on its own revision";
+            continue;
+        }
+        ++accepted;
+        EXPECT_TRUE(chains[v.unit].emplace(v.revision, &v).second) << "revision " << v.revision << " given twice";
+    }
+    EXPECT_EQ(verdicts.size(), std::size_t(kDevices * kPushes * 3));
+    for (const auto& [unit, chain] : chains) {
+        std::int64_t previous = 0;
+        for (const auto& [revision, v] : chain) {
+            EXPECT_EQ(v->base, previous) << unit << " at " << revision;
+            previous = revision;
+        }
+    }
+    const Json stored = pull(0, owner).json["changes"];
+    ASSERT_EQ(stored.size(), chains.size());
+    for (const Json& unit : stored) {
+        const Verdict& last = *chains[unit["unit_id"]].rbegin()->second;
+        EXPECT_EQ(unit["revision"], last.revision);
+        EXPECT_EQ(unit["target_text"], last.text);
+    }
+    EXPECT_EQ(server.projects.list().front().revision, std::int64_t(accepted));
 }
 
 TEST_P(SyncApiTest, ProjectsOfOthersDoNotExistUntilShared) {
