@@ -25,6 +25,8 @@ constexpr double kPretranslateThreshold = 0.85;
 // second of work on an idle machine; progress is told after each).
 constexpr int kPretranslateThreads = 2;
 constexpr size_t kPretranslateRound = 1000;
+// Segments written to the project database between two passes of the event loop.
+constexpr size_t kAutosavePart = 500;
 
 // Whether pre-translation leaves the segment alone, counted in the report
 // when it says why: locked, without source text, with a tag at the top level
@@ -208,7 +210,8 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
         EventLoopYield yield;
         for (const auto& [segment, text] : wanted) {
             if (yield.due()) {
-                co_await yield.now();
+                auto pass = m_life.guard(yield.now());
+                co_await std::move(pass);
                 if (m_document.get() != document) co_return report;  // the project was closed meanwhile
             }
             if (skippedByPretranslation(document->segments()[segment], report)) continue;
@@ -224,6 +227,20 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
         report.averageScore = report.filled > 0 ? scoreSum / report.filled : 0.0;
         if (report.filled > 0) {
             m_exportPending = true;
+            // The filled segments go to the project database a part at a time,
+            // the event loop handed back between parts; the autosave then
+            // writes what is left and keeps its books as always.
+            std::vector<const Segment*> part;
+            for (size_t i = 0; m_project && i < document->segments().size(); ++i) {
+                if (const Segment& s = document->segments()[i]; !_isWritten(s)) part.push_back(&s);
+                if (part.size() < kAutosavePart) continue;
+                m_projects.saveSegments(m_project->id, part);
+                _markWritten(part);
+                part.clear();
+                auto pass = m_life.guard(yield.now());
+                co_await std::move(pass);
+                if (m_document.get() != document) co_return report;  // the project was closed meanwhile
+            }
             flushAutosave(true);
             if (!m_activeRef && !document->segments().empty()) m_activeRef = document->segments().front().ref();
         }

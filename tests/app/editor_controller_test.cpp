@@ -214,6 +214,32 @@ TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
     }
 }
 
+TEST(EditorControllerTest, APretranslationWrittenInPartsStoresEveryFilledSegment) {
+    // More filled segments than one part of the write, with one left empty
+    // between them: every filled one reaches the project database, at once.
+    ControllerFixture f;
+    f.memory.add(QStringLiteral("Save your work"), "en", QStringLiteral("کارتان را ذخیره کنید"), "fa", std::nullopt);
+    constexpr int kUnits = 1203;
+    QByteArray xliff = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+                       "target-language=\"fa\" original=\"app\"><body>";
+    for (int i = 0; i < kUnits; ++i)
+        xliff += QStringLiteral("<trans-unit id=\"u%1\"><source>%2</source></trans-unit>")
+                     .arg(i)
+                     .arg(i == 600 ? QStringLiteral("Nothing like it") : QStringLiteral("Save your work"))
+                     .toUtf8();
+    xliff += "</body></file></xliff>\n";
+    awaitTask(f.controller->openPath(f.write("many.xlf", xliff)));
+    ASSERT_EQ(f.controller->document()->segments().size(), size_t(kUnits));
+
+    EXPECT_EQ(awaitTask(f.controller->pretranslateFromTm()).filled, kUnits - 1);
+    const ProjectSession stored = f.projects.open(f.controller->project()->id);
+    for (int i = 0; i < kUnits; ++i) {
+        const Segment& s = stored.document->segments()[size_t(i)];
+        ASSERT_EQ(s.targetText(), i == 600 ? QString() : QStringLiteral("کارتان را ذخیره کنید")) << i;
+        ASSERT_EQ(s.state(), i == 600 ? SegmentState::initial : SegmentState::draft) << i;
+    }
+}
+
 TEST(PretranslateReportTest, PercentIsTheAverageScoreRoundedHalfAwayFromZero) {
     for (const auto& [average, percent] : {std::pair{0.0, 0}, std::pair{0.874, 87}, std::pair{0.875, 88},
                                            std::pair{0.9949, 99}, std::pair{1.0, 100}}) {
