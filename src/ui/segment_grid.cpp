@@ -220,8 +220,10 @@ void SegmentGrid::followActive() {
     } else {
         m_editor->sync();
     }
-    if (const Segment* s = segmentAt(m_activeRow))
-        m_source->setSource(sourceDisplay(*s), termHighlights(m_controller.termHitsFor(sourceDisplay(*s))));
+    if (const Segment* s = segmentAt(m_activeRow)) {
+        const QString source = sourceDisplay(*s);
+        m_source->setSource(source, termHighlights(m_controller.termHitsFor(source)));
+    }
     if (moved && m_activeRow >= 0) {
         scrollToRow(m_activeRow);
         QWidget* focus = QApplication::focusWidget();
