@@ -13,12 +13,16 @@ const QString kGeometry = QStringLiteral("window/geometry");
 const QString kLastProject = QStringLiteral("window/last_project");
 }  // namespace
 
-HostWindow::HostWindow(EditorPage* page, QString stateFile) : m_page(page), m_stateFile(std::move(stateFile)) {
+HostWindow::HostWindow(QString stateFile) : m_stateFile(std::move(stateFile)) {
     setWindowTitle(QStringLiteral("Lumo"));
     setLayoutDirection(Qt::RightToLeft);
     // Qt works in logical pixels and scales by the screen's device pixel ratio.
     setGeometry(10, 10, 1440, 900);
-    if (page) setCentralWidget(page);
+}
+
+void HostWindow::setPage(EditorPage* page) {
+    m_page = page;
+    setCentralWidget(page);
 }
 
 void HostWindow::showOnFirstFrame() {

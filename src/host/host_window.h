@@ -16,9 +16,13 @@ class EditorPage;
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // `page` becomes the window's content (may be null in tests of the frame).
     // `stateFile` keeps the window's place and the last project (none: nothing kept).
-    explicit HostWindow(EditorPage* page = nullptr, QString stateFile = {});
+    explicit HostWindow(QString stateFile = {});
+
+    // Makes `page` the window's content. The page is made with this window as
+    // its parent: a page moved into the window afterwards has every widget
+    // styled a second time.
+    void setPage(EditorPage* page);
 
     // Shows the window after the first pass of the event loop.
     void showOnFirstFrame();
@@ -33,7 +37,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    EditorPage* m_page;
+    EditorPage* m_page = nullptr;
     QString m_stateFile;
 };
 

@@ -139,9 +139,10 @@ int main(int argc, char** argv) {
                                  !offscreen && !screenshot);
 
     const auto clock = lumo::createSystemClock();
+    lumo::HostWindow window(screenshot ? QString() : QDir(dataFolder).filePath(QStringLiteral("window.ini")));
     auto* page = new lumo::EditorPage({*velmora.memory, *velmora.projects, *velmora.terminology}, dataFolder,
-                                      lumo::createFileGateway(), *clock);
-    lumo::HostWindow window(page, screenshot ? QString() : QDir(dataFolder).filePath(QStringLiteral("window.ini")));
+                                      lumo::createFileGateway(), *clock, &window);
+    window.setPage(page);
 
     if (screenshot) {
         // The screenshot opens what it is given itself, to wait for it.

@@ -8,27 +8,22 @@
 #include "ui/design_tokens.h"
 #include "settings/settings_store.h"
 #include "ui/app_shell.h"
+#include "ui/document_area.h"
 #include "ui/document_tabs.h"
-#include "ui/document_preview.h"
-#include "ui/document_views.h"
 #include "ui/editor_commands.h"
 #include "ui/icons.h"
 #include "ui/import_state.h"
 #include "ui/notice.h"
 #include "ui/projects_dashboard.h"
-#include "ui/quality_views.h"
 #include "ui/segment_grid.h"
 #include "ui/ribbon.h"
 #include "ui/status_bar.h"
-#include "ui/tm_panel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QMimeData>
 #include <QUrl>
 #include <QProgressBar>
@@ -87,13 +82,11 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(m_dashboard, &ProjectsDashboard::openSample, this, &EditorPage::openSample);
     connect(m_dashboard, &ProjectsDashboard::openPackage, this, &EditorPage::openProjectFile);
     connect(m_import, &ImportState::importRequested, this, [this] { importFile(); });
-    connect(m_tabs, &DocumentTabs::viewChosen, this, &EditorPage::setView);
     connect(m_controller.get(), &EditorController::changed, this, &EditorPage::refresh);
     // Going to the background writes what is pending.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) writePending();
     });
-    setTmPanel(new TmPanel(*this));
     refreshIcons();
     refresh();
 }
@@ -141,80 +134,41 @@ QWidget* EditorPage::buildBody() {
     m_main->addWidget(m_dashboard);
     m_import = new ImportState(m_main);
     m_main->addWidget(m_import);
-    m_main->addWidget(buildDocumentArea());
     // The layout follows the window down to its narrowest: the main areas
     // adapt to their width instead of holding the window wide.
-    for (QWidget* area : {static_cast<QWidget*>(m_dashboard), static_cast<QWidget*>(m_import), m_document})
+    for (QWidget* area : {static_cast<QWidget*>(m_dashboard), static_cast<QWidget*>(m_import)})
         area->setMinimumSize(1, 1);
     column->addWidget(m_main, 1);
     return body;
 }
 
-QWidget* EditorPage::buildDocumentArea() {
-    m_document = new QWidget(m_main);
-    auto* row = new QHBoxLayout(m_document);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(0);
-    m_tabs = new DocumentTabs(m_document);
-    column->addWidget(m_tabs);
-    m_views = new QStackedWidget(m_document);
-    column->addWidget(m_views, 1);
-    row->addLayout(column, 1);
-    m_tmSlot = new QWidget(m_document);
-    auto* tm = new QHBoxLayout(m_tmSlot);
-    tm->setContentsMargins(0, 0, 0, 0);
-    tm->setSpacing(0);
-    auto* line = new QFrame(m_tmSlot);
-    line->setProperty("vdivider", true);
-    tm->addWidget(line);
-    m_tmSlot->hide();
-    row->addWidget(m_tmSlot);
-
-    m_segments = new SegmentTableModel(*m_controller, this);
-    m_grid = new SegmentGrid(*m_controller, m_views);
-    connect(this, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
-    connect(this, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
-    connect(m_grid, &SegmentGrid::aiRequested, this, [this] { aiSuggestion(); });
-    connect(m_grid, &SegmentGrid::stateRequested, this, &EditorPage::setSegmentState);
-    connect(m_grid, &SegmentGrid::addTermRequested, this, [this](const QString& selection) { addTermFromSelection(selection); });
-    setDocumentView(DocumentView::editor, m_grid);
-    auto* preview = new PreviewView(*m_controller, createReadingView(*m_segments, m_views), m_views);
-    connect(this, &EditorPage::refreshed, preview, &PreviewView::refresh);
-    setDocumentView(DocumentView::preview, preview);
-    setDocumentView(DocumentView::quality, new QualityView(*this));
-    return m_document;
-}
-
-void EditorPage::setDocumentView(DocumentView view, QWidget* widget) {
-    QWidget*& slot = m_viewWidgets[int(view)];
-    if (slot == widget) return;
-    if (slot) {
-        m_views->removeWidget(slot);
-        slot->deleteLater();
+DocumentArea& EditorPage::documentArea() {
+    if (!m_document) {
+        m_document = new DocumentArea(*this, m_main);
+        m_document->setMinimumSize(1, 1);
+        m_document->applySettings(int(std::lround(m_settings.editorFontSize)), m_settings.showTags);
+        m_main->addWidget(m_document);
     }
-    slot = widget;
-    m_views->addWidget(widget);
-    if (view == m_view) m_views->setCurrentWidget(widget);
+    return *m_document;
 }
 
-SegmentGrid* EditorPage::grid() const { return m_grid; }
+void EditorPage::setDocumentView(DocumentView view, QWidget* widget) { documentArea().setView(view, widget); }
 
-QWidget* EditorPage::documentView(DocumentView view) const { return m_viewWidgets[int(view)]; }
+SegmentGrid* EditorPage::grid() { return documentArea().grid(); }
+
+DocumentTabs& EditorPage::documentTabs() { return documentArea().tabs(); }
+
+QWidget* EditorPage::documentView(DocumentView view) { return documentArea().view(view); }
 
 void EditorPage::setTmPanel(QWidget* panel) {
-    if (m_tmPanel) m_tmPanel->deleteLater();
-    m_tmPanel = panel;
-    m_tmSlot->layout()->addWidget(panel);
+    documentArea().setTmPanel(panel);
     refresh();
 }
 
-bool EditorPage::tmPanelShown() const { return m_tmSlot->isVisibleTo(const_cast<EditorPage*>(this)); }
+bool EditorPage::tmPanelShown() const { return m_document && m_document->tmPanelShown(); }
 
 void EditorPage::setView(DocumentView view) {
     m_view = view;
-    m_views->setCurrentWidget(m_viewWidgets[int(view)]);
     refresh();
 }
 
@@ -247,10 +201,7 @@ void EditorPage::reloadSettings() {
         m_settings = AppSettings();  // the built-in defaults
     }
     m_showTmPanel = m_settings.showTmPanel;
-    if (m_grid) {
-        m_grid->setFontSize(int(std::lround(m_settings.editorFontSize)));
-        m_grid->setShowTags(m_settings.showTags);
-    }
+    if (m_document) m_document->applySettings(int(std::lround(m_settings.editorFontSize)), m_settings.showTags);
     refresh();
 }
 
@@ -272,12 +223,11 @@ void EditorPage::refresh() {
         m_dashboard->setProjects(c.recentProjects());
         m_main->setCurrentWidget(m_dashboard);
     } else {
-        m_main->setCurrentWidget(m_document);
+        m_main->setCurrentWidget(&documentArea());
     }
-    m_segments->refresh();
-    m_tabs->setState(m_view, c.qaErrorCount() + c.qaWarningCount());
-    m_tmSlot->setVisible(document && !c.isPending() && m_showTmPanel && m_tmPanel &&
-                         width() >= metrics::tmPanelFrom);
+    if (m_document)
+        m_document->refresh(m_view, c.qaErrorCount() + c.qaWarningCount(),
+                            document && !c.isPending() && m_showTmPanel && width() >= metrics::tmPanelFrom);
     Q_EMIT refreshed();
 }
 
@@ -298,7 +248,7 @@ void EditorPage::refreshIcons() {
     m_commands->refreshIcons();
     m_shell->refreshIcons();
     m_status->refreshIcons();
-    m_tabs->refreshIcons();
+    if (m_document) m_document->refreshIcons();
     m_dashboard->refreshIcons();
     m_import->refreshIcons();
     const Palette& p = Tokens::colors();
@@ -314,6 +264,15 @@ void EditorPage::changeEvent(QEvent* event) {
         refreshIcons();
         m_shell->setDark(Tokens::isDark());
     }
+}
+
+// The document's part is made once the page is on screen: the first frame
+// does not wait for it, and the first document shown finds it ready.
+void EditorPage::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (m_painted) return;
+    m_painted = true;
+    QTimer::singleShot(0, this, [this] { documentArea(); });
 }
 
 void EditorPage::dragEnterEvent(QDragEnterEvent* event) {

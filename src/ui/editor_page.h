@@ -4,10 +4,10 @@
 // whenever the controller changes, holds the keyboard shortcuts and connects
 // every button to one controller command with its notice.
 //
-// Slots for the parts built elsewhere:
-// - setDocumentView(view, widget): the editor grid, the previews and the
-//   quality view (a read-only segment table, a reading list and a QA list
-//   stand in their places until then);
+// The document's part (DocumentArea: the grid, the previews, the quality
+// list and the memory panel) is made when a document is first shown, or in
+// the first idle moment after the page's first paint. Its slots:
+// - setDocumentView(view, widget): replaces the widget of one view;
 // - setTmPanel(widget): the memory panel beside the document (shown with a
 //   document, a project that is not pending, the panel switched on and a
 //   window at least 1200 pixels wide);
@@ -20,7 +20,6 @@
 #include "ui/dialog_launcher.h"
 #include "ui/page_state.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -32,6 +31,7 @@ class QToolButton;
 namespace lumo {
 
 class AppShell;
+class DocumentArea;
 class DocumentTabs;
 class EditorCommands;
 class ImportState;
@@ -40,7 +40,6 @@ class OcrOfferDialog;
 class ProjectsDashboard;
 class Ribbon;
 class SegmentGrid;
-class SegmentTableModel;
 class StatusBar;
 
 struct PageStores {
@@ -72,13 +71,15 @@ public:
     NoticeHost& notices() { return *m_notices; }
     EditorCommands& commands() { return *m_commands; }
     // The translation grid; null once another editor view was installed.
-    SegmentGrid* grid() const;
+    // Like every accessor of the document's part, it makes that part when it
+    // is not made yet.
+    SegmentGrid* grid();
     AppShell& shell() { return *m_shell; }
     StatusBar& statusBar() { return *m_status; }
     Ribbon& ribbon() { return *m_ribbon; }
     ProjectsDashboard& dashboard() { return *m_dashboard; }
     ImportState& importState() { return *m_import; }
-    DocumentTabs& documentTabs() { return *m_tabs; }
+    DocumentTabs& documentTabs();
     QProgressBar* busyLine() const { return m_busyLine; }
     QWidget* errorBanner() const { return m_errorBanner; }
     QLabel* errorText() const { return m_errorText; }
@@ -87,7 +88,7 @@ public:
 
     // ---- slots -------------------------------------------------------------------
     void setDocumentView(DocumentView view, QWidget* widget);
-    QWidget* documentView(DocumentView view) const;
+    QWidget* documentView(DocumentView view);
     void setTmPanel(QWidget* panel);
     bool tmPanelShown() const;
     DocumentView view() const { return m_view; }
@@ -151,10 +152,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildBody();
-    QWidget* buildDocumentArea();
+    // The document's part, made at its first use.
+    DocumentArea& documentArea();
     void refresh();
     void applyWidth();
     void refreshIcons();
@@ -180,15 +183,8 @@ private:
     QStackedWidget* m_main;
     ProjectsDashboard* m_dashboard;
     ImportState* m_import;
-    QWidget* m_document;
-    DocumentTabs* m_tabs;
-    QStackedWidget* m_views;
-    QWidget* m_viewWidgets[3] = {};
-    QWidget* m_tmSlot;
-    QPointer<QWidget> m_tmPanel;
-    SegmentTableModel* m_segments;
-    QPointer<SegmentGrid> m_grid;  // gone once another editor view is installed
-    bool m_refreshQueued = false;
+    DocumentArea* m_document = nullptr;
+    bool m_painted = false;
 };
 
 }  // namespace lumo

@@ -176,7 +176,8 @@ void EditorPage::setSegmentState(const Segment& segment, SegmentState state) {
 void EditorPage::showRefusal(const std::optional<QString>& refusal) {
     if (refusal) m_notices->show(*refusal);
     // The caret goes back to the target the command left.
-    if (m_controller->activeSegment()) m_grid->editor()->field()->setFocus(Qt::OtherFocusReason);
+    if (!m_controller->activeSegment()) return;
+    if (SegmentGrid* editor = grid()) editor->editor()->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorPage::configureAiFromSettings() {
