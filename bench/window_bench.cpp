@@ -25,7 +25,8 @@ namespace {
 
 constexpr int kRuns = 9;
 
-// The reference: a bare window, reporting its first paint as velmora does.
+// The reference: a bare window, reporting its first frame as velmora does,
+// once the frame's painting is over.
 int bareWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     struct Window : QWidget {
@@ -33,8 +34,10 @@ int bareWindow(int argc, char** argv) {
         void paintEvent(QPaintEvent*) override {
             if (seen) return;
             seen = true;
-            std::cout << "first frame" << std::endl;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                std::cout << "first frame" << std::endl;
+                QCoreApplication::quit();
+            });
         }
     } window;
     window.setWindowTitle(QStringLiteral("bare"));

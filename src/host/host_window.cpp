@@ -1,7 +1,9 @@
 #include "host/host_window.h"
 
 #include "ui/editor_page.h"
+#include "ui/icons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QSettings>
 #include <QTimer>
@@ -59,6 +61,13 @@ void HostWindow::closeEvent(QCloseEvent* event) {
     }
     keepState();
     event->accept();
+}
+
+void HostWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (m_painted) return;
+    m_painted = true;
+    QTimer::singleShot(0, this, [] { QApplication::setWindowIcon(lumo::windowIcon()); });
 }
 
 }  // namespace lumo

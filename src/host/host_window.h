@@ -2,7 +2,8 @@
 // The program's top-level window: titled "Lumo", 1440x900 logical pixels at
 // (10, 10) unless a size and place were kept from the last run, right to
 // left, created hidden and shown once the event loop has drawn its first
-// frame, so no empty window flashes. Closing it asks the page first (the
+// frame, so no empty window flashes. The program's icon is drawn once that
+// frame is painted. Closing it asks the page first (the
 // leave guard) and keeps the window's place and the open project for the
 // next start.
 
@@ -35,10 +36,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     EditorPage* m_page = nullptr;
     QString m_stateFile;
+    bool m_painted = false;
 };
 
 }  // namespace lumo

@@ -70,7 +70,8 @@ QCoro::Task<> shoot(const lumo::HostOptions& options, lumo::EditorPage& page, lu
 }
 
 // For the start benchmark: with VELMORA_FIRST_FRAME_EXIT set, the program
-// prints "first frame" once the window has painted and quits.
+// prints "first frame" once the window's first frame is painted, children
+// and all (the window's own paint event comes before theirs), and quits.
 class FirstFrameExit : public QObject {
 public:
     using QObject::QObject;
@@ -79,8 +80,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            std::cout << "first frame" << std::endl;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                std::cout << "first frame" << std::endl;
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }

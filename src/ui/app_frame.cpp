@@ -1,6 +1,5 @@
 #include "ui/app_frame.h"
 
-#include "ui/icons.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -28,7 +27,6 @@ bool prepareApplication(QApplication& app) {
     QApplication::setFont(font);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QApplication::setWindowIcon(windowIcon());
     auto* translator = new QTranslator(&app);
     const bool found = translator->load(QLocale(QLocale::Persian), QStringLiteral("qtbase"), QStringLiteral("_"),
                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -18,7 +18,7 @@ namespace lumo {
 // The program's version: the CMake project version, the one source of it.
 QString lumoVersion();
 
-// Names, version, desktop file, window icon, fonts, locale, Qt's Persian
+// Names, version, desktop file, fonts, locale, Qt's Persian
 // translations and right to left. Call once, right after the application
 // object is made. False when Qt's Persian translations were not found (the
 // program still runs, with Qt's English button texts).

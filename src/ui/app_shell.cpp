@@ -3,6 +3,7 @@
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
+#include "ui/widget_state.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -36,11 +37,6 @@ QFrame* divider(QWidget* parent, bool vertical = false) {
     auto* line = new QFrame(parent);
     line->setProperty(vertical ? "vdivider" : "divider", true);
     return line;
-}
-
-void repolish(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 }  // namespace
@@ -218,6 +214,9 @@ QToolButton* AppShell::sidebarEntry(ShellSection section) const { return m_sideb
 QToolButton* AppShell::drawerEntry(ShellSection section) const { return m_drawerEntries[int(section)]; }
 
 void AppShell::setState(const ShellState& state) {
+    // The page sets its state at every redraw; most leave the shell as it is.
+    if (m_stateShown && state == m_state) return;
+    m_stateShown = true;
     m_state = state;
     for (int i = 0; i < 4; ++i) {
         const bool current = state.section && *state.section == kSections[i].section;
@@ -252,31 +251,34 @@ void AppShell::setDark(bool dark) {
 }
 
 void AppShell::setWindowWidth(int width) {
+    const bool sameClass = m_stateShown && widthClassOf(width) == m_class;
     m_width = width;
+    if (sameClass) return;
     layoutForWidth();
+    refreshIcons();
 }
 
 void AppShell::layoutForWidth() {
     m_class = widthClassOf(m_width);
     const bool compact = m_class == WidthClass::compact;
     const bool expanded = m_class == WidthClass::expanded;
-    m_sidebar->setVisible(!compact);
-    m_sidebarLine->setVisible(!compact);
+    setShown(m_sidebar, !compact);
+    setShown(m_sidebarLine, !compact);
     m_sidebar->setFixedWidth(expanded ? metrics::sidebarExpanded : metrics::sidebarCollapsed);
     for (QToolButton* entry : m_sidebarEntries)
         entry->setToolButtonStyle(expanded ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     if (!compact) closeDrawer();
-    m_menu->setVisible(compact);
-    m_headerLogo->setVisible(compact);
+    setShown(m_menu, compact);
+    setShown(m_headerLogo, compact);
     m_header->setFixedHeight(compact ? metrics::headerHeightCompact : metrics::headerHeight);
     QFont titleFont = m_title->font();
     titleFont.setPointSize(compact ? metrics::fontTitleCompact : metrics::fontTitle);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_subtitle->setVisible(!compact);
-    m_progressBox->setVisible(!compact && m_state.progress.has_value());
-    m_headerLine->setVisible(!compact && m_state.progress.has_value());
-    m_saveChip->setVisible(!compact && m_state.unsaved.has_value());
+    setShown(m_subtitle, !compact);
+    setShown(m_progressBox, !compact && m_state.progress.has_value());
+    setShown(m_headerLine, !compact && m_state.progress.has_value());
+    setShown(m_saveChip, !compact && m_state.unsaved.has_value());
     if (m_state.signedIn)
         m_account->setText(compact ? QString()
                                    : (m_state.accountEmail.isEmpty() ? messages::accountFallback()

@@ -66,6 +66,7 @@ private:
     bool m_dark = false;
     int m_width = 1440;
     WidthClass m_class = WidthClass::expanded;
+    bool m_stateShown = false;  // a state was laid out once
     QString m_iconsKey;  // what the icons were last drawn for
 
     QWidget* m_sidebar;

@@ -18,6 +18,7 @@
 #include "ui/segment_grid.h"
 #include "ui/ribbon.h"
 #include "ui/status_bar.h"
+#include "ui/widget_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,8 +214,8 @@ void EditorPage::refresh() {
     m_shell->setDark(Tokens::isDark());
     m_commands->update(c);
     m_status->setState(statusBarStateOf(c, width()));
-    m_busyLine->setVisible(c.busy());
-    m_errorBanner->setVisible(c.error().has_value());
+    setShown(m_busyLine, c.busy());
+    setShown(m_errorBanner, c.error().has_value());
     m_errorText->setText(c.error().value_or(QString()));
     if (c.isPending()) {
         m_import->setProject(c.displayName(), c.sourceLanguage(), c.targetLanguage());

@@ -4,6 +4,7 @@
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -229,9 +230,13 @@ ProjectsDashboard::ProjectsDashboard(QWidget* parent) : QWidget(parent) {
     m_filter = new QLineEdit(this);
     m_filter->setProperty("dense", true);
     m_filter->setPlaceholderText(messages::filterProjects());
-    m_filter->setClearButtonEnabled(true);
     m_filter->setMaximumWidth(360);
     column->addWidget(m_filter);
+    // The filter's clear button draws Lumo's own icon (the style's one is
+    // looked up in the desktop's icon theme, on disk, at start).
+    m_clearFilter = m_filter->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_clearFilter->setVisible(false);
+    connect(m_clearFilter, &QAction::triggered, m_filter, &QLineEdit::clear);
 
     m_model = new ProjectListModel(this);
     m_proxy = new QSortFilterProxyModel(this);
@@ -241,6 +246,7 @@ ProjectsDashboard::ProjectsDashboard(QWidget* parent) : QWidget(parent) {
     connect(m_delegate, &ProjectCardDelegate::openRequested, this, &ProjectsDashboard::openProject);
     connect(m_delegate, &ProjectCardDelegate::deleteRequested, this, &ProjectsDashboard::deleteProject);
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clearFilter->setVisible(!text.isEmpty());
         m_proxy->setFilterFixedString(text.trimmed());
         showBody();
     });
@@ -339,6 +345,7 @@ void ProjectsDashboard::setAvailableWidth(int width) {
 
 void ProjectsDashboard::refreshIcons() {
     m_emptyIcon->setPixmap(iconPixmap(IconName::folder, Tokens::colors().textFaint, 56, devicePixelRatioF()));
+    m_clearFilter->setIcon(lumoIcon(IconName::close, Tokens::colors().textMuted));
     m_cards->viewport()->update();
 }
 

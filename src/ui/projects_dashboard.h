@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+class QAction;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -108,6 +109,7 @@ private:
     QPushButton* m_package;
     QPushButton* m_new;
     QLineEdit* m_filter;
+    QAction* m_clearFilter;
     QStackedWidget* m_body;
     QListView* m_cards;
     QLabel* m_noMatch;

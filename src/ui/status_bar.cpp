@@ -4,6 +4,7 @@
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
 #include "ui/spinner.h"
+#include "ui/widget_state.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,8 +98,11 @@ void StatusBar::refreshIcons() {
 }
 
 void StatusBar::setState(const StatusBarState& state) {
+    // The page sets the state at every redraw; most leave the bar as it is.
+    if (m_stateShown && state == m_state) return;
+    m_stateShown = true;
     m_state = state;
-    m_busy->setVisible(state.busy);
+    setShown(m_busy, state.busy);
     qDeleteAll(m_cells);
     m_cells.clear();
     for (int i = 0; i < state.info.size(); ++i) {
@@ -111,24 +115,22 @@ void StatusBar::setState(const StatusBarState& state) {
         m_cells << cell;
         m_cellsLayout->addWidget(cell);
     }
-    m_syncSpinner->setVisible(state.syncing);
+    setShown(m_syncSpinner, state.syncing);
     m_sync->setText(state.syncLabel);
     m_sync->setToolTip(state.syncTooltip);
     m_sync->setEnabled(state.syncEnabled && !state.syncing);
     m_sync->setProperty("active", state.syncEnabled && !state.syncing);
-    m_sync->style()->unpolish(m_sync);
-    m_sync->style()->polish(m_sync);
+    repolish(m_sync);
     refreshIcons();
-    m_conflicts->setVisible(state.conflicts > 0);
+    setShown(m_conflicts, state.conflicts > 0);
     m_conflicts->setText(messages::persianDigits(state.conflicts));
-    m_error->setVisible(!state.compact);
-    m_path->setVisible(!state.compact);
+    setShown(m_error, !state.compact);
+    setShown(m_path, !state.compact);
     m_error->setToolTip(state.error.value_or(QString()));
     m_path->setToolTip(state.path.value_or(QString()));
     // Normal layout: the cells keep their width and the error fills the rest;
     // compact: the cells alone, scrolling sideways.
     m_row->layout()->invalidate();
-    m_row->layout()->activate();
     const int rowWidth = m_row->layout()->sizeHint().width();
     m_scroll->setMinimumWidth(state.compact ? 0 : rowWidth);
     m_scroll->setMaximumWidth(state.compact ? QWIDGETSIZE_MAX : rowWidth);

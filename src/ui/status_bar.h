@@ -40,6 +40,7 @@ private:
     void elide();
 
     StatusBarState m_state;
+    bool m_stateShown = false;  // a state was shown once
     QScrollArea* m_scroll;
     QWidget* m_row;
     QHBoxLayout* m_cellsLayout;
