@@ -217,6 +217,12 @@ void EditorPage::refresh() {
     setShown(m_busyLine, c.busy());
     setShown(m_errorBanner, c.error().has_value());
     m_errorText->setText(c.error().value_or(QString()));
+    // The document's part is brought up to date before it shows, so it is
+    // laid out once, at its final width.
+    if (document && !c.isPending()) documentArea();
+    if (m_document)
+        m_document->refresh(m_view, c.qaErrorCount() + c.qaWarningCount(),
+                            document && !c.isPending() && m_showTmPanel && width() >= metrics::tmPanelFrom);
     if (c.isPending()) {
         m_import->setProject(c.displayName(), c.sourceLanguage(), c.targetLanguage());
         m_main->setCurrentWidget(m_import);
@@ -224,11 +230,8 @@ void EditorPage::refresh() {
         m_dashboard->setProjects(c.recentProjects());
         m_main->setCurrentWidget(m_dashboard);
     } else {
-        m_main->setCurrentWidget(&documentArea());
+        m_main->setCurrentWidget(m_document);
     }
-    if (m_document)
-        m_document->refresh(m_view, c.qaErrorCount() + c.qaWarningCount(),
-                            document && !c.isPending() && m_showTmPanel && width() >= metrics::tmPanelFrom);
     Q_EMIT refreshed();
 }
 

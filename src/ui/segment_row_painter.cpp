@@ -15,6 +15,15 @@ namespace lumo {
 
 namespace {
 
+// The length of the runs' plain text, without making that text.
+qsizetype plainLength(const RunList& runs) {
+    qsizetype length = 0;
+    for (const RunPtr& run : runs)
+        length += run->isText() ? static_cast<const TextRun&>(*run).text().size()
+                                : plainLength(static_cast<const InlineRun&>(*run).children());
+    return length;
+}
+
 constexpr int kPad = metrics::spaceS;
 // Rows whose layouts are kept beyond those in view: a few pages either side.
 constexpr size_t kKeptRows = 400;
@@ -152,9 +161,10 @@ int SegmentRowPainter::estimate(const Segment& segment) const {
         const int count = std::max(1, int(std::ceil(qreal(length) * m_charWidth / std::max(1, width))));
         return std::max(int(std::ceil(count * m_lineHeight)), m_minLineHeight);
     };
-    // The plain texts, tags left out: nothing is encoded for a row that may never be shown.
-    return rowHeight(m_metrics.stacked, lines(segment.sourceText().size(), m_sourceWidth),
-                     lines(std::max<qsizetype>(1, segment.targetText().size()), m_targetWidth), m_badgeHeight);
+    // The plain texts' lengths, tags left out: nothing is encoded or even
+    // copied for a row that may never be shown.
+    return rowHeight(m_metrics.stacked, lines(plainLength(segment.source()), m_sourceWidth),
+                     lines(std::max<qsizetype>(1, plainLength(segment.target())), m_targetWidth), m_badgeHeight);
 }
 
 SegmentRowPainter::LaidOut& SegmentRowPainter::laidOut(int row, const Segment& segment) {
