@@ -3,9 +3,8 @@
 // (10, 10) unless a size and place were kept from the last run, right to
 // left, created hidden and shown once the event loop has drawn its first
 // frame, so no empty window flashes. The program's icon is drawn once that
-// frame is painted. Closing it asks the page first (the
-// leave guard) and keeps the window's place and the open project for the
-// next start.
+// frame is painted. Closing it asks the page first (the leave guard) and
+// keeps the window's place and the open project for the next start.
 
 #include <QMainWindow>
 #include <optional>

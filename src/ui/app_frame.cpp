@@ -1,6 +1,5 @@
 #include "ui/app_frame.h"
 
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>

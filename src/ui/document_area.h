@@ -34,7 +34,6 @@ public:
     void setView(DocumentView view, QWidget* widget);
     QWidget* view(DocumentView view) const { return m_viewWidgets[int(view)]; }
     void setTmPanel(QWidget* panel);
-    bool hasTmPanel() const { return m_tmPanel != nullptr; }
     bool tmPanelShown() const;
 
     // Redraws from the controller: the view in front, the QA count on its tab,
