@@ -1,7 +1,8 @@
 // The window's speed, each figure beside a reference measured in the same run:
 // - start to the first painted frame of velmora with 200 projects in the data
-//   folder, against a bare Qt Widgets window (this program started again as
-//   "bare"); both are whole processes, from start to first paint;
+//   folder, against a bare Qt Widgets window (bare_window.cpp, a program
+//   linked to Qt Widgets alone); both are whole processes, from start to
+//   first paint;
 // - the longest gap between two ticks of a 16 ms timer while a 50,000-segment
 //   XLIFF is imported through the editor page, against the same timer idle.
 
@@ -24,27 +25,6 @@
 namespace {
 
 constexpr int kRuns = 9;
-
-// The reference: a bare window, reporting its first frame as velmora does,
-// once the frame's painting is over.
-int bareWindow(int argc, char** argv) {
-    QApplication app(argc, argv);
-    struct Window : QWidget {
-        bool seen = false;
-        void paintEvent(QPaintEvent*) override {
-            if (seen) return;
-            seen = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::cout << "first frame" << std::endl;
-                QCoreApplication::quit();
-            });
-        }
-    } window;
-    window.setWindowTitle(QStringLiteral("bare"));
-    window.resize(1440, 900);
-    window.show();
-    return app.exec();
-}
 
 double millisToFirstFrame(const QString& program, const QStringList& arguments, const QString& dataFolder) {
     QProcess process;
@@ -114,8 +94,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "bare") == 0) return bareWindow(argc, argv);
-
     QTemporaryDir dir;
     const QString data = dir.filePath("data");
     {
@@ -127,7 +105,7 @@ int main(int argc, char** argv) {
     }
     std::vector<double> lumo, bare;
     for (int i = 0; i < kRuns; ++i) {
-        bare.push_back(millisToFirstFrame(QString::fromLocal8Bit(argv[0]), {"bare"}, data));
+        bare.push_back(millisToFirstFrame(QStringLiteral(LUMO_BARE_WINDOW_PATH), {}, data));
         lumo.push_back(millisToFirstFrame(QStringLiteral(LUMO_VELMORA_PATH), {}, data));
     }
     std::cout << "start to first frame, median of " << kRuns << ": velmora with 200 projects " << median(lumo)

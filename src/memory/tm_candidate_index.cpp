@@ -113,8 +113,7 @@ private:
 TmCandidateIndex::~TmCandidateIndex() = default;
 
 TmCandidateIndex::TmCandidateIndex(db::StatementCache& cache)
-    : m_overlaps(std::make_unique<OverlapTable>(OverlapTable::Kind::hashed, size_t(kPostingBudget))),
-      m_cache(cache) {
+    : m_cache(cache) {
     SQLite::Database& db = m_cache.database();
     db.exec("CREATE TABLE IF NOT EXISTS tm_match_entries (ref INTEGER PRIMARY KEY, entry_id TEXT NOT NULL, "
             "source_norm TEXT NOT NULL)");
@@ -497,6 +496,10 @@ std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::_candidates(Index& in
 
 std::vector<TmCandidateIndex::Candidate> TmCandidateIndex::candidates(const QString& sourceLang, const QString& targetLang,
                                                   const MatchFeatures& query, const QSet<QString>& excluded, int cap) {
+    // Made at the first lookup: the table is large, and a memory that is
+    // opened but never searched (a start, a script's single command) should
+    // not pay for it.
+    if (!m_overlaps) m_overlaps = std::make_unique<OverlapTable>(OverlapTable::Kind::hashed, size_t(kPostingBudget));
     StoredIndex index(m_cache, sourceLang, targetLang);
     return _candidates(index, *m_overlaps, query, excluded, cap);
 }

@@ -138,7 +138,7 @@ private:
     template <typename Index>
     qint64 _scan(Index& index, const QueryTerm& t, int queryGrams, qint64 allowance, OverlapTable& overlaps);
 
-    std::unique_ptr<OverlapTable> m_overlaps;        // reused by every lookup of the database
+    std::unique_ptr<OverlapTable> m_overlaps;        // reused by every lookup of the database, made by the first
     std::unique_ptr<OverlapTable> m_directOverlaps;  // and of snapshots, made for the largest met
     db::StatementCache& m_cache;
     // The running batch: the next entry key (0 until asked for), the term of

@@ -3,6 +3,7 @@
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/editor_commands.h"
+#include "ui/widget_state.h"
 
 #include <QAction>
 #include <QFrame>
@@ -18,8 +19,13 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Placed while still empty: the scroll area sizes what it is given at
+    // once, and the buttons are measured only when the window lays them out,
+    // styled.
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("ribbon"));
+    setWidget(content);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(metrics::spaceS, 4, metrics::spaceS, 2);
     row->setSpacing(metrics::spaceS);
@@ -50,7 +56,7 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
             button->setProperty("emphasised", action->property("emphasised"));
             button->setFocusPolicy(Qt::TabFocus);
             // A command that does not apply to the open document is hidden with its action.
-            button->setVisible(action->isVisible());
+            setShown(button, action->isVisible());
             connect(action, &QAction::visibleChanged, button, [button, action] { button->setVisible(action->isVisible()); });
             m_buttons << button;
             buttons->addWidget(button);
@@ -63,9 +69,14 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
         row->addLayout(column);
     }
     row->addStretch();
-    setWidget(content);
     setNarrow(false);
 }
+
+QSize Ribbon::sizeHint() const {
+    return QSize(QScrollArea::sizeHint().width(), widget()->sizeHint().height() + (m_narrow ? 10 : 4));
+}
+
+QSize Ribbon::minimumSizeHint() const { return QSize(QScrollArea::minimumSizeHint().width(), sizeHint().height()); }
 
 QToolButton* Ribbon::button(const QAction* action) const {
     for (QToolButton* b : m_buttons)
@@ -79,8 +90,7 @@ void Ribbon::setNarrow(bool narrow) {
         b->setIconSize(narrow ? QSize(26, 26) : QSize(20, 20));
         b->setFixedWidth(narrow ? 60 : 84);
     }
-    widget()->adjustSize();
-    setFixedHeight(widget()->sizeHint().height() + (narrow ? 10 : 4));
+    updateGeometry();
 }
 
 }  // namespace lumo

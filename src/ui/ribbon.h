@@ -21,6 +21,9 @@ public:
     void setNarrow(bool narrow);
     bool narrow() const { return m_narrow; }
     QToolButton* button(const QAction* action) const;
+    // As high as the buttons over their captions; as wide as it is let.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     QList<QToolButton*> m_buttons;

@@ -10,10 +10,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 
 namespace lumo {
+
+// The leading cells' scroll area: exactly as wide as its row, or, compact,
+// as wide as the bar leaves it, scrolling. The row is measured when the bar
+// is laid out, so its cells are measured once, styled, and not at every state.
+class CellScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setCompact(bool compact) {
+        m_compact = compact;
+        setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_compact ? QSize(0, sizeHint().height()) : sizeHint(); }
+
+private:
+    bool m_compact = false;
+};
 
 namespace {
 
@@ -43,7 +60,7 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     outer->addLayout(bar);
 
     // The leading part scrolls sideways in the compact layout.
-    m_scroll = new QScrollArea(this);
+    m_scroll = new CellScroll(this);
     m_scroll->setObjectName(QStringLiteral("statusScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,6 +68,7 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_row = new QWidget(m_scroll);
     m_row->setObjectName(QStringLiteral("statusBar"));
+    m_scroll->setWidget(m_row);  // while empty: the scroll area measures what it is given
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(metrics::spaceS);
@@ -73,7 +91,6 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     m_conflicts->setProperty("badge", QStringLiteral("danger"));
     row->addWidget(m_conflicts);
     row->addStretch();
-    m_scroll->setWidget(m_row);
     bar->addWidget(m_scroll);
 
     m_error = new QLabel(this);
@@ -130,10 +147,7 @@ void StatusBar::setState(const StatusBarState& state) {
     m_path->setToolTip(state.path.value_or(QString()));
     // Normal layout: the cells keep their width and the error fills the rest;
     // compact: the cells alone, scrolling sideways.
-    m_row->layout()->invalidate();
-    const int rowWidth = m_row->layout()->sizeHint().width();
-    m_scroll->setMinimumWidth(state.compact ? 0 : rowWidth);
-    m_scroll->setMaximumWidth(state.compact ? QWIDGETSIZE_MAX : rowWidth);
+    m_scroll->setCompact(state.compact);
     elide();
 }
 

@@ -9,11 +9,11 @@
 
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
 class QToolButton;
 
 namespace lumo {
 
+class CellScroll;
 class Spinner;
 
 class StatusBar : public QWidget {
@@ -41,7 +41,7 @@ private:
 
     StatusBarState m_state;
     bool m_stateShown = false;  // a state was shown once
-    QScrollArea* m_scroll;
+    CellScroll* m_scroll;
     QWidget* m_row;
     QHBoxLayout* m_cellsLayout;
     Spinner* m_busy;
