@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 namespace {
@@ -60,36 +61,41 @@ QByteArray xliffOf(int units) {
 }
 
 // Times each event the loop delivers, so the longest gap can be put down to
-// the event that held the loop: its receiver and type.
+// the events that held the loop in it: their receivers and types.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
-        if (m_depth++ > 0) {
+        if (m_depth++ > 0 || !recording) {
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
             return handled;
         }
-        QElapsedTimer clock;
-        clock.start();
+        const auto start = std::chrono::steady_clock::now();
         const int type = int(event->type());  // the event may be gone after delivery
         const QString name = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('#') +
                              receiver->objectName();
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms > longestMs) {
-            longestMs = ms;
-            longest = name + QStringLiteral(" event ") + QString::number(type);
-        }
+        const auto end = std::chrono::steady_clock::now();
+        if (end - start >= std::chrono::milliseconds(1))
+            events.push_back({start, end, name + QStringLiteral(" event ") + QString::number(type)});
         return handled;
     }
-    double longestMs = 0;
-    QString longest;
+    struct Delivery {
+        std::chrono::steady_clock::time_point start, end;
+        QString what;
+    };
+    bool recording = false;
+    std::vector<Delivery> events;  // those of a millisecond or more
 
 private:
     int m_depth = 0;
 };
+
+double millisBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 
 }  // namespace
 
@@ -132,10 +138,21 @@ int main(int argc, char** argv) {
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
     });
-    app.longestMs = 0;
-    const double importing = lumo::bench::longestGapMs([&] { lumo::awaitTask(page.importPath(big)); });
-    std::cout << "longest gap between 16 ms ticks: importing 50,000 segments " << importing << " ms, idle " << idle
-              << " ms (" << page.controller().totalCount() << " segments opened); the longest event while importing: "
-              << app.longest.toStdString() << ", " << app.longestMs << " ms" << std::endl;
+    app.recording = true;
+    const lumo::bench::Gap importing = lumo::bench::longestGap([&] { lumo::awaitTask(page.importPath(big)); });
+    app.recording = false;
+    std::cout << "longest gap between 16 ms ticks: importing 50,000 segments " << importing.ms << " ms, idle " << idle
+              << " ms (" << page.controller().totalCount() << " segments opened)" << std::endl;
+    const auto longest = std::max_element(app.events.begin(), app.events.end(), [](const auto& a, const auto& b) {
+        return a.end - a.start < b.end - b.start;
+    });
+    if (longest != app.events.end())
+        std::cout << "the longest event while importing: " << longest->what.toStdString() << ", "
+                  << millisBetween(longest->start, longest->end) << " ms" << std::endl;
+    std::cout << "in the longest gap (ms from its first tick):" << std::endl;
+    for (const auto& e : app.events)
+        if (e.end > importing.from && e.start < importing.to)
+            std::cout << "  " << millisBetween(importing.from, e.start) << " to " << millisBetween(importing.from, e.end)
+                      << ": " << e.what.toStdString() << std::endl;
     return 0;
 }

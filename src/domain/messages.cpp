@@ -45,6 +45,9 @@ QString pdfMostlyNotLatin() {
         "بیشتر متن استخراج\u200cشده لاتین نیست؛ PDFهای فارسی/عربی در این نسخه پشتیبانی نمی\u200cشوند و ممکن است ناقص باشند.");
 }
 QString pdfStreamNotInflated() { return QStringLiteral("یک جریان فشرده باز نشد و نادیده گرفته شد."); }
+QString pdfReaderNotLoaded(const QString& reason) {
+    return QStringLiteral("خواننده\u200cی PDF بارگذاری نشد: ") + reason;
+}
 QString textFileEmpty() { return QStringLiteral("فایل متنی خالی است."); }
 QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
 QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }

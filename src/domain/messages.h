@@ -34,6 +34,7 @@ QString pdfNoTextLayer();        // no stream at all: likely a scan
 QString pdfNoTextExtracted();    // no line of text: likely a scan
 QString pdfMostlyNotLatin();     // note: most lines are not Latin text
 QString pdfStreamNotInflated();  // note: a compressed stream was skipped
+QString pdfReaderNotLoaded(const QString& reason);  // the Poppler module could not be loaded
 QString textFileEmpty();         // فایل متنی خالی است.
 QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
 QString bilingualSourceHeader();  // مبدأ / Source

@@ -1,6 +1,6 @@
 #include "filters/pdf_text_layer.h"
 
-#include <poppler-qt6.h>
+#include "poppler/poppler_loader.h"
 
 namespace lumo {
 
@@ -63,16 +63,6 @@ QString withPlainLetters(const QList<char32_t>& cps) {
     return out;
 }
 
-void silencePoppler() {
-    static const bool silenced = [] {
-        // Damaged files make Poppler print its repair attempts; the filter
-        // reports its own outcome instead.
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
-        return true;
-    }();
-    (void)silenced;
-}
-
 }  // namespace
 
 QString visualToLogical(const QString& line) {
@@ -110,25 +100,9 @@ QString visualToLogical(const QString& line) {
 }
 
 std::optional<std::vector<QString>> popplerTextLines(const QByteArray& file) {
-    silencePoppler();
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(file);
-    if (!document || document->isLocked()) return std::nullopt;
-    std::vector<QString> lines;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page) continue;
-        QString drawn;
-        for (const auto& word : page->textList()) {
-            drawn += word->text();
-            if (word->nextWord()) {
-                if (word->hasSpaceAfter()) drawn += u' ';
-                continue;
-            }
-            lines.push_back(visualToLogical(drawn));
-            drawn.clear();
-        }
-        if (!drawn.isEmpty()) lines.push_back(visualToLogical(drawn));
-    }
+    std::optional<std::vector<QString>> lines = poppler::module().drawnLines(file);
+    if (lines)
+        for (QString& line : *lines) line = visualToLogical(line);
     return lines;
 }
 

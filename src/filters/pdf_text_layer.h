@@ -11,7 +11,8 @@
 namespace lumo {
 
 // The raw lines of every page, or nothing when Poppler cannot open the file
-// (damaged beyond repair, or locked).
+// (damaged beyond repair, or locked). Raises LumoError when the PDF reader
+// cannot be loaded.
 std::optional<std::vector<QString>> popplerTextLines(const QByteArray& file);
 
 // A line whose characters are in the order they were drawn, left to right,

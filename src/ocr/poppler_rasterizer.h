@@ -1,5 +1,5 @@
 #pragma once
-// PdfRasterizer over Poppler (linked into the program).
+// PdfRasterizer over Poppler (through the Poppler module, loaded on first use).
 
 #include "ocr/pdf_rasterizer.h"
 
@@ -12,7 +12,8 @@ public:
     std::unique_ptr<RasterDocument> open(const QByteArray& pdf) const override;
 };
 
-// The file the loader took the Poppler library from.
+// The file the loader took the Poppler library from; empty when the module
+// cannot be loaded.
 QString popplerLibraryPath();
 
 }  // namespace lumo

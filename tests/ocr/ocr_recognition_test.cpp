@@ -2,6 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/messages.h"
+#include "filters/pdf_text_layer.h"
 #include "ocr/ocr_pipeline.h"
 #include "ocr/poppler_rasterizer.h"
 #include "scan_pdf.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <poppler-qt6.h>
 #include "async/await_task.h"
 
 using namespace lumo;
@@ -23,9 +23,9 @@ OcrRunner systemRunner() { return OcrRunner(locateOcrModules(QString())); }
 TEST(OcrRecognition, ReadsEnglishLinesOfAScanWithoutTextLayer) {
     const QByteArray pdf = makeScanPdf({{"Hello translation world", "Second line 42"}});
     // The page is a picture only: the PDF's own text layer is empty.
-    const auto document = Poppler::Document::loadFromData(pdf);
-    ASSERT_TRUE(document);
-    EXPECT_TRUE(document->page(0)->text(QRectF()).trimmed().isEmpty());
+    const auto layer = popplerTextLines(pdf);
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->empty());
 
     const OcrRunner runner = systemRunner();
     ASSERT_TRUE(runner.isAvailable());
