@@ -6,9 +6,11 @@
 #include "ui/widget_state.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace lumo {
@@ -20,6 +22,7 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    horizontalScrollBar()->installEventFilter(this);
     // Placed while still empty: the scroll area sizes what it is given at
     // once, and the buttons are measured only when the window lays them out,
     // styled.
@@ -73,7 +76,16 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) 
 }
 
 QSize Ribbon::sizeHint() const {
-    return QSize(QScrollArea::sizeHint().width(), widget()->sizeHint().height() + (m_narrow ? 10 : 4));
+    // Taller by the scroll bar while it shows, so it never covers the captions.
+    const QScrollBar* bar = horizontalScrollBar();
+    const int barHeight = bar->isVisibleTo(this) ? bar->sizeHint().height() : 0;
+    return QSize(QScrollArea::sizeHint().width(), widget()->sizeHint().height() + (m_narrow ? 10 : 4) + barHeight);
+}
+
+bool Ribbon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize Ribbon::minimumSizeHint() const { return QSize(QScrollArea::minimumSizeHint().width(), sizeHint().height()); }

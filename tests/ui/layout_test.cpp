@@ -58,6 +58,11 @@ TEST(LayoutTest, ShellStatusBarDashboardAndRibbonFollowTheWidth) {
         EXPECT_EQ(f.page->dashboard().stacked(), c.stackedDashboard);
         EXPECT_EQ(f.page->dashboard().sampleButton()->isVisible(), !c.stackedDashboard);
         EXPECT_EQ(f.page->ribbon().narrow(), c.narrowRibbon);
+        // Scrolling sideways or not, the buttons and captions show whole:
+        // the scroll bar takes room of its own (made once it shows).
+        QApplication::processEvents();
+        const Ribbon& ribbon = f.page->ribbon();
+        EXPECT_GE(ribbon.viewport()->height(), ribbon.widget()->sizeHint().height());
     }
 }
 
