@@ -3,7 +3,6 @@
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
-#include "ui/widget_state.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -278,6 +277,7 @@ ProjectsDashboard::ProjectsDashboard(QWidget* parent) : QWidget(parent) {
     m_body->addWidget(m_empty);
     column->addWidget(m_body, 1);
     setAvailableWidth(1200);
+    showBody();
 }
 
 QWidget* ProjectsDashboard::buildEmptyState() {
@@ -321,25 +321,16 @@ void ProjectsDashboard::setProjects(std::vector<ProjectSummary> projects) {
 int ProjectsDashboard::visibleProjectCount() const { return m_proxy->rowCount(); }
 
 void ProjectsDashboard::showBody() {
-    // Chosen when the dashboard shows: a stack shows its page at once, styled
-    // and laid out, even inside a hidden window, and the window's start would
-    // pay for the empty state's page before the projects are listed.
-    if (!isVisible()) return;
     const bool none = m_model->rowCount() == 0;
-    setShown(m_filter, !none);
+    m_filter->setVisible(!none);
     m_body->setCurrentWidget(none ? m_empty : m_proxy->rowCount() == 0 ? static_cast<QWidget*>(m_noMatch) : m_cards);
-}
-
-void ProjectsDashboard::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    showBody();
 }
 
 void ProjectsDashboard::setAvailableWidth(int width) {
     m_stacked = width < metrics::stackedDashboardBelow;
     m_header->setDirection(m_stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_actions->setDirection(m_stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    setShown(m_sample, !m_stacked);
+    m_sample->setVisible(!m_stacked);
     for (QPushButton* b : {m_package, m_new})
         b->setSizePolicy(m_stacked ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_filter->setMaximumWidth(m_stacked ? QWIDGETSIZE_MAX : 360);
