@@ -77,9 +77,7 @@ public:
                              receiver->objectName();
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        const auto end = std::chrono::steady_clock::now();
-        if (end - start >= std::chrono::milliseconds(1))
-            events.push_back({start, end, name + QStringLiteral(" event ") + QString::number(type)});
+        events.push_back({start, std::chrono::steady_clock::now(), name + QStringLiteral(" event ") + QString::number(type)});
         return handled;
     }
     struct Delivery {
@@ -87,7 +85,7 @@ public:
         QString what;
     };
     bool recording = false;
-    std::vector<Delivery> events;  // those of a millisecond or more
+    std::vector<Delivery> events;
 
 private:
     int m_depth = 0;
@@ -149,10 +147,24 @@ int main(int argc, char** argv) {
     if (longest != app.events.end())
         std::cout << "the longest event while importing: " << longest->what.toStdString() << ", "
                   << millisBetween(longest->start, longest->end) << " ms" << std::endl;
+    // The events of a millisecond or more one by one, the shorter ones summed,
+    // and what is left: time the loop spent outside any event.
     std::cout << "in the longest gap (ms from its first tick):" << std::endl;
-    for (const auto& e : app.events)
-        if (e.end > importing.from && e.start < importing.to)
-            std::cout << "  " << millisBetween(importing.from, e.start) << " to " << millisBetween(importing.from, e.end)
-                      << ": " << e.what.toStdString() << std::endl;
+    int shortCount = 0;
+    double shortMs = 0, eventMs = 0;
+    for (const auto& e : app.events) {
+        if (e.end <= importing.from || e.start >= importing.to) continue;
+        const double ms = millisBetween(std::max(e.start, importing.from), std::min(e.end, importing.to));
+        eventMs += ms;
+        if (ms < 1) {
+            ++shortCount;
+            shortMs += ms;
+            continue;
+        }
+        std::cout << "  " << millisBetween(importing.from, e.start) << " to " << millisBetween(importing.from, e.end)
+                  << ": " << e.what.toStdString() << std::endl;
+    }
+    std::cout << "  " << shortCount << " shorter events, " << shortMs << " ms in all; outside events "
+              << importing.ms - eventMs << " ms" << std::endl;
     return 0;
 }
