@@ -72,8 +72,12 @@ void EditorController::openProject(const QString& id) {
 
 QCoro::Task<> EditorController::openPath(QString path) {
     if (m_busy) co_return;
-    const OpenedXliff opened = m_gateway->open(path);  // a read failure reaches the caller
-    auto import = _importSource(opened.bytes, opened.name, opened.path, true);
+    // Read on a worker: a large file would hold the window for as long as
+    // reading it takes. A read failure reaches the caller.
+    auto reading = m_life.guard(runOnWorker([path] { return readWholeFile(path); }));
+    const QByteArray bytes = co_await std::move(reading);
+    if (m_busy) co_return;  // another command began while the file was read
+    auto import = _importSource(bytes, QFileInfo(path).fileName(), path, true);
     co_await std::move(import);
     if (m_project && !m_error) m_gateway->setCurrentPath(path);
 }

@@ -6,12 +6,6 @@
 
 namespace lumo {
 
-OpenedXliff FileGateway::open(const QString& path) {
-    QByteArray bytes = readWholeFile(path);
-    m_currentPath = path;
-    return {QFileInfo(path).fileName(), std::move(bytes), path};
-}
-
 std::optional<QString> FileGateway::save(XliffDocument& document, const std::vector<const Segment*>& changed,
                                          bool forceDialog, const QString& suggestedName) {
     std::optional<QString> target = m_currentPath;

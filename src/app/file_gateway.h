@@ -1,7 +1,8 @@
 #pragma once
-// Every open and save dialog and every whole-file read and write of the editor
-// goes through the gateway. The dialogs are the only platform part: the desktop
-// program asks with Qt's file dialogs, tests answer them directly.
+// Every open and save dialog of the editor, every whole-file write and the
+// reading of what a dialog picked go through the gateway. The dialogs are the
+// only platform part: the desktop program asks with Qt's file dialogs, tests
+// answer them directly.
 
 #include "xliff/xliff_document.h"
 
@@ -29,14 +30,11 @@ public:
     virtual ~FileGateway() = default;
 
     // The file the open project was last read from or written to: its XLIFF
-    // (open(), save()) or its export in the source format (exportBinary());
+    // (set once it opened, save()) or its export in the source format (exportBinary());
     // absent when none, or after forgetCurrentPath().
     const std::optional<QString>& currentPath() const { return m_currentPath; }
     void setCurrentPath(std::optional<QString> path) { m_currentPath = std::move(path); }
     void forgetCurrentPath() { m_currentPath.reset(); }
-
-    // Reads the file (no dialog) and remembers its path. Raises IoError.
-    OpenedXliff open(const QString& path);
 
     // Writes the document to currentPath, or where the save dialog says when
     // there is none or forceDialog is set (filter "XLIFF": xliff, xlf,

@@ -4,6 +4,7 @@
 #include "ui/editor_page.h"
 
 #include "ai/ai_key_store.h"
+#include "async/worker_support.h"
 #include "app/theme_controller.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
@@ -92,7 +93,12 @@ QCoro::Task<> EditorPage::importPath(QString path, bool quiet) {
             auto open = m_controller->openPath(path);
             co_await std::move(open);
         } else {
-            OpenedBinary file{name, readWholeFile(path), QFileInfo(path).absoluteFilePath()};
+            // Read on a worker, as the controller reads an XLIFF: a large PDF
+            // would hold the window for as long as reading it takes.
+            auto reading = runOnWorker([path] { return readWholeFile(path); });
+            QByteArray bytes = co_await std::move(reading);
+            if (!self) co_return;
+            OpenedBinary file{name, std::move(bytes), QFileInfo(path).absoluteFilePath()};
             if (name.endsWith(u".lumo", Qt::CaseInsensitive)) {
                 m_controller->openLumoFile(file);
             } else {

@@ -18,11 +18,9 @@ TEST(FileGatewayTest, XliffSaveAsksOnlyWithoutAPathOrWhenForced) {
     const QString opened = dir.filePath("in.xlf");
     writeFileFlushed(opened, kDoc);
     ScriptedFileGateway gateway;
-    const OpenedXliff file = gateway.open(opened);
-    EXPECT_EQ(file.name, "in.xlf");
-    EXPECT_EQ(gateway.currentPath(), opened);
+    gateway.setCurrentPath(opened);
 
-    auto doc = XliffCodec::import(file.bytes, file.name);
+    auto doc = XliffCodec::import(readWholeFile(opened), QStringLiteral("in.xlf"));
     doc->segments()[0].replaceTarget({makeText(QStringLiteral("الف"))});
     EXPECT_EQ(gateway.save(*doc, doc->changedSegments(), false, "x.xlf"), opened);
     EXPECT_TRUE(gateway.asked.empty());
