@@ -2,7 +2,7 @@
 // The boundary to the Poppler module: a small shared library, loaded the
 // first time a PDF is read, that holds every call into Poppler. The programs
 // do not link Poppler themselves, so they start without loading it and the
-// twenty libraries it brings (NSS, OpenJPEG, LCMS, TIFF and more), which
+// sixteen libraries it brings (NSS, OpenJPEG, LCMS, TIFF and more), which
 // cost every start of velmora and velmora-cli about 10 ms. Both sides are
 // built together, with the same compiler and Qt, so C++ types cross it.
 
