@@ -28,6 +28,15 @@ public:
     QSize sizeHint() const override { return widget()->sizeHint(); }
     QSize minimumSizeHint() const override { return m_compact ? QSize(0, sizeHint().height()) : sizeHint(); }
 
+protected:
+    // The row asks to be laid out again whenever a cell changes, its text or
+    // its font (styling comes after the cells are made): the bar then gives
+    // the area the row's new width, or the last cells would be cut off.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
 private:
     bool m_compact = false;
 };
