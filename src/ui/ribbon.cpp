@@ -15,7 +15,7 @@
 
 namespace lumo {
 
-Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : QScrollArea(parent) {
+Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : FittedScrollArea(parent) {
     setObjectName(QStringLiteral("ribbonScroll"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -85,7 +85,7 @@ QSize Ribbon::sizeHint() const {
 bool Ribbon::eventFilter(QObject* watched, QEvent* event) {
     if (watched == horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
+    return FittedScrollArea::eventFilter(watched, event);
 }
 
 QSize Ribbon::minimumSizeHint() const { return QSize(QScrollArea::minimumSizeHint().width(), sizeHint().height()); }
@@ -102,7 +102,10 @@ void Ribbon::setNarrow(bool narrow) {
         b->setIconSize(narrow ? QSize(26, 26) : QSize(20, 20));
         b->setFixedWidth(narrow ? 60 : 84);
     }
-    updateGeometry();
+    // The buttons' new widths: the content is fitted to them (the scroll area
+    // fits what it holds to the viewport once it has been resized).
+    widget()->adjustSize();
+    updateGeometry();  // the margin under the captions follows the width class
 }
 
 }  // namespace lumo

@@ -4,7 +4,7 @@
 // the window is too narrow and, below 600 pixels, its buttons become
 // narrower with larger icons.
 
-#include <QScrollArea>
+#include "ui/fitted_scroll_area.h"
 
 class QAction;
 class QToolButton;
@@ -13,7 +13,7 @@ namespace lumo {
 
 class EditorCommands;
 
-class Ribbon : public QScrollArea {
+class Ribbon : public FittedScrollArea {
     Q_OBJECT
 public:
     Ribbon(EditorCommands& commands, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
+#include "ui/fitted_scroll_area.h"
 #include "ui/icons.h"
 #include "ui/spinner.h"
 #include "ui/widget_state.h"
@@ -9,7 +10,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace lumo {
@@ -17,9 +17,9 @@ namespace lumo {
 // The leading cells' scroll area: exactly as wide as its row, or, compact,
 // as wide as the bar leaves it, scrolling. The row is measured when the bar
 // is laid out, so its cells are measured once, styled, and not at every state.
-class CellScroll final : public QScrollArea {
+class CellScroll final : public FittedScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    using FittedScrollArea::FittedScrollArea;
     void setCompact(bool compact) {
         m_compact = compact;
         setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -27,15 +27,6 @@ public:
     }
     QSize sizeHint() const override { return widget()->sizeHint(); }
     QSize minimumSizeHint() const override { return m_compact ? QSize(0, sizeHint().height()) : sizeHint(); }
-
-protected:
-    // The row asks to be laid out again whenever a cell changes, its text or
-    // its font (styling comes after the cells are made): the bar then gives
-    // the area the row's new width, or the last cells would be cut off.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
 
 private:
     bool m_compact = false;
