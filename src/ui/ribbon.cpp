@@ -102,9 +102,6 @@ void Ribbon::setNarrow(bool narrow) {
         b->setIconSize(narrow ? QSize(26, 26) : QSize(20, 20));
         b->setFixedWidth(narrow ? 60 : 84);
     }
-    // The buttons' new widths: the content is fitted to them (the scroll area
-    // fits what it holds to the viewport once it has been resized).
-    widget()->adjustSize();
     updateGeometry();  // the margin under the captions follows the width class
 }
 
