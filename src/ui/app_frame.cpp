@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPropertyAnimation>
+#include <QResource>
 #include <QTranslator>
 
 namespace lumo {
@@ -19,8 +20,16 @@ bool prepareApplication(QApplication& app) {
     QApplication::setApplicationVersion(lumoVersion());
     QApplication::setOrganizationName(QStringLiteral("Lumo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
-    for (const char* face : {":/assets/fonts/Vazirmatn-Regular.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(face));
+    // Registered from the program's own bytes, which Qt reads in place; from a
+    // resource path it would copy each face into memory twice, once to list
+    // it and again when text is first drawn with it.
+    for (const char* face : {":/assets/fonts/Vazirmatn-Regular.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf"}) {
+        const QResource resource(QString::fromLatin1(face));
+        QFontDatabase::addApplicationFontFromData(
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
+                : resource.uncompressedData());
+    }
     QFont font(QStringLiteral("Vazirmatn"));
     font.setPointSize(10);
     QApplication::setFont(font);
