@@ -268,19 +268,19 @@ ProjectsDashboard::ProjectsDashboard(QWidget* parent) : QWidget(parent) {
     m_cards->installEventFilter(this);
     connect(m_cards, &QListView::activated, this,
             [this](const QModelIndex& index) { Q_EMIT openProject(index.data(ProjectListModel::IdRole).toString()); });
-    m_body->addWidget(m_cards);
     m_noMatch = new QLabel(messages::noProjectMatches(), m_body);
     m_noMatch->setObjectName(QStringLiteral("emptyText"));
     m_noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The line shows until the body is chosen: the cards, hidden until then,
+    // are laid out once, for the list they show.
     m_body->addWidget(m_noMatch);
-    m_empty = buildEmptyState();
-    m_body->addWidget(m_empty);
+    m_body->addWidget(m_cards);
     column->addWidget(m_body, 1);
     setAvailableWidth(1200);
-    showBody();
 }
 
-QWidget* ProjectsDashboard::buildEmptyState() {
+QWidget* ProjectsDashboard::emptyState() {
+    if (m_empty) return m_empty;
     auto* empty = new QWidget(m_body);
     auto* column = new QVBoxLayout(empty);
     column->addStretch();
@@ -304,7 +304,10 @@ QWidget* ProjectsDashboard::buildEmptyState() {
     row->addStretch();
     column->addLayout(row);
     column->addStretch(2);
-    return empty;
+    m_empty = empty;
+    m_body->addWidget(m_empty);
+    refreshIcons();
+    return m_empty;
 }
 
 void ProjectsDashboard::setProjects(std::vector<ProjectSummary> projects) {
@@ -321,9 +324,16 @@ void ProjectsDashboard::setProjects(std::vector<ProjectSummary> projects) {
 int ProjectsDashboard::visibleProjectCount() const { return m_proxy->rowCount(); }
 
 void ProjectsDashboard::showBody() {
+    m_bodyChosen = isVisible();
+    if (!m_bodyChosen) return;
     const bool none = m_model->rowCount() == 0;
     m_filter->setVisible(!none);
-    m_body->setCurrentWidget(none ? m_empty : m_proxy->rowCount() == 0 ? static_cast<QWidget*>(m_noMatch) : m_cards);
+    m_body->setCurrentWidget(none ? emptyState() : m_proxy->rowCount() == 0 ? static_cast<QWidget*>(m_noMatch) : m_cards);
+}
+
+void ProjectsDashboard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_bodyChosen) showBody();
 }
 
 void ProjectsDashboard::setAvailableWidth(int width) {
@@ -344,7 +354,8 @@ void ProjectsDashboard::setAvailableWidth(int width) {
 }
 
 void ProjectsDashboard::refreshIcons() {
-    m_emptyIcon->setPixmap(iconPixmap(IconName::folder, Tokens::colors().textFaint, 56, devicePixelRatioF()));
+    if (m_emptyIcon)
+        m_emptyIcon->setPixmap(iconPixmap(IconName::folder, Tokens::colors().textFaint, 56, devicePixelRatioF()));
     m_clearFilter->setIcon(lumoIcon(IconName::close, Tokens::colors().textMuted));
     m_cards->viewport()->update();
 }

@@ -95,10 +95,14 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Shows the cards, the no-match line or the empty state. Chosen when the
+    // dashboard shows: a list set while it is hidden (the page's start, an
+    // open document) lays out only the body that will be seen.
     void showBody();
-    QWidget* buildEmptyState();
+    QWidget* emptyState();
 
     ProjectListModel* m_model;
     QSortFilterProxyModel* m_proxy;
@@ -113,8 +117,9 @@ private:
     QStackedWidget* m_body;
     QListView* m_cards;
     QLabel* m_noMatch;
-    QLabel* m_emptyIcon;
-    QWidget* m_empty;
+    QLabel* m_emptyIcon = nullptr;  // with the empty state, made when first needed
+    QWidget* m_empty = nullptr;
+    bool m_bodyChosen = false;
     bool m_stacked = false;
 };
 
