@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 12;
 
 double millisToFirstFrame(const QString& program, const QStringList& arguments, const QString& dataFolder) {
     QProcess process;
@@ -47,7 +47,8 @@ double millisToFirstFrame(const QString& program, const QStringList& arguments, 
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 QByteArray xliffOf(int units) {
@@ -107,10 +108,21 @@ int main(int argc, char** argv) {
             store->create(lumo::XliffCodec::import(small, QStringLiteral("p.xlf")), QStringLiteral("Project %1").arg(i),
                           small, QStringLiteral("p.xlf"), QStringLiteral("xliff"));
     }
+    // Each start is slowed by a few milliseconds when it follows the bare
+    // window rather than velmora (measured in random order on a quiet
+    // machine, for both programs alike), so the order alternates pair by
+    // pair: each program follows the other and itself equally often.
     std::vector<double> lumo, bare;
     for (int i = 0; i < kRuns; ++i) {
-        bare.push_back(millisToFirstFrame(QStringLiteral(LUMO_BARE_WINDOW_PATH), {}, data));
-        lumo.push_back(millisToFirstFrame(QStringLiteral(LUMO_VELMORA_PATH), {}, data));
+        const auto measureBare = [&] { bare.push_back(millisToFirstFrame(QStringLiteral(LUMO_BARE_WINDOW_PATH), {}, data)); };
+        const auto measureLumo = [&] { lumo.push_back(millisToFirstFrame(QStringLiteral(LUMO_VELMORA_PATH), {}, data)); };
+        if (i % 2 == 0) {
+            measureBare();
+            measureLumo();
+        } else {
+            measureLumo();
+            measureBare();
+        }
     }
     std::cout << "start to first frame, median of " << kRuns << ": velmora with 200 projects " << median(lumo)
               << " ms, bare Qt Widgets window " << median(bare) << " ms, ratio " << median(lumo) / median(bare)

@@ -67,7 +67,12 @@ void HostWindow::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
     if (m_painted) return;
     m_painted = true;
-    QTimer::singleShot(0, this, [] { QApplication::setWindowIcon(lumo::windowIcon()); });
+    // Posted from the window's own paint event, which comes before its
+    // children's: it runs once the whole frame is painted.
+    QTimer::singleShot(0, this, [this] {
+        Q_EMIT firstFramePainted();
+        QApplication::setWindowIcon(lumo::windowIcon());
+    });
 }
 
 }  // namespace lumo

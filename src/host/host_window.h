@@ -3,7 +3,7 @@
 // (10, 10) unless a size and place were kept from the last run, right to
 // left, created hidden and shown once the event loop has drawn its first
 // frame, so no empty window flashes. The program's icon is drawn once that
-// frame is painted. Closing it asks the page first (the leave guard) and
+// frame is painted, and firstFramePainted() is sent then. Closing it asks the page first (the leave guard) and
 // keeps the window's place and the open project for the next start.
 
 #include <QMainWindow>
@@ -32,6 +32,10 @@ public:
     std::optional<QString> lastProjectId() const;
     // Keeps the window's place and the open project (also done on close).
     void keepState();
+
+Q_SIGNALS:
+    // Once, after the window's first frame is painted, children and all.
+    void firstFramePainted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

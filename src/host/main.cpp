@@ -9,6 +9,7 @@
 #include "host/host_options.h"
 #include "host/host_window.h"
 #include "host/screenshot.h"
+#include "host/startup_heap.h"
 #include "ui/app_frame.h"
 #include "ui/editor_page.h"
 #include "ui/io_file_gateway.h"
@@ -69,32 +70,10 @@ QCoro::Task<> shoot(const lumo::HostOptions& options, lumo::EditorPage& page, lu
     QApplication::exit(exitCode);
 }
 
-// For the start benchmark: with VELMORA_FIRST_FRAME_EXIT set, the program
-// prints "first frame" once the window's first frame is painted, children
-// and all (the window's own paint event comes before theirs), and quits.
-class FirstFrameExit : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, [] {
-                std::cout << "first frame" << std::endl;
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumo::reserveStartupHeap();
     const lumo::HostOptions options = lumo::parseHostOptions(argumentsOf(argc, argv));
     if (!options.error.isEmpty()) {
         std::cerr << options.error.toStdString() << "\n" << "Try velmora --help" << std::endl;
@@ -167,7 +146,14 @@ int main(int argc, char** argv) {
         window.keepState();
     });
     quitOnTerminate(app);
-    if (qEnvironmentVariableIsSet("VELMORA_FIRST_FRAME_EXIT")) window.installEventFilter(new FirstFrameExit(&window));
+    QObject::connect(&window, &lumo::HostWindow::firstFramePainted, &app, [] {
+        lumo::releaseStartupHeap();
+        // For the start benchmark: it reads this line, and the program quits.
+        if (qEnvironmentVariableIsSet("VELMORA_FIRST_FRAME_EXIT")) {
+            std::cout << "first frame" << std::endl;
+            QCoreApplication::quit();
+        }
+    });
     window.showOnFirstFrame();
     return app.exec();
 }
