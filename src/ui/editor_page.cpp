@@ -216,9 +216,11 @@ void EditorPage::refresh() {
     setShown(m_busyLine, c.busy());
     setShown(m_errorBanner, c.error().has_value());
     m_errorText->setText(c.error().value_or(QString()));
-    // The document's part is brought up to date before it shows, so it is
-    // laid out once, at its final width.
-    if (document && !c.isPending()) documentArea();
+    // The document's part is made while a long command runs (an import reads
+    // its file on a worker meanwhile), not in the step that ends the import,
+    // which holds the window long enough as it is; and it is brought up to
+    // date before it shows, so it is laid out once, at its final width.
+    if (c.busy() || (document && !c.isPending())) documentArea();
     if (m_document)
         m_document->refresh(m_view, c.qaErrorCount() + c.qaWarningCount(),
                             document && !c.isPending() && m_showTmPanel && width() >= metrics::tmPanelFrom);
