@@ -48,6 +48,9 @@ QString pdfStreamNotInflated() { return QStringLiteral("یک جریان فشرد
 QString pdfReaderNotLoaded(const QString& reason) {
     return QStringLiteral("خواننده\u200cی PDF بارگذاری نشد: ") + reason;
 }
+QString zipReaderNotLoaded(const QString& reason) {
+    return QStringLiteral("خواننده\u200cی بسته\u200cهای ZIP بارگذاری نشد: ") + reason;
+}
 QString textFileEmpty() { return QStringLiteral("فایل متنی خالی است."); }
 QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
 QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }

@@ -35,6 +35,7 @@ QString pdfNoTextExtracted();    // no line of text: likely a scan
 QString pdfMostlyNotLatin();     // note: most lines are not Latin text
 QString pdfStreamNotInflated();  // note: a compressed stream was skipped
 QString pdfReaderNotLoaded(const QString& reason);  // the Poppler module could not be loaded
+QString zipReaderNotLoaded(const QString& reason);  // the ZIP module could not be loaded
 QString textFileEmpty();         // فایل متنی خالی است.
 QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
 QString bilingualSourceHeader();  // مبدأ / Source

@@ -15,9 +15,11 @@
 #include <utility>
 #include <vector>
 
-struct zip;
-
 namespace lumo {
+
+namespace ziplib {
+class Archive;
+}
 
 constexpr qint64 kMaxZipEntryBytes = qint64(512) << 20;
 
@@ -59,19 +61,13 @@ public:
     static QByteArray create(const std::vector<std::pair<QString, QByteArray>>& entries);
 
 private:
-    struct Entry {
-        QString name;
-        QByteArray rawName;  // as stored, so a rewritten package keeps it byte for byte
-        qint64 index;
-        std::optional<QByteArray> replacement;
-    };
-    const Entry* find(const QString& name) const;
-    QByteArray readEntry(const Entry& entry) const;
+    std::optional<size_t> find(const QString& name) const;
+    QByteArray readEntry(size_t position) const;
 
-    QByteArray m_bytes;  // the archive as read; libzip reads from it in place
+    QByteArray m_bytes;  // the archive as read; the ZIP module reads from it in place
     qint64 m_maxEntryBytes;
-    zip* m_archive = nullptr;
-    std::vector<Entry> m_entries;
+    std::unique_ptr<ziplib::Archive> m_archive;
+    std::vector<std::optional<QByteArray>> m_replacements;  // by position
 };
 
 }  // namespace lumo
