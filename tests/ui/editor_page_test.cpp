@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace lumo::test {
 namespace {
@@ -376,6 +377,52 @@ TEST(EditorPageTest, DashboardListsEveryProjectFiltersAndDeletesAfterConfirming)
     EXPECT_EQ(asked, messages::deleteProjectText(QStringLiteral("Project 24")));
     EXPECT_EQ(dashboard.visibleProjectCount(), 24);
     EXPECT_FALSE(f.projects->find(id));
+}
+
+// The dashboard shows the body its list calls for, chosen when it shows: a
+// list that changed while a document was open is shown as it now is.
+TEST(EditorPageTest, TheDashboardShowsTheCardsTheNoMatchLineOrTheEmptyState) {
+    PageFixture f;
+    ProjectsDashboard& dashboard = f.page->dashboard();
+    const auto shows = [&](const QString& text) {
+        const auto labels = dashboard.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->isVisible() && l->text() == text; });
+    };
+    struct Body {
+        bool cards;
+        bool filter;
+        bool empty;
+        bool noMatch;
+    };
+    const auto expect = [&](const Body& b) {
+        EXPECT_EQ(dashboard.cards()->isVisible(), b.cards);
+        EXPECT_EQ(dashboard.filter()->isVisible(), b.filter);
+        EXPECT_EQ(shows(messages::noProjectsYet()), b.empty);
+        EXPECT_EQ(shows(messages::noProjectMatches()), b.noMatch);
+    };
+    {
+        SCOPED_TRACE("no projects");
+        expect({false, false, true, false});
+    }
+    f.openDocument();
+    f.controller().closeProject();
+    {
+        SCOPED_TRACE("a project made while the dashboard was hidden");
+        expect({true, true, false, false});
+    }
+    QTest::keyClicks(dashboard.filter(), QStringLiteral("nothing like it"));
+    {
+        SCOPED_TRACE("a filter that matches nothing");
+        expect({false, true, false, true});
+    }
+    dashboard.filter()->clear();
+    const auto id = dashboard.cards()->model()->index(0, 0).data(ProjectListModel::IdRole).toString();
+    answerNextDialog([](QDialog& d) { clickButton(d, messages::deleteAction()); });
+    Q_EMIT dashboard.deleteProject(id, QStringLiteral("three"));
+    {
+        SCOPED_TRACE("the last project deleted");
+        expect({false, false, true, false});
+    }
 }
 
 TEST(EditorPageTest, ACardOpensItsProjectAndAPendingProjectShowsTheImportState) {
