@@ -146,14 +146,12 @@ int main(int argc, char** argv) {
         window.keepState();
     });
     quitOnTerminate(app);
-    QObject::connect(&window, &lumo::HostWindow::firstFramePainted, &app, [] {
-        lumo::releaseStartupHeap();
-        // For the start benchmark: it reads this line, and the program quits.
-        if (qEnvironmentVariableIsSet("VELMORA_FIRST_FRAME_EXIT")) {
+    // For the start benchmark: it reads this line, and the program quits.
+    if (qEnvironmentVariableIsSet("VELMORA_FIRST_FRAME_EXIT"))
+        QObject::connect(&window, &lumo::HostWindow::firstFramePainted, &app, [] {
             std::cout << "first frame" << std::endl;
             QCoreApplication::quit();
-        }
-    });
+        });
     window.showOnFirstFrame();
     return app.exec();
 }

@@ -19,14 +19,14 @@ namespace {
 // included; what it leaves unused costs address space only.
 constexpr std::size_t kRegion = std::size_t(24) << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-// The allocator's own defaults, restored once the window is up.
-constexpr int kDefaultThreshold = 128 << 10;
+// The largest threshold the allocator would adapt to by itself, and the trim
+// threshold it pairs with it; the region, free at the heap's end, stays.
+constexpr int kMappedBlocksFrom = 32 << 20;
+constexpr int kTrimAbove = 2 * kMappedBlocksFrom;
 }  // namespace
 
 void reserveStartupHeap() {
-    // Blocks up to 32 MB come from the heap, and freeing at its end keeps the
-    // region instead of handing it back.
-    if (mallopt(M_MMAP_THRESHOLD, 32 << 20) != 1 || mallopt(M_TRIM_THRESHOLD, 128 << 20) != 1) return;
+    if (mallopt(M_MMAP_THRESHOLD, kMappedBlocksFrom) != 1 || mallopt(M_TRIM_THRESHOLD, kTrimAbove) != 1) return;
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
     void* volatile block = std::malloc(kRegion);  // volatile: the pair must not be optimised away
     std::free(block);
@@ -37,15 +37,9 @@ void reserveStartupHeap() {
     if (after > start) madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
 }
 
-void releaseStartupHeap() {
-    mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
-    mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
-}
-
 #else
 
 void reserveStartupHeap() {}
-void releaseStartupHeap() {}
 
 #endif
 
