@@ -108,10 +108,11 @@ int main(int argc, char** argv) {
             store->create(lumo::XliffCodec::import(small, QStringLiteral("p.xlf")), QStringLiteral("Project %1").arg(i),
                           small, QStringLiteral("p.xlf"), QStringLiteral("xliff"));
     }
-    // Each start is slowed by a few milliseconds when it follows the bare
-    // window rather than velmora (measured in random order on a quiet
-    // machine, for both programs alike), so the order alternates pair by
-    // pair: each program follows the other and itself equally often.
+    // A start's time depends on which program ran just before it: by up to a
+    // dozen milliseconds, for both programs alike, and which one leaves the
+    // slower machine changed from hour to hour (measured in random order).
+    // So the order alternates pair by pair: each program follows the other
+    // and itself equally often.
     std::vector<double> lumo, bare;
     for (int i = 0; i < kRuns; ++i) {
         const auto measureBare = [&] { bare.push_back(millisToFirstFrame(QStringLiteral(LUMO_BARE_WINDOW_PATH), {}, data)); };

@@ -17,4 +17,15 @@ namespace lumo {
 QFunctionPointer resolveOwnModule(const QString& builtPath, const QString& fileName, const char* symbol,
                                   QString (*failure)(const QString& reason));
 
+// The module whose entry point `symbol` returns its `const Module*`, loaded
+// the first time it is asked for and kept; a failed load throws out of the
+// initialisation, so the next call tries again.
+template <typename Module>
+const Module& ownModule(const QString& builtPath, const QString& fileName, const char* symbol,
+                        QString (*failure)(const QString& reason)) {
+    using EntryPoint = const Module* (*)();
+    static const Module& loaded = *reinterpret_cast<EntryPoint>(resolveOwnModule(builtPath, fileName, symbol, failure))();
+    return loaded;
+}
+
 }  // namespace lumo

@@ -5,23 +5,9 @@
 
 namespace lumo::poppler {
 
-namespace {
-
-using EntryPoint = const Module* (*)();
-
-const Module& load() {
-    const auto entry = reinterpret_cast<EntryPoint>(
-        resolveOwnModule(QStringLiteral(LUMO_POPPLER_MODULE_PATH), QStringLiteral(LUMO_POPPLER_MODULE_NAME),
-                         "lumo_poppler_module", &messages::pdfReaderNotLoaded));
-    return *entry();
-}
-
-}  // namespace
-
 const Module& module() {
-    // A failed load throws out of the initialisation, so the next call tries again.
-    static const Module& loaded = load();
-    return loaded;
+    return ownModule<Module>(QStringLiteral(LUMO_POPPLER_MODULE_PATH), QStringLiteral(LUMO_POPPLER_MODULE_NAME),
+                             "lumo_poppler_module", &messages::pdfReaderNotLoaded);
 }
 
 }  // namespace lumo::poppler

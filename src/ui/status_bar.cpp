@@ -20,9 +20,12 @@ namespace lumo {
 class CellScroll final : public FittedScrollArea {
 public:
     using FittedScrollArea::FittedScrollArea;
+    // Called with every state; only a change of layout asks for a new one.
     void setCompact(bool compact) {
+        const QSizePolicy::Policy across = compact ? QSizePolicy::Expanding : QSizePolicy::Fixed;
+        if (compact == m_compact && sizePolicy().horizontalPolicy() == across) return;
         m_compact = compact;
-        setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
+        setSizePolicy(across, QSizePolicy::Preferred);
         updateGeometry();
     }
     QSize sizeHint() const override { return widget()->sizeHint(); }
