@@ -30,6 +30,7 @@
 #include "domain/segment.h"
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
+#include "quality/qa_fix_all.h"
 #include "quality/qa_models.h"
 #include "sync/sync_apply.h"
 #include "sync/sync_service.h"
@@ -75,6 +76,18 @@ struct SignInOutcome {
     bool needsVerification = false;  // go on to the e-mail code step
     QString email;                   // the address the code was sent to
 };
+
+// A glossary term put into a target's edited text: the text with the term,
+// the caret just after it, and why the segment did not take the text (absent
+// when it did).
+struct TermInsertion {
+    QString text;
+    int caret = 0;
+    std::optional<QString> refusal;
+};
+// The term over [from, to) of the text, with a blank between it and a word
+// either side of it.
+TermInsertion placeTerm(const QString& text, int from, int to, const QString& term);
 
 // One sync run of the open project.
 struct SyncRunResult {
@@ -187,8 +200,22 @@ public:
     // state that counts as translated for an empty target. Absent on success.
     std::optional<QString> setSegmentState(const Segment& segment, SegmentState state);
     void scheduleAutosave();
-    // Writes every segment changed since it was last written, and the cursor.
+    // Writes every segment changed since it was last written, the cursor,
+    // the texts left uncommitted and whether an export is pending.
     void flushAutosave(bool notify = true);
+
+    // ---- text typed and not committed ----------------------------------------------
+    // The text in a segment's editor as the translator types it. It reaches
+    // the project database 2 seconds after the last change (and with every
+    // autosave flush), so a crash or a kill loses none of it; text equal to
+    // the segment's own target is none. A successful updateTarget of the
+    // segment forgets it.
+    void keepUncommitted(const Segment& segment, const QString& text);
+    // The text kept for a segment and never committed (from this session or
+    // an earlier one), which the editor offers back; absent when none.
+    std::optional<QString> uncommittedText(const Segment& segment) const;
+    // The translator let the kept text go.
+    void discardUncommitted(const Segment& segment);
     // Cancels the timers, writes what is pending, lets go of the listeners and
     // ends the commands still waiting (they raise OwnerEnded).
     void dispose();
@@ -228,7 +255,13 @@ public:
     // same refusals as addTerm.
     std::optional<QString> editTerm(const Term& term, const QString& source, const QString& target,
                                     const QString& definition, bool forbidden);
-    std::optional<QString> insertTerm(const Term& term);
+    // Puts the term's target over [from, to) of the active segment's edited
+    // text (placeTerm) and commits the result as updateTarget does: nothing
+    // else of the text changes, its tags included. On a refusal (a
+    // placeholder fault of the text, a locked segment, no active segment)
+    // the segment stays as it was and the text with the term is returned
+    // for the editor to keep.
+    TermInsertion insertTerm(const Term& term, const QString& editedText, int from, int to);
     void deleteTerm(const QString& id);
     // The glossary dialog's imports (CSV terms become global); absent when
     // cancelled or the document has no language pair. Failures reach the caller.
@@ -241,6 +274,9 @@ public:
 
     // ---- quality -------------------------------------------------------------------
     void runQa();
+    // What applyAllQaFixes would change, each segment's text before and
+    // after; nothing is changed.
+    std::vector<QaFixEdit> pendingQaFixes() const;
     // Applies the automatic fixes the last QA run offered; returns the number
     // of segments changed, then checks again.
     int applyAllQaFixes();
@@ -375,6 +411,10 @@ private:
     void _searchTm();
     void _move(int step);
     void _markWritten(const std::vector<const Segment*>& segments);
+    // Writes the uncommitted texts that changed and the export-pending flag
+    // when it moved; a failure keeps them for the next write.
+    void _writeWorkInProgress();
+    void _setUncommitted(const SegmentRef& ref, std::optional<QString> text);
     bool _isWritten(const Segment& segment) const;
     void _forgetDocumentState();
     void _ensureSync();
@@ -401,6 +441,11 @@ private:
     std::vector<int> m_savedChangeCounts;
     std::optional<QDateTime> m_lastAutosaveAt;
     std::optional<Clock::TimerId> m_autosaveTimer;
+    // Typed text not committed, by segment, and the changes of it not yet written.
+    QHash<SegmentRef, QString> m_uncommitted;
+    QHash<SegmentRef, std::optional<QString>> m_unwrittenUncommitted;
+    std::optional<Clock::TimerId> m_uncommittedTimer;
+    bool m_storedExportPending = false;
     std::optional<Clock::TimerId> m_tmSearchTimer;
     std::vector<TmMatch> m_tmMatches;
     bool m_tmSearching = false;

@@ -52,6 +52,7 @@ std::optional<QString> EditorController::updateTarget(const Segment& segment, co
     InlineDecodeResult decoded = placeholderCodec(*own).decode(text);
     if (!decoded.ok()) return decoded.error;
     own->replaceTarget(std::move(*decoded.runs));
+    _setUncommitted(own->ref(), std::nullopt);
     _targetEdited(*own);
     return std::nullopt;
 }
@@ -93,8 +94,59 @@ void EditorController::scheduleAutosave() {
     });
 }
 
+void EditorController::keepUncommitted(const Segment& segment, const QString& text) {
+    const Segment* own = _segment(segment.ref());
+    if (!own || !m_project) return;
+    _setUncommitted(own->ref(), text == editorText(*own) ? std::nullopt : std::optional<QString>(text));
+    if (m_uncommittedTimer) m_clock.cancelTimer(*m_uncommittedTimer);
+    m_uncommittedTimer = m_clock.startTimer(kAutosaveMs, [this] {
+        m_uncommittedTimer.reset();
+        _writeWorkInProgress();
+    });
+}
+
+std::optional<QString> EditorController::uncommittedText(const Segment& segment) const {
+    const auto found = m_uncommitted.constFind(segment.ref());
+    return found == m_uncommitted.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
+void EditorController::discardUncommitted(const Segment& segment) {
+    if (!m_uncommitted.contains(segment.ref())) return;
+    _setUncommitted(segment.ref(), std::nullopt);
+    _writeWorkInProgress();
+}
+
+void EditorController::_setUncommitted(const SegmentRef& ref, std::optional<QString> text) {
+    const auto known = m_uncommitted.constFind(ref);
+    if (text ? known != m_uncommitted.constEnd() && *known == *text : known == m_uncommitted.constEnd()) return;
+    if (text) m_uncommitted.insert(ref, *text);
+    else m_uncommitted.remove(ref);
+    m_unwrittenUncommitted.insert(ref, std::move(text));
+}
+
+void EditorController::_writeWorkInProgress() {
+    if (m_life.ended() || !m_project) return;
+    try {
+        if (!m_unwrittenUncommitted.isEmpty()) {
+            std::vector<UncommittedText> texts;
+            for (auto it = m_unwrittenUncommitted.cbegin(); it != m_unwrittenUncommitted.cend(); ++it)
+                texts.push_back({it.key(), it.value()});
+            m_projects.saveUncommitted(m_project->id, texts);
+            m_unwrittenUncommitted.clear();
+        }
+        if (m_exportPending != m_storedExportPending) {
+            m_projects.setExportPending(m_project->id, m_exportPending);
+            m_storedExportPending = m_exportPending;
+        }
+    } catch (const std::exception& e) {
+        m_error = _friendly(e);
+        _notify();
+    }
+}
+
 void EditorController::flushAutosave(bool notify) {
     if (m_life.ended() || !m_document || !m_project) return;
+    _writeWorkInProgress();
     std::vector<const Segment*> changed;
     for (const Segment& s : m_document->segments())
         if (!_isWritten(s)) changed.push_back(&s);
@@ -128,8 +180,10 @@ void EditorController::dispose() {
     if (m_life.ended()) return;
     if (m_autosaveTimer) m_clock.cancelTimer(*m_autosaveTimer);
     if (m_tmSearchTimer) m_clock.cancelTimer(*m_tmSearchTimer);
+    if (m_uncommittedTimer) m_clock.cancelTimer(*m_uncommittedTimer);
     m_autosaveTimer.reset();
     m_tmSearchTimer.reset();
+    m_uncommittedTimer.reset();
     flushAutosave(false);
     m_life.end();
     disconnect(this, nullptr, nullptr, nullptr);

@@ -12,6 +12,8 @@
 #include "terminology/tbx.h"
 #include "terminology/term_matcher.h"
 
+#include <QRegularExpression>
+
 namespace lumo {
 
 std::optional<QString> EditorController::_projectId() const {
@@ -50,18 +52,41 @@ std::optional<QString> EditorController::addTerm(const QString& definition, cons
     return std::nullopt;
 }
 
-std::optional<QString> EditorController::insertTerm(const Term& term) {
+namespace {
+
+// True when the text before `at` ends with an opening placeholder ("[[n]]").
+bool afterOpeningTag(const QString& text, int at) {
+    static const QRegularExpression opening(QStringLiteral("\\[\\[\\d+\\]\\]$"));
+    return opening.match(QStringView(text).left(at)).hasMatch();
+}
+
+// True when the text from `at` starts with a closing placeholder ("[[/n]]").
+bool beforeClosingTag(const QString& text, int at) {
+    static const QRegularExpression closing(QStringLiteral("^\\[\\[/\\d+\\]\\]"));
+    return closing.match(QStringView(text).mid(at)).hasMatch();
+}
+
+}  // namespace
+
+TermInsertion placeTerm(const QString& text, int from, int to, const QString& term) {
+    from = std::clamp(from, 0, int(text.size()));
+    to = std::clamp(to, from, int(text.size()));
+    // A blank between the term and the words either side of it, never a
+    // second one, and none inside the tag pair the term goes into.
+    const bool before = from > 0 && !text[from - 1].isSpace() && !afterOpeningTag(text, from);
+    const bool after = to < text.size() && !text[to].isSpace() && !beforeClosingTag(text, to);
+    const QString placed = (before ? QStringLiteral(" ") : QString()) + term + (after ? QStringLiteral(" ") : QString());
+    return {text.left(from) + placed + text.mid(to), from + int(placed.size()) - (after ? 1 : 0), std::nullopt};
+}
+
+TermInsertion EditorController::insertTerm(const Term& term, const QString& editedText, int from, int to) {
     Segment* active = m_activeRef ? _segment(*m_activeRef) : nullptr;
-    if (!active) return messages::selectSegmentFirst();
-    if (active->locked()) return messages::segmentLocked();
-    if (hasTopLevelTag(active->target())) return messages::segmentHasTags();
-    const QString current = active->targetText().trimmed();
-    active->replaceTarget({makeText(current.isEmpty() ? term.targetTerm : current + u' ' + term.targetTerm)});
-    m_exportPending = true;
-    m_cursorOrdinal = active->ordinal();
-    scheduleAutosave();
-    _notify();
-    return std::nullopt;
+    if (!active) return {editedText, to, messages::selectSegmentFirst()};
+    if (active->locked()) return {editedText, to, messages::segmentLocked()};
+    TermInsertion inserted = placeTerm(editedText, from, to, term.targetTerm);
+    // The rest of the text, its tags included, goes through the same check as typing.
+    inserted.refusal = updateTarget(*active, inserted.text);
+    return inserted;
 }
 
 std::optional<QString> EditorController::editTerm(const Term& term, const QString& source, const QString& target,
@@ -160,6 +185,11 @@ void EditorController::runQa() {
     const QaEngine engine(glossaryRecords(m_glossaryTerms));
     m_qaReport = engine.checkAll(m_document->segments());
     _notify();
+}
+
+std::vector<QaFixEdit> EditorController::pendingQaFixes() const {
+    if (!m_document || !m_qaReport) return {};
+    return qaFixEdits(m_document->segments(), *m_qaReport);
 }
 
 int EditorController::applyAllQaFixes() {

@@ -35,11 +35,16 @@ void EditorController::_refreshProjectSummary() {
 }
 
 void EditorController::_attach(ProjectSession session) {
+    // What the project open until now holds and has not written goes first:
+    // its document is about to go.
+    flushAutosave(false);
     m_document = std::move(session.document);
     m_project = session.summary;
     m_pretranslateReport.reset();
     m_qaReport.reset();
     _forgetDocumentState();
+    for (UncommittedText& kept : session.uncommitted)
+        if (kept.text) m_uncommitted.insert(kept.segment, std::move(*kept.text));
     m_gateway->forgetCurrentPath();
     _setSource(std::move(session.sourceBytes),
                formatFromKey(session.summary.sourceFormat).value_or(DocumentFormat::xliff));
@@ -47,7 +52,7 @@ void EditorController::_attach(ProjectSession session) {
     m_savedChangeCounts.clear();
     m_savedChangeCounts.reserve(m_document->segments().size());
     for (const Segment& s : m_document->segments()) m_savedChangeCounts.push_back(s.changeCount());
-    m_exportPending = false;
+    m_exportPending = m_storedExportPending = session.exportPending;
     m_tmMatches.clear();
     if (!m_document->segments().empty()) {
         m_activeRef = m_document->segments().front().ref();
@@ -252,6 +257,7 @@ void EditorController::openDemo() {
     _inBusyFrame([&] {
         QFile demo(QStringLiteral(":/assets/demo.xlf"));
         if (!demo.open(QIODevice::ReadOnly)) throw IoError(demo.errorString());
+        flushAutosave(false);
         m_document = XliffCodec::import(demo.readAll(), QStringLiteral("demo.xlf"));
         m_project.reset();
         _setSource({}, DocumentFormat::xliff);
@@ -259,7 +265,7 @@ void EditorController::openDemo() {
         _forgetDocumentState();
         m_cursorOrdinal = 0;
         m_savedChangeCounts.clear();
-        m_exportPending = false;
+        m_exportPending = m_storedExportPending = false;
         m_activeRef.reset();
         if (!m_document->segments().empty()) m_activeRef = m_document->segments().front().ref();
         m_tmMatches.clear();
@@ -274,6 +280,10 @@ void EditorController::_forgetDocumentState() {
     m_suggestion.reset();
     m_suggestionRef.reset();
     m_conflicts.clear();
+    if (m_uncommittedTimer) m_clock.cancelTimer(*m_uncommittedTimer);
+    m_uncommittedTimer.reset();
+    m_uncommitted.clear();
+    m_unwrittenUncommitted.clear();
 }
 
 void EditorController::_clearOpenState() {
@@ -282,7 +292,7 @@ void EditorController::_clearOpenState() {
     m_activeRef.reset();
     m_savedChangeCounts.clear();
     m_tmMatches.clear();
-    m_exportPending = false;
+    m_exportPending = m_storedExportPending = false;
     _setSource({}, DocumentFormat::xliff);
     _forgetDocumentState();
     m_cursorOrdinal = 0;

@@ -28,6 +28,7 @@ void EditorController::_finishSave() {
     flushAutosave(true);
     m_document->markSaved();
     m_exportPending = false;
+    _writeWorkInProgress();
 }
 
 bool EditorController::_save(bool forceDialog) {

@@ -56,6 +56,17 @@ void appendText(RunList& runs, QStringView text) {
     }
 }
 
+// A target's tag copies a source tag of the same name and kind: by its id
+// when both have one (XLIFF names its tags so), else by all its attributes.
+bool copies(const InlineRun& target, const InlineRun& source) {
+    if (target.tag() != source.tag() || target.selfClosing() != source.selfClosing()) return false;
+    const QString id = QStringLiteral("id");
+    const QString targetId = target.attribute(id);
+    const QString sourceId = source.attribute(id);
+    if (!targetId.isNull() && !sourceId.isNull()) return targetId == sourceId;
+    return target.attributes() == source.attributes();
+}
+
 }  // namespace
 
 InlineCodec InlineCodec::fromRuns(const RunList& runs) {
@@ -73,6 +84,39 @@ void InlineCodec::number(const RunList& runs, qint64& counter) {
         m_byNumber.emplace(counter, tag);
         ++counter;
         number(tag->children(), counter);
+    }
+}
+
+InlineCodec InlineCodec::forSegment(const RunList& source, const RunList& target) {
+    InlineCodec codec = fromRuns(source);
+    if (target.empty()) return codec;
+    std::vector<bool> taken(codec.m_byNumber.size() + 1, false);
+    qint64 counter = qint64(codec.m_byNumber.size()) + 1;
+    codec.numberLike(target, taken, counter);
+    return codec;
+}
+
+void InlineCodec::numberLike(const RunList& runs, std::vector<bool>& taken, qint64& counter) {
+    for (const auto& run : runs) {
+        if (!run->isInline()) continue;
+        auto tag = std::static_pointer_cast<const InlineRun>(run);
+        qint64 number = 0;
+        for (qint64 n = 1; n < qint64(taken.size()); ++n) {
+            if (!taken[size_t(n)] && copies(*tag, *m_byNumber.at(n))) {
+                number = n;
+                break;
+            }
+        }
+        if (number > 0) {
+            // Read back with the target's own attributes, as the file had them.
+            taken[size_t(number)] = true;
+            m_byNumber[number] = tag;
+        } else {
+            number = counter++;
+            m_byNumber.emplace(number, tag);
+        }
+        m_numbers.emplace(run.get(), number);
+        numberLike(tag->children(), taken, counter);
     }
 }
 
@@ -153,12 +197,12 @@ InlineDecodeResult InlineCodec::decode(const QString& text) const {
 }
 
 InlineCodec placeholderCodec(const Segment& segment) {
-    return InlineCodec::fromRuns(segment.target().empty() ? segment.source() : segment.target());
+    return InlineCodec::forSegment(segment.source(), segment.target());
 }
 
 QString editorText(const Segment& segment) {
     if (segment.target().empty()) return {};
-    return InlineCodec::fromRuns(segment.target()).encode(segment.target());
+    return placeholderCodec(segment).encode(segment.target());
 }
 
 QString sourceDisplay(const Segment& segment) {

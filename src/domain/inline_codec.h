@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace lumo {
 
@@ -27,6 +28,13 @@ class InlineCodec {
 public:
     // Numbers every InlineRun of the runs depth first, pre-order, from 1.
     static InlineCodec fromRuns(const RunList& runs);
+    // Numbers the source's tags as fromRuns does; each tag of the target
+    // takes the number of the source tag it copies (the same name and kind,
+    // and the same id, or without ids the same attributes; the first not yet
+    // taken) and is what that number decodes to, and a tag of the target's
+    // own takes a number after the source's. The numbers a translator sees
+    // thus never depend on what the target holds.
+    static InlineCodec forSegment(const RunList& source, const RunList& target);
 
     QString encode(const RunList& runs) const;
     InlineDecodeResult decode(const QString& text) const;
@@ -39,16 +47,19 @@ public:
 
 private:
     void number(const RunList& runs, qint64& counter);
+    void numberLike(const RunList& runs, std::vector<bool>& taken, qint64& counter);
     void encodeInto(const RunList& runs, QString& out) const;
 
     std::unordered_map<const ContentRun*, qint64> m_numbers;
     std::map<qint64, std::shared_ptr<const InlineRun>> m_byNumber;
 };
 
-// How the editor pairs a segment with its codec: built from the target when
-// the target has runs, otherwise from the source.
+// How the editor pairs a segment with its codec: forSegment of its source and
+// target, so a target that lost its tags (or never had them) still takes the
+// source's tags typed back.
 InlineCodec placeholderCodec(const Segment& segment);
-// Editable target text: empty for an empty target, else the target encoded.
+// Editable target text: empty for an empty target, else the target encoded
+// with the segment's codec.
 QString editorText(const Segment& segment);
 // The source encoded with its own codec.
 QString sourceDisplay(const Segment& segment);

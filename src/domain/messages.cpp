@@ -35,7 +35,7 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
 
 // ---- filters ------------------------------------------------------------------
 QString pdfNotValid() { return QStringLiteral("فایل PDF معتبر نیست."); }
-QString pdfEncrypted() { return QStringLiteral("PDF رمزگذاری\u200cشده پشتیبانی نمی\u200cشود."); }
+QString pdfEncrypted() { return QStringLiteral("\u200fPDF رمزگذاری\u200cشده پشتیبانی نمی\u200cشود."); }
 QString pdfNoTextLayer() {
     return QStringLiteral("هیچ لایه\u200cی متنی در این PDF پیدا نشد (احتمالاً اسکن\u200cشده است).");
 }
@@ -57,10 +57,10 @@ QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
 QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
 
 // ---- projects -----------------------------------------------------------------
-QString packageDatabaseMissing() { return QStringLiteral("project.db در بسته پیدا نشد."); }
+QString packageDatabaseMissing() { return QStringLiteral("\u200fproject.db در بسته پیدا نشد."); }
 QString notALumoProject() { return QStringLiteral("این فایل یک پروژه\u200cی Lumo نیست."); }
-QString manifestMissing() { return QStringLiteral("manifest.json در بسته پیدا نشد."); }
-QString notALumoPackage() { return QStringLiteral("این فایل یک بسته\u200cی .lumo نیست."); }
+QString manifestMissing() { return QStringLiteral("\u200fmanifest.json در بسته پیدا نشد."); }
+QString notALumoPackage() { return QStringLiteral("این فایل یک بسته\u200cی \u2066.lumo\u2069 نیست."); }
 QString packageSourceMissing() { return QStringLiteral("فایل مبدأ در این بسته پیدا نشد."); }
 
 // ---- memory -------------------------------------------------------------------
@@ -128,19 +128,19 @@ QString qaReportSegment(int number) { return QStringLiteral("## سگمنت ") + 
 // ---- alignment ----------------------------------------------------------------
 
 // ---- ocr ----------------------------------------------------------------------
-QString ocrIncomplete() { return QStringLiteral("OCR کامل نیست: Poppler یا Tesseract پیدا نشد. Tesseract را نصب کنید."); }
+QString ocrIncomplete() { return QStringLiteral("\u200fOCR کامل نیست: Poppler یا Tesseract پیدا نشد. Tesseract را نصب کنید."); }
 QString ocrEngineNotInstalled() {
     return QStringLiteral("موتور OCR روی این دستگاه نصب نیست. بسته\u200cی OCR را نصب کنید یا فایل را به Word تبدیل کنید.");
 }
 QString ocrNoPageOpened() { return QStringLiteral("هیچ صفحه\u200cای برای OCR باز نشد."); }
 QString ocrPdfEmpty() { return QStringLiteral("فایل PDF خالی است."); }
-QString ocrPdfNotOpened() { return QStringLiteral("Poppler نتوانست فایل را باز کند."); }
+QString ocrPdfNotOpened() { return QStringLiteral("\u200fPoppler نتوانست فایل را باز کند."); }
 QString ocrPageSizeInvalid() { return QStringLiteral("ابعاد صفحه معتبر نیست."); }
 QString ocrBitmapFailed() { return QStringLiteral("ساخت بیت\u200cمپ صفحه شکست خورد."); }
 QString ocrLanguageDataMissing() { return QStringLiteral("داده\u200cهای زبان Tesseract پیدا نشد (tessdata)."); }
 QString ocrEngineCreateFailed() { return QStringLiteral("ساخت موتور Tesseract شکست خورد."); }
 QString ocrLanguageInitFailed(const QString& language) {
-    return QStringLiteral("Tesseract با زبان «") + language + QStringLiteral("» راه\u200cاندازی نشد (tessdata را بررسی کنید).");
+    return QStringLiteral("\u200fTesseract با زبان «") + isolated(language) + QStringLiteral("» راه\u200cاندازی نشد (tessdata را بررسی کنید).");
 }
 
 // ---- ai -----------------------------------------------------------------------
@@ -199,11 +199,11 @@ QString targetEmptyTranslateFirst() { return QStringLiteral("مقصد خالی �
 QString alignSourceLabel() { return QStringLiteral("متن مبدأ"); }
 QString alignTargetLabel() { return QStringLiteral("متن مقصد"); }
 QString termFieldsRequired() { return QStringLiteral("اصطلاح مبدأ و معادل مقصد الزامی است."); }
-QString storeCannotPack() { return QStringLiteral("این ذخیره\u200cگاه، بسته\u200cی .lumo را پشتیبانی نمی\u200cکند."); }
+QString storeCannotPack() { return QStringLiteral("این ذخیره\u200cگاه، بسته\u200cی \u2066.lumo\u2069 را پشتیبانی نمی\u200cکند."); }
 QString pretranslating() { return QStringLiteral("پیش\u200cترجمه از حافظه"); }
 QString aligning() { return QStringLiteral("هم\u200cترازی متن\u200cها"); }
 QString recognisingText() { return QStringLiteral("تشخیص متن با OCR"); }
-QString ocrFoundNoText() { return QStringLiteral("OCR متنی پیدا نکرد."); }
+QString ocrFoundNoText() { return QStringLiteral("\u200fOCR متنی پیدا نکرد."); }
 QString chooseSegmentFirst() { return QStringLiteral("ابتدا یک سگمنت را انتخاب کنید."); }
 QString aiServiceNotSet() { return QStringLiteral("ارائه\u200cدهنده\u200cی AI تنظیم نشده است."); }
 QString serverTextBreaksTags() {
@@ -215,6 +215,8 @@ QString memoryBusy() { return QStringLiteral("حافظه\u200cی ترجمه در
 QString syncProjectClosed() { return QStringLiteral("پروژه پیش از پایان همگام\u200cسازی بسته شد."); }
 
 // ---- ui -----------------------------------------------------------------------
+QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
 QString persianDigits(const QString& text) {
     static const QString kDigits = QStringLiteral("۰۱۲۳۴۵۶۷۸۹");
     QString out = text;
@@ -292,9 +294,12 @@ QString syncResult(qint64 pushed, qint64 pulled, qint64 conflicts) {
     return QStringLiteral("همگام\u200cسازی شد: ") + persianDigits(pushed) + QStringLiteral(" ارسال، ") +
            persianDigits(pulled) + QStringLiteral(" دریافت، ") + persianDigits(conflicts) + QStringLiteral(" تعارض.");
 }
+QString memoryNeedsWiderWindow() {
+    return QStringLiteral("پنل حافظه\u200cی ترجمه در پنجره\u200cی پهن\u200cتر از ۱۲۰۰ پیکسل کنار سند دیده می\u200cشود؛ پنجره را پهن\u200cتر کنید.");
+}
 QString memoryNeedsDocument() { return QStringLiteral("برای دیدن حافظه\u200cی ترجمه اول یک فایل باز کنید."); }
 QString fileNotImportable(const QString& fileName) {
-    return QStringLiteral("«") + fileName + QStringLiteral("» باز نشد.");
+    return QStringLiteral("«") + isolated(fileName) + QStringLiteral("» باز نشد.");
 }
 QString leaveGuardTitle(const QString& format) {
     return QStringLiteral("خروجی ") + format + QStringLiteral(" به\u200cروز نیست");
@@ -311,18 +316,18 @@ QString deleteProjectText(const QString& name) {
     return QStringLiteral("پروژه\u200cی «") + name + QStringLiteral("» و فایل منبع کپی\u200cشده\u200cی آن حذف شود؟");
 }
 QString deleteAction() { return QStringLiteral("حذف"); }
-QString scannedPdfTitle() { return QStringLiteral("PDF اسکن\u200cشده"); }
+QString scannedPdfTitle() { return QStringLiteral("\u200fPDF اسکن\u200cشده"); }
 QString scannedPdfAsk(const QString& name) {
-    return QStringLiteral("«") + name + QStringLiteral("» لایه\u200cی متنی ندارد. متن با OCR استخراج شود؟\n") +
+    return QStringLiteral("«") + isolated(name) + QStringLiteral("» لایه\u200cی متنی ندارد. متن با OCR استخراج شود؟\n") +
            QStringLiteral("این کار ممکن است چند دقیقه طول بکشد.");
 }
 QString scannedPdfNoEngine(const QString& name) {
-    return QStringLiteral("«") + name + QStringLiteral("» لایه\u200cی متنی ندارد و موتور OCR روی این دستگاه پیدا نشد.\n") +
+    return QStringLiteral("«") + isolated(name) + QStringLiteral("» لایه\u200cی متنی ندارد و موتور OCR روی این دستگاه پیدا نشد.\n") +
            QStringLiteral("برای فعال\u200cسازی، Tesseract را نصب کنید یا فایل را به Word تبدیل کنید.");
 }
 QString ocrLanguageLabel() { return QStringLiteral("زبان متن در تصویر"); }
 QString closeAction() { return QStringLiteral("بستن"); }
-QString runOcrAction() { return QStringLiteral("OCR کن"); }
+QString runOcrAction() { return QStringLiteral("\u200fOCR کن"); }
 QString ocrLanguageName(const QString& code) {
     static const QHash<QString, QString> kNames{
         {QStringLiteral("eng"), QStringLiteral("انگلیسی")},   {QStringLiteral("deu"), QStringLiteral("آلمانی")},
@@ -334,7 +339,7 @@ QString ocrLanguageName(const QString& code) {
     return kNames.value(code, code);
 }
 QString ocrLinesExtracted(qint64 lines) { return persianDigits(lines) + QStringLiteral(" خط از PDF استخراج شد."); }
-QString ocrNoResult() { return QStringLiteral("OCR نتیجه\u200cای نداشت."); }
+QString ocrNoResult() { return QStringLiteral("\u200fOCR نتیجه\u200cای نداشت."); }
 QString dashboardTitle() { return QStringLiteral("پروژه\u200cها"); }
 QString dashboardSubtitle() { return QStringLiteral("پروژه\u200cای را ادامه دهید یا یکی بسازید"); }
 QString sampleFile() { return QStringLiteral("فایل نمونه"); }
@@ -373,7 +378,15 @@ QString glossaryCaption() { return QStringLiteral("واژه\u200cنامه:"); }
 QString tagChip(qint64 number, const QString& name) {
     return QStringLiteral("[[") + QString::number(number) + QStringLiteral("]] ") + name;
 }
-QString termChip(const QString& source, const QString& target) { return source + QStringLiteral(" → ") + target; }
+// The chip reads right to left: the arrow points from the source on its right to the target.
+QString termChip(const QString& source, const QString& target) {
+    return isolated(source) + QStringLiteral(" ← ") + isolated(target);
+}
+QString uncommittedOffer() {
+    return QStringLiteral("متنی که پیش\u200cتر در این سگمنت نوشتید ثبت نشده بود.");
+}
+QString uncommittedRestore() { return QStringLiteral("بازگرداندن"); }
+QString uncommittedDiscard() { return QStringLiteral("کنار گذاشتن"); }
 QString aiBoxTitle() { return QStringLiteral("پیشنهاد AI"); }
 QString copySuggestionTooltip() { return QStringLiteral("کپی پیشنهاد"); }
 QString acceptSuggestion() { return QStringLiteral("پذیرش"); }
@@ -381,12 +394,12 @@ QString dismissSuggestion() { return QStringLiteral("رد"); }
 QString copySuggestion() { return QStringLiteral("کپی"); }
 QString aiForSegment() { return QStringLiteral("ترجمه این سگمنت با هوش مصنوعی"); }
 QString addSelectionToGlossary(const QString& selection) {
-    return QStringLiteral("«") + selection + QStringLiteral("» را به واژه\u200cنامه اضافه کن");
+    return QStringLiteral("«") + isolated(selection) + QStringLiteral("» را به واژه\u200cنامه اضافه کن");
 }
 QString segmentLocked() { return QStringLiteral("این سگمنت قفل است و ویرایش نمی\u200cشود."); }
 QString noteMarkerTooltip(const QString& note) { return QStringLiteral("یادداشت: ") + note; }
 QString termAddedFromSelection(const QString& selection) {
-    return QStringLiteral("«") + selection +
+    return QStringLiteral("«") + isolated(selection) +
            QStringLiteral("» به واژه\u200cنامه اضافه شد و از این پس همین\u200cطور ترجمه می\u200cشود.");
 }
 
@@ -431,6 +444,16 @@ QString noPreview() { return QStringLiteral("پیش\u200cنمایشی برای �
 
 QString qaDialogTitle() { return QStringLiteral("کنترل کیفیت"); }
 QString qaReportAction() { return QStringLiteral("گزارش"); }
+QString qaGoToSegment() { return QStringLiteral("رفتن به این سگمنت"); }
+QString qaCloseOnGo() { return QStringLiteral("بستن پس از رفتن به سگمنت"); }
+QString qaFixPreviewTitle(qint64 count) {
+    return persianDigits(count) + QStringLiteral(" سگمنت به این شکل اصلاح می\u200cشود");
+}
+QString qaFixPreviewLine(qint64 number, const QString& before, const QString& after) {
+    // Each text isolated, so a target that starts with a Latin word keeps the line right to left.
+    return persianDigits(number) + QStringLiteral(". ") + isolated(before) + QStringLiteral(" ← ") + isolated(after);
+}
+QString qaFixApply() { return QStringLiteral("اعمال اصلاح\u200cها"); }
 QString qaFixAll(qint64 fixable) { return QStringLiteral("اصلاح خودکار (") + QString::number(fixable) + u')'; }
 QString qaFullReport() { return QStringLiteral("گزارش کامل (Markdown)"); }
 QString qaErrorChip(qint64 count) { return persianDigits(count) + QStringLiteral(" خطا"); }
@@ -605,7 +628,7 @@ QString syncCaFileUnreadable(const QString& path) {
     return QStringLiteral("هیچ گواهی\u200cای از فایل «%1» خوانده نشد؛ فایل PEM گواهی مرجع صدور را انتخاب کنید.")
         .arg(path);
 }
-QString aboutNote() { return QStringLiteral("Lumo، ایستگاه کاری ترجمه\u200cی حرفه\u200cای برای دسکتاپ."); }
+QString aboutNote() { return QStringLiteral("\u200fLumo، ایستگاه کاری ترجمه\u200cی حرفه\u200cای برای دسکتاپ."); }
 QString aboutMakerNote() {
     return QStringLiteral("ساخته\u200cی تیم Lumo؛ برای مترجمانی که از انگلیسی به فارسی ترجمه می\u200cکنند.");
 }

@@ -156,6 +156,10 @@ QString memoryBusy();
 
 // ---- ui -----------------------------------------------------------------------
 // Numbers on screen: each ASCII digit of the decimal form as its Persian digit.
+// The text as one unit inside a right-to-left sentence (a first-strong
+// isolate): a file name or an English word neither turns the sentence left to
+// right nor is split by it.
+QString isolated(const QString& text);
 QString persianDigits(qint64 number);
 QString persianDigits(const QString& text);
 // The local hour and minute, two Persian digits each, joined by ":".
@@ -221,6 +225,7 @@ QString syncSignInFirstNotice();
 QString syncFailed();
 QString syncResult(qint64 pushed, qint64 pulled, qint64 conflicts);
 QString memoryNeedsDocument();
+QString memoryNeedsWiderWindow();  // the panel shows from 1200 pixels on
 QString fileNotImportable(const QString& fileName);
 // Leave guard: work kept in the project but not yet exported as `format`.
 QString leaveGuardTitle(const QString& format);
@@ -275,7 +280,11 @@ QString targetHint();
 QString tagsCaption();
 QString glossaryCaption();
 QString tagChip(qint64 number, const QString& name);          // [[n]] name
-QString termChip(const QString& source, const QString& target);  // source → target
+QString termChip(const QString& source, const QString& target);  // target ← source, read right to left
+// Text typed into the segment earlier and never committed, offered back.
+QString uncommittedOffer();    // متنی که پیش‌تر در این سگمنت نوشتید ثبت نشده بود.
+QString uncommittedRestore();  // بازگرداندن
+QString uncommittedDiscard();  // کنار گذاشتن
 QString aiBoxTitle();
 QString copySuggestionTooltip();
 QString acceptSuggestion();
@@ -313,6 +322,11 @@ QString noPreview();
 // The QA dialog and the quality view.
 QString qaDialogTitle();
 QString qaReportAction();
+QString qaGoToSegment();                        // برو به این سگمنت
+QString qaCloseOnGo();                          // بستن پس از رفتن به سگمنت
+QString qaFixPreviewTitle(qint64 count);        // {n} سگمنت اصلاح می‌شود
+QString qaFixPreviewLine(qint64 number, const QString& before, const QString& after);
+QString qaFixApply();                           // اعمال اصلاح‌ها
 QString qaFixAll(qint64 fixable);  // the count in ASCII digits
 QString qaFullReport();            // the quality view's way to the dialog and its Markdown report
 QString qaErrorChip(qint64 count);

@@ -3,6 +3,7 @@
 #include "domain/messages.h"
 
 #include <array>
+#include <atomic>
 
 namespace lumo {
 
@@ -11,6 +12,9 @@ struct StateInfo {
     SegmentState state;
     const char16_t* key;
 };
+// Segments are made on worker threads too (a document read off the window's thread).
+std::atomic<quint64> g_revisions{0};
+
 constexpr std::array<StateInfo, 5> kStates{{
     {SegmentState::initial, u"initial"},
     {SegmentState::draft, u"draft"},
@@ -68,7 +72,10 @@ Segment::Segment(SegmentRef ref, int ordinal, RunList source, RunList target, Se
       m_source(std::move(source)),
       m_target(std::move(target)),
       m_state(state),
-      m_note(std::move(note)) {}
+      m_note(std::move(note)),
+      m_revision(++g_revisions) {}
+
+void Segment::restamp() { m_revision = ++g_revisions; }
 
 void Segment::replaceTarget(RunList runs, std::optional<SegmentState> newState) {
     m_target = std::move(runs);
@@ -78,6 +85,7 @@ void Segment::replaceTarget(RunList runs, std::optional<SegmentState> newState) 
         m_state = plainText(m_target).trimmed().isEmpty() ? SegmentState::initial
                                                           : SegmentState::translated;
     ++m_changeCount;
+    restamp();
 }
 
 QString Segment::toString() const {

@@ -54,6 +54,11 @@ public:
     const std::optional<QString>& note() const { return m_note; }
     int changeCount() const { return m_changeCount; }
     bool isChanged() const { return m_changeCount > 0; }
+    // A stamp that moves with every change of the target, state, note or
+    // lock, unique among all segments of the process and never reset (the
+    // change count goes back to 0 when a document is saved): what a view
+    // keeps of a segment is current while the stamp is the same.
+    quint64 revision() const { return m_revision; }
 
     QString sourceText() const { return plainText(m_source); }
     QString targetText() const { return plainText(m_target); }
@@ -63,15 +68,29 @@ public:
     void replaceTarget(RunList runs, std::optional<SegmentState> newState = std::nullopt);
 
     // Loading from the project database sets these without counting a change.
-    void setTarget(RunList runs) { m_target = std::move(runs); }
-    void setNote(std::optional<QString> note) { m_note = std::move(note); }
-    void setState(SegmentState state) { m_state = state; }
-    void setLocked(bool locked) { m_locked = locked; }
+    void setTarget(RunList runs) {
+        m_target = std::move(runs);
+        restamp();
+    }
+    void setNote(std::optional<QString> note) {
+        m_note = std::move(note);
+        restamp();
+    }
+    void setState(SegmentState state) {
+        m_state = state;
+        restamp();
+    }
+    void setLocked(bool locked) {
+        m_locked = locked;
+        restamp();
+    }
     void setChangeCount(int count) { m_changeCount = count; }
 
     QString toString() const;
 
 private:
+    void restamp();
+
     SegmentRef m_ref;
     int m_ordinal;
     RunList m_source;
@@ -80,6 +99,7 @@ private:
     bool m_locked = false;
     std::optional<QString> m_note;
     int m_changeCount = 0;
+    quint64 m_revision = 0;
 };
 
 }  // namespace lumo

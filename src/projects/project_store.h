@@ -42,13 +42,24 @@ struct ProjectSummary {
     bool operator==(const ProjectSummary&) const = default;
 };
 
+// Text typed into a segment's target and not committed yet, kept in the
+// project database so that a crash or a kill loses none of it.
+struct UncommittedText {
+    SegmentRef segment;
+    std::optional<QString> text;  // absent: the segment has none (any kept is forgotten)
+    bool operator==(const UncommittedText&) const = default;
+};
+
 // A created or opened project: its row, its document, the stored source
-// bytes (empty without a source) and the ordinal to return to.
+// bytes (empty without a source), the ordinal to return to, the texts left
+// uncommitted and whether edits wait to be exported.
 struct ProjectSession {
     ProjectSummary summary;
     std::unique_ptr<XliffDocument> document;
     QByteArray sourceBytes;
     int cursor = 0;
+    std::vector<UncommittedText> uncommitted;
+    bool exportPending = false;
 };
 
 // One segment changed locally and not yet pushed to the sync server.
@@ -136,6 +147,12 @@ public:
     // written or none. Does nothing when the project database is gone.
     virtual void saveSegments(const QString& projectId, const std::vector<const Segment*>& segments) = 0;
     virtual void saveCursor(const QString& projectId, int ordinal) = 0;
+    // Keeps each text given and forgets each absent one, in one transaction.
+    // Does nothing when the project database is gone.
+    virtual void saveUncommitted(const QString& projectId, const std::vector<UncommittedText>& texts) = 0;
+    // Records whether the project holds edits that no export has written out,
+    // so the reminder outlives a restart.
+    virtual void setExportPending(const QString& projectId, bool pending) = 0;
     virtual void markClosed(const QString& projectId) = 0;
     // Removes the row and the folder with everything in it.
     virtual void deleteProject(const QString& projectId) = 0;

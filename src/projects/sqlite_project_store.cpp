@@ -119,6 +119,13 @@ void ensureSegmentColumns(Db& db) {
 // every row; databases made before it get it on their next open.
 void ensureStateIndex(Db& db) { db.exec("CREATE INDEX IF NOT EXISTS idx_segments_state ON segments(state)"); }
 
+// Typed text not committed yet, one row per segment; databases made before it get it when first used.
+void ensureUncommittedTable(Db& db) {
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS uncommitted (id TEXT PRIMARY KEY, file_id TEXT NOT NULL, unit_id TEXT NOT NULL, "
+        "mid TEXT, text TEXT NOT NULL, updated_at TEXT NOT NULL)");
+}
+
 void createProjectSchema(Db& db) {
     db.exec("PRAGMA journal_mode=WAL");
     db.exec(
@@ -134,6 +141,7 @@ void createProjectSchema(Db& db) {
     ensureStateIndex(db);
     ensureSegmentColumns(db);
     db.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)");
+    ensureUncommittedTable(db);
     db.exec("PRAGMA user_version = 1");
 }
 
@@ -185,21 +193,39 @@ void writeDocumentToDb(Db& db, const XliffDocument& document) {
     }
 }
 
-void setCursor(Db& db, int ordinal) {
+void setMeta(Db& db, const char* key, const std::string& value) {
     SQLite::Statement st(db,
                          "INSERT INTO meta (key, value) VALUES (?, ?) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    st.bind(1, "cursor_ordinal");
-    st.bind(2, std::to_string(ordinal));
+    st.bind(1, key);
+    st.bind(2, value);
     st.exec();
 }
 
-int readCursor(Db& db) {
-    SQLite::Statement st(db, "SELECT value FROM meta WHERE key = 'cursor_ordinal'");
+// The stored number, or 0 when the key is missing or holds no number.
+int readMetaNumber(Db& db, const char* key) {
+    SQLite::Statement st(db, "SELECT value FROM meta WHERE key = ?");
+    st.bind(1, key);
     if (!st.executeStep()) return 0;
     bool ok = false;
-    const int cursor = text(st.getColumn(0)).toInt(&ok);
-    return ok ? cursor : 0;
+    const int value = text(st.getColumn(0)).toInt(&ok);
+    return ok ? value : 0;
+}
+
+constexpr const char* kCursorKey = "cursor_ordinal";
+constexpr const char* kExportPendingKey = "export_pending";
+
+void setCursor(Db& db, int ordinal) { setMeta(db, kCursorKey, std::to_string(ordinal)); }
+
+std::vector<UncommittedText> readUncommitted(Db& db) {
+    std::vector<UncommittedText> texts;
+    SQLite::Statement st(db, "SELECT file_id, unit_id, mid, text FROM uncommitted");
+    while (st.executeStep()) {
+        SegmentRef ref{text(st.getColumn(0)), text(st.getColumn(1)),
+                       st.getColumn(2).isNull() ? std::nullopt : std::optional<QString>(text(st.getColumn(2)))};
+        texts.push_back({std::move(ref), text(st.getColumn(3))});
+    }
+    return texts;
 }
 
 // A project database's schema, document and cursor 0, all or nothing.
@@ -525,20 +551,26 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
         QByteArray bytes = readWholeFile(sourcePath);
         std::unique_ptr<XliffDocument> document;
         int cursor = 0;
+        std::vector<UncommittedText> uncommitted;
+        bool exportPending = false;
         {
             const auto db = openProjectDb(dir.filePath(kProjectDb), false);
             ensureSegmentColumns(*db);
             ensureStateIndex(*db);
+            ensureUncommittedTable(*db);
             const QHash<QString, StoredRow> rows = readStoredRows(*db);
             document = rebuildStoredDocument(bytes, *summary, rows);
             layStoredRows(*document, rows);
-            cursor = readCursor(*db);
+            cursor = readMetaNumber(*db, kCursorKey);
+            exportPending = readMetaNumber(*db, kExportPendingKey) != 0;
+            uncommitted = readUncommitted(*db);
         }
         SQLite::Statement st(*m_appDb, "UPDATE projects SET closed_cleanly = 0, last_opened_at = ? WHERE id = ?");
         st.bind(1, utf8(db::currentTimestampText()));
         st.bind(2, utf8(projectId));
         st.exec();
-        return ProjectSession{std::move(*summary), std::move(document), std::move(bytes), cursor};
+        return ProjectSession{std::move(*summary), std::move(document), std::move(bytes), cursor,
+                              std::move(uncommitted), exportPending};
     });
 }
 
@@ -604,6 +636,49 @@ void SqliteProjectStore::saveCursor(const QString& projectId, int ordinal) {
         const QString path = _projectDbPath(projectId);
         if (!QFileInfo::exists(path)) return;
         setCursor(*openProjectDb(path, false), ordinal);
+    });
+}
+
+void SqliteProjectStore::saveUncommitted(const QString& projectId, const std::vector<UncommittedText>& texts) {
+    if (texts.empty()) return;
+    guarded(kProjectDb, [&] {
+        const QString path = _projectDbPath(projectId);
+        if (!QFileInfo::exists(path)) return;
+        const auto db = openProjectDb(path, false);
+        ensureUncommittedTable(*db);
+        SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement keep(*db,
+                               "INSERT INTO uncommitted (id, file_id, unit_id, mid, text, updated_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET text = excluded.text, "
+                               "updated_at = excluded.updated_at");
+        SQLite::Statement forget(*db, "DELETE FROM uncommitted WHERE id = ?");
+        const std::string stamp = utf8(db::currentTimestampText());
+        for (const UncommittedText& t : texts) {
+            const std::string id = utf8(segmentRowId(t.segment));
+            if (!t.text) {
+                forget.bind(1, id);
+                forget.exec();
+                forget.reset();
+                continue;
+            }
+            keep.bind(1, id);
+            keep.bind(2, utf8(t.segment.fileId));
+            keep.bind(3, utf8(t.segment.unitId));
+            bindOptional(keep, 4, t.segment.mid);
+            keep.bind(5, utf8(*t.text));
+            keep.bind(6, stamp);
+            keep.exec();
+            keep.reset();
+        }
+        tx.commit();
+    });
+}
+
+void SqliteProjectStore::setExportPending(const QString& projectId, bool pending) {
+    guarded(kProjectDb, [&] {
+        const QString path = _projectDbPath(projectId);
+        if (!QFileInfo::exists(path)) return;
+        setMeta(*openProjectDb(path, false), kExportPendingKey, pending ? "1" : "0");
     });
 }
 

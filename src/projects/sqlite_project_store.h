@@ -36,6 +36,8 @@ public:
     std::vector<ProjectSummary> all() override;
     void saveSegments(const QString& projectId, const std::vector<const Segment*>& segments) override;
     void saveCursor(const QString& projectId, int ordinal) override;
+    void saveUncommitted(const QString& projectId, const std::vector<UncommittedText>& texts) override;
+    void setExportPending(const QString& projectId, bool pending) override;
     void markClosed(const QString& projectId) override;
     void deleteProject(const QString& projectId) override;
     QString projectDirectory(const QString& projectId) const override;

@@ -7,24 +7,38 @@
 
 namespace lumo {
 
-int applyQaFixes(std::vector<Segment>& segments, const QaReport& report) {
-    QHash<SegmentRef, Segment*> byRef;
+std::vector<QaFixEdit> qaFixEdits(const std::vector<Segment>& segments, const QaReport& report) {
+    QHash<SegmentRef, size_t> byRef;
     // The first segment of a ref wins, as a lookup by ref in the document does.
-    for (auto it = segments.rbegin(); it != segments.rend(); ++it) byRef.insert(it->ref(), &*it);
-    int changed = 0;
+    for (size_t i = segments.size(); i-- > 0;) byRef.insert(segments[i].ref(), i);
+    std::vector<QaFixEdit> edits;
     for (const QaSegmentResult& result : report.results) {
         if (!result.isFixable()) continue;
-        Segment* segment = byRef.value(result.ref);
-        if (!segment) continue;
-        const QString text = editorText(*segment);
-        FixResult fixed = applyTargetFixes(text, segment->sourceText());
+        const auto found = byRef.constFind(result.ref);
+        if (found == byRef.constEnd()) continue;
+        const Segment& segment = segments[*found];
+        const QString text = editorText(segment);
+        FixResult fixed = applyTargetFixes(text, segment.sourceText());
         if (!fixed.changed) continue;
-        InlineDecodeResult decoded = placeholderCodec(*segment).decode(fixed.text);
+        InlineDecodeResult decoded = placeholderCodec(segment).decode(fixed.text);
         if (!decoded.ok()) continue;
-        segment->replaceTarget(std::move(*decoded.runs));
+        edits.push_back({*found, segment.ref(), text, std::move(fixed.text), std::move(*decoded.runs)});
+    }
+    return edits;
+}
+
+int applyQaFixEdits(std::vector<Segment>& segments, std::vector<QaFixEdit> edits) {
+    int changed = 0;
+    for (QaFixEdit& edit : edits) {
+        if (edit.index >= segments.size() || segments[edit.index].ref() != edit.ref) continue;
+        segments[edit.index].replaceTarget(std::move(edit.runs));
         ++changed;
     }
     return changed;
+}
+
+int applyQaFixes(std::vector<Segment>& segments, const QaReport& report) {
+    return applyQaFixEdits(segments, qaFixEdits(segments, report));
 }
 
 }  // namespace lumo

@@ -1,7 +1,8 @@
 #pragma once
 // The fix-all step: runs the automatic fixes on the editable target text (the
-// placeholder form) of every segment the report marks fixable, and writes
-// each result back as an edit would.
+// placeholder form) of every segment the report marks fixable. What the fixes
+// would change is worked out first, with nothing changed, so the translator
+// can see it; writing it back is an edit like any other.
 
 #include "domain/segment.h"
 #include "quality/qa_models.h"
@@ -10,11 +11,23 @@
 
 namespace lumo {
 
+// One segment's target as the fixes leave it.
+struct QaFixEdit {
+    size_t index = 0;  // the segment's position among the segments
+    SegmentRef ref;
+    QString before;  // the editor text, then the fixed one
+    QString after;
+    RunList runs;    // `after` decoded with the segment's placeholder codec
+};
+
 // For each fixable result, the segment with the same ref (skipped when there
-// is none) gets its editor text fixed; a text that changes is decoded with
-// the segment's placeholder codec and replaces the target (state by the
-// default rule, one change counted). A text that does not decode leaves the
-// segment as it was. Returns the number of segments changed.
+// is none): its editor text fixed, when that changes it and the result
+// decodes with the segment's placeholder codec. Nothing is changed.
+std::vector<QaFixEdit> qaFixEdits(const std::vector<Segment>& segments, const QaReport& report);
+// Replaces each edit's segment's target (state by the default rule, one
+// change counted); the number written.
+int applyQaFixEdits(std::vector<Segment>& segments, std::vector<QaFixEdit> edits);
+// Both steps at once.
 int applyQaFixes(std::vector<Segment>& segments, const QaReport& report);
 
 }  // namespace lumo

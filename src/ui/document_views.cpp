@@ -6,6 +6,8 @@
 #include "ui/design_tokens.h"
 
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace lumo {
 
@@ -62,15 +64,12 @@ QVariant SegmentTableModel::data(const QModelIndex& index, int role) const {
             case columnCount_: break;
         }
     }
+    if (role == stateRole) return int(s.state());
     if (role == Qt::ForegroundRole && index.column() == state) return stateBadgeColors(s.state()).foreground;
     if (role == Qt::BackgroundRole && index.column() == state) return stateBadgeColors(s.state()).background;
     if (role == Qt::ForegroundRole && index.column() == number) return Tokens::colors().textFaint;
     if (role == Qt::TextAlignmentRole && index.column() <= state) return int(Qt::AlignCenter);
     if (role == Qt::TextAlignmentRole && index.column() == source) return int(Qt::AlignLeft | Qt::AlignVCenter);
-    if (role == Qt::TextAlignmentRole && index.column() == reading) {
-        const bool leftToRight = directionFor(readingText(s)) == TextDirection::leftToRight;
-        return int((leftToRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    }
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -88,14 +87,74 @@ QVariant SegmentTableModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
+namespace {
+
+constexpr int kNumberWidth = 40;
+constexpr int kBarWidth = 3;
+
+// Paints a reading row: number, reviewed bar, text; never a focus box.
+class ReadingRowDelegate : public QStyledItemDelegate {
+public:
+    explicit ReadingRowDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const Palette& p = Tokens::colors();
+        const Parts parts = partsOf(option.rect, option.direction);
+        painter->save();
+        QFont small = option.font;
+        small.setPointSize(metrics::fontSmall);
+        painter->setFont(small);
+        painter->setPen(p.textFaint);
+        painter->drawText(parts.number, Qt::AlignHCenter | Qt::AlignTop,
+                          index.sibling(index.row(), SegmentTableModel::number).data().toString());
+        const auto state = SegmentState(index.data(SegmentTableModel::stateRole).toInt());
+        if (state == SegmentState::reviewed || state == SegmentState::approved) painter->fillRect(parts.bar, p.brand);
+        painter->setFont(option.font);
+        painter->setPen(p.text);
+        painter->drawText(parts.text, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap,
+                          index.data().toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // Rows take the list's whole width, whatever rectangle the list asks about.
+        const int width = std::max(1, m_view->viewport()->width());
+        const Parts parts = partsOf(QRect(0, 0, width, 10000), option.direction);
+        const QRect text = QFontMetrics(option.font).boundingRect(
+            QRect(0, 0, parts.text.width(), 10000), Qt::AlignRight | Qt::TextWordWrap, index.data().toString());
+        return {width, text.height() + 2 * metrics::spaceXs};
+    }
+
+private:
+    struct Parts {
+        QRect number, bar, text;
+    };
+    QListView* m_view;
+    // In reading order: the number, the bar, then the text, mirrored right to left.
+    static Parts partsOf(const QRect& rect, Qt::LayoutDirection direction) {
+        const QRect inner = rect.adjusted(0, metrics::spaceXs, 0, -metrics::spaceXs);
+        const QRect number(inner.left(), inner.top(), kNumberWidth, inner.height());
+        const QRect bar(number.right() + 1, inner.top(), kBarWidth, inner.height());
+        const QRect text(bar.right() + 1 + metrics::spaceS, inner.top(),
+                         inner.right() - bar.right() - metrics::spaceS * 2, inner.height());
+        return {QStyle::visualRect(direction, rect, number), QStyle::visualRect(direction, rect, bar),
+                QStyle::visualRect(direction, rect, text)};
+    }
+};
+
+}  // namespace
+
 QListView* createReadingView(SegmentTableModel& model, QWidget* parent) {
     auto* view = new QListView(parent);
+    view->setObjectName(QStringLiteral("readingView"));
     view->setModel(&model);
     view->setModelColumn(SegmentTableModel::reading);
     view->setWordWrap(true);
     view->setUniformItemSizes(false);
+    view->setResizeMode(QListView::Adjust);
     view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setSpacing(metrics::spaceXs);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setItemDelegate(new ReadingRowDelegate(view));
     return view;
 }
 

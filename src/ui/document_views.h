@@ -17,6 +17,8 @@ class SegmentTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { number, state, source, target, reading, columnCount_ };
+    // The segment's state (SegmentState as an int), in every column.
+    static constexpr int stateRole = Qt::UserRole + 1;
     explicit SegmentTableModel(EditorController& controller, QObject* parent = nullptr);
     // Another document: the rows are rebuilt. The same document: its rows redrawn.
     void refresh();
@@ -31,6 +33,9 @@ private:
     int m_rows = 0;
 };
 
+// The plain preview: one row per segment, its number in small muted digits, a
+// bar in the brand colour once it is reviewed or approved, and its reading
+// text right to left (an English text isolated inside it).
 QListView* createReadingView(SegmentTableModel& model, QWidget* parent);
 
 }  // namespace lumo

@@ -252,6 +252,11 @@ void EditorPage::chooseSection(ShellSection section) {
                 m_notices->show(messages::memoryNeedsDocument());
                 return;
             }
+            // Too narrow for the panel beside the document: the entry says why instead of doing nothing.
+            if (width() < metrics::tmPanelFrom) {
+                m_notices->show(messages::memoryNeedsWiderWindow());
+                return;
+            }
             m_showTmPanel = !m_showTmPanel;
             refresh();
             return;

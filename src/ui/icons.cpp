@@ -21,7 +21,8 @@ const char* iconBody(IconName name) {
         case IconName::book:
             return R"(<path d="M4 4h6a2 2 0 0 1 2 2v14a2 2 0 0 0-2-2H4z"/><path d="M20 4h-6a2 2 0 0 0-2 2v14a2 2 0 0 1 2-2h6z"/>)";
         case IconName::gear:
-            return R"(<circle cx="12" cy="12" r="3.5"/><path d="M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1"/>)";
+            // A cog of eight teeth around its hub: rays alone read as the theme button's sun.
+            return R"(<circle cx="12" cy="12" r="3"/><path d="M19.4 10.4L22.1 10.7L22.1 13.3L19.4 13.6L18.4 16.1L20.1 18.3L18.3 20.1L16.1 18.4L13.6 19.4L13.3 22.1L10.7 22.1L10.4 19.4L7.9 18.4L5.7 20.1L3.9 18.3L5.6 16.1L4.6 13.6L1.9 13.3L1.9 10.7L4.6 10.4L5.6 7.9L3.9 5.7L5.7 3.9L7.9 5.6L10.4 4.6L10.7 1.9L13.3 1.9L13.6 4.6L16.1 5.6L18.3 3.9L20.1 5.7L18.4 7.9z"/>)";
         case IconName::addFile: return R"(<path d="M14 3H6v18h12V7z"/><path d="M14 3v4h4M12 11v6M9 14h6"/>)";
         case IconName::openFolder: return R"(<path d="M3 19V5h6l2 2h8v3"/><path d="M3 19l3-8h16l-3 8z"/>)";
         case IconName::save: return R"(<path d="M5 3h11l3 3v15H5z"/><path d="M8 3v5h7V3M8 21v-7h8v7"/>)";

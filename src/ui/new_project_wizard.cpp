@@ -87,6 +87,8 @@ NewProjectWizard::NewProjectWizard(EditorPage& page, int step) : QDialog(&page),
     m_pages->addWidget(buildResources());
     m_pages->addWidget(buildTemplate());
     layout->addWidget(m_pages);
+    // Every picked-file line says something from the start: a name, or that none was chosen.
+    refreshPicked();
 
     m_error = errorLine(this);
     layout->addWidget(m_error);

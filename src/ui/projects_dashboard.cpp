@@ -89,7 +89,8 @@ void ProjectCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const Palette& c = Tokens::colors();
     const CardGeometry g = geometry(option.rect, option.direction);
     const bool rtl = option.direction == Qt::RightToLeft;
-    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // Absolute: the painter of a right-to-left view would mirror a plain AlignRight back to the left.
+    const Qt::Alignment leading = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool focused = option.state & QStyle::State_HasFocus;

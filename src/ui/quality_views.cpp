@@ -7,14 +7,19 @@
 #include "ui/icons.h"
 #include "ui/notice.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace lumo {
 
@@ -87,10 +92,39 @@ QWidget* summaryChips(const QaReport& report, QWidget* parent) {
     return row;
 }
 
+// A finding's tile: a click, Enter or Space goes to its segment.
+class QaTile : public QFrame {
+public:
+    QaTile(std::function<void()> go, QWidget* parent) : QFrame(parent), m_go(std::move(go)) {
+        setObjectName(QStringLiteral("qaTile"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(messages::qaGoToSegment());
+        setAccessibleName(messages::qaGoToSegment());
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_go();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space: m_go(); return;
+            default: QFrame::keyPressEvent(event);
+        }
+    }
+
+private:
+    std::function<void()> m_go;
+};
+
 // One segment with findings: its number, a bar in the worst severity's colour, the issues.
-QWidget* segmentTile(const QaSegmentResult& result, bool persianNumber, QWidget* parent) {
-    auto* tile = new QWidget(parent);
-    tile->setObjectName(QStringLiteral("qaTile"));
+QWidget* segmentTile(const QaSegmentResult& result, bool persianNumber, const std::function<void(int)>& go,
+                     QWidget* parent) {
+    const int index = result.index;
+    auto* tile = new QaTile([go, index] { go(index); }, parent);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, metrics::spaceXs, 0, metrics::spaceXs);
     auto* number = new QLabel(persianNumber ? messages::persianDigits(result.index + 1)
@@ -122,14 +156,65 @@ QWidget* segmentTile(const QaSegmentResult& result, bool persianNumber, QWidget*
     return tile;
 }
 
-// One tile per segment with findings, divided.
-void addTiles(const QaReport& report, bool persianNumbers, QVBoxLayout* layout, QWidget* parent) {
+// One tile per segment with findings, divided; `go` takes a tile's segment index.
+void addTiles(const QaReport& report, bool persianNumbers, const std::function<void(int)>& go, QVBoxLayout* layout,
+              QWidget* parent) {
     bool first = true;
     for (const QaSegmentResult* result : report.withIssues()) {
         if (!first) layout->addWidget(divider(parent));
         first = false;
-        layout->addWidget(segmentTile(*result, persianNumbers, parent));
+        layout->addWidget(segmentTile(*result, persianNumbers, go, parent));
     }
+}
+
+// Makes segment `index` the active one and shows it in the grid.
+void goToSegment(EditorPage& page, int index) {
+    EditorController& controller = page.controller();
+    const XliffDocument* document = controller.document();
+    if (!document || index < 0 || index >= int(document->segments().size())) return;
+    page.setView(DocumentView::editor);
+    controller.setActiveSegment(&document->segments()[size_t(index)]);
+}
+
+// What fixing all will write, segment by segment; true when the translator goes on.
+bool confirmFixes(QWidget* parent, const std::vector<QaFixEdit>& edits) {
+    QDialog confirm(parent);
+    confirm.setObjectName(QStringLiteral("qaFixPreview"));
+    confirm.setWindowTitle(messages::qaFixPreviewTitle(qint64(edits.size())));
+    auto* column = new QVBoxLayout(&confirm);
+    auto* title = new QLabel(messages::qaFixPreviewTitle(qint64(edits.size())), &confirm);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    column->addWidget(title);
+    auto* scroll = new QScrollArea(&confirm);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumSize(kDialogWidth * 3 / 4, kDialogHeight / 2);
+    auto* list = new QWidget(scroll);
+    auto* lines = new QVBoxLayout(list);
+    for (const QaFixEdit& edit : edits) {
+        auto* line = new QLabel(messages::qaFixPreviewLine(qint64(edit.index) + 1, edit.before, edit.after), list);
+        line->setObjectName(QStringLiteral("qaFixLine"));
+        line->setWordWrap(true);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(line);
+        lines->addWidget(divider(list));
+    }
+    lines->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* apply = new QPushButton(messages::qaFixApply(), &confirm);
+    apply->setObjectName(QStringLiteral("qaFixApply"));
+    apply->setDefault(true);
+    auto* cancel = new QPushButton(messages::cancel(), &confirm);
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    actions->addWidget(apply);
+    actions->addWidget(cancel);
+    column->addLayout(actions);
+    QObject::connect(apply, &QPushButton::clicked, &confirm, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &confirm, &QDialog::reject);
+    return confirm.exec() == QDialog::Accepted;
 }
 
 }  // namespace
@@ -159,6 +244,10 @@ QaDialog::QaDialog(EditorPage& page) : QDialog(&page), m_page(page), m_controlle
     column->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
+    m_closeOnGo = new QCheckBox(messages::qaCloseOnGo(), this);
+    m_closeOnGo->setObjectName(QStringLiteral("qaCloseOnGo"));
+    m_closeOnGo->setChecked(true);
+    actions->addWidget(m_closeOnGo);
     actions->addStretch(1);
     m_report = new QPushButton(messages::qaReportAction(), this);
     m_report->setProperty("variant", QStringLiteral("outlined"));
@@ -196,9 +285,14 @@ void QaDialog::refresh() {
         clean->setStyleSheet(QStringLiteral("color:%1;").arg(Tokens::colors().success.name()));
         m_bodyLayout->addWidget(clean);
     } else {
-        addTiles(*report, true, m_bodyLayout, m_body);
+        addTiles(*report, true, [this](int index) { goTo(index); }, m_bodyLayout, m_body);
     }
     m_bodyLayout->addStretch(1);
+}
+
+void QaDialog::goTo(int index) {
+    goToSegment(m_page, index);
+    if (m_closeOnGo->isChecked()) accept();
 }
 
 QStringList QaDialog::summaryTexts() const {
@@ -220,6 +314,8 @@ void QaDialog::saveReport() {
 
 void QaDialog::fixAll() {
     m_page.commitFirst();
+    const std::vector<QaFixEdit> edits = m_controller.pendingQaFixes();
+    if (edits.empty() || !confirmFixes(this, edits)) return;
     const int changed = m_controller.applyAllQaFixes();
     m_page.notices().show(messages::qaSegmentsFixed(changed));
 }
@@ -279,7 +375,7 @@ void QualityView::refresh() {
     // The findings are laid out only while they can be seen.
     if (!isVisible()) return;
     clearLayout(m_listLayout);
-    if (report) addTiles(*report, false, m_listLayout, m_list);
+    if (report) addTiles(*report, false, [this](int index) { goToSegment(m_page, index); }, m_listLayout, m_list);
     m_listLayout->addStretch(1);
 }
 

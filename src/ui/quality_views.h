@@ -2,11 +2,14 @@
 // The QA screens: the dialog (summary chips, one tile per segment with
 // findings, report, fix all, close) and the document-quality view the page
 // shows as its third document view. Both redraw from the controller's report
-// and keep none of their own.
+// and keep none of their own. A finding's tile (clicked, or Enter on it) makes
+// its segment the active one in the grid; the dialog then closes or stays as
+// the translator chose. Fix all first lists what it will change.
 
 #include <QDialog>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -28,11 +31,16 @@ public:
     // The chips' texts, in order.
     QStringList summaryTexts() const;
     void saveReport();
+    // Lists the changes and, once the translator goes on, applies them.
     void fixAll();
+    // Goes to segment `index` (and closes when the translator chose so).
+    void goTo(int index);
+    QCheckBox* closeOnGo() const { return m_closeOnGo; }
 
 private:
     EditorPage& m_page;
     EditorController& m_controller;
+    QCheckBox* m_closeOnGo;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
     QPushButton* m_report;

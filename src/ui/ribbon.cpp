@@ -98,9 +98,12 @@ QToolButton* Ribbon::button(const QAction* action) const {
 
 void Ribbon::setNarrow(bool narrow) {
     m_narrow = narrow;
+    // Narrow windows show the icons alone, each label its tooltip: a label
+    // squeezed into a narrow button is cut in the middle of a word.
     for (QToolButton* b : m_buttons) {
+        b->setToolButtonStyle(narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
         b->setIconSize(narrow ? QSize(26, 26) : QSize(20, 20));
-        b->setFixedWidth(narrow ? 60 : 84);
+        b->setFixedWidth(narrow ? 44 : 84);
     }
     updateGeometry();  // the margin under the captions follows the width class
 }

@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <memory>
 
 namespace lumo {
 
@@ -65,9 +66,13 @@ void SourceCell::setSource(const QString& text, const QList<QTextLayout::FormatR
 }
 
 int SourceCell::heightForWidth(int width) const {
-    QTextDocument* doc = document();
-    doc->setTextWidth(width);
-    return int(std::ceil(doc->size().height()));
+    const QTextDocument* shown = document();
+    if (m_measured.width != width || m_measured.revision != shown->revision() || m_measured.font != font()) {
+        const std::unique_ptr<QTextDocument> copy(shown->clone());
+        copy->setTextWidth(width);
+        m_measured = {width, shown->revision(), font(), int(std::ceil(copy->size().height()))};
+    }
+    return m_measured.height;
 }
 
 QList<QAction*> SourceCell::segmentActions(QObject* parent) {
@@ -152,7 +157,7 @@ const Segment* SegmentGrid::segmentAt(int row) const {
 std::optional<TargetDraft> SegmentGrid::draftOf(int row) const {
     const auto found = m_drafts.constFind(row);
     const Segment* s = segmentAt(row);
-    if (found == m_drafts.constEnd() || !s || s->changeCount() != found->revision) return std::nullopt;
+    if (found == m_drafts.constEnd() || !s || s->revision() != found->revision) return std::nullopt;
     return *found;
 }
 
@@ -182,7 +187,7 @@ void SegmentGrid::commitEdits() { m_editor->commit(); }
 
 void SegmentGrid::forgetRow(int row) {
     if (row < 0 || row >= int(m_measuredAt.size())) return;
-    m_measuredAt[size_t(row)] = -1;
+    m_measuredAt[size_t(row)] = 0;
     m_painter.forget(row);
 }
 
@@ -248,12 +253,12 @@ void SegmentGrid::measureRow(int row) {
         // The live widgets' heights, which change as the translator types.
         const auto [source, target] = activeContentHeights();
         m_heights.setHeight(row, rowHeight(m_painter.metrics().stacked, source, target, m_painter.badgeHeight()));
-        m_measuredAt[size_t(row)] = -1;  // measured again once it is not active
+        m_measuredAt[size_t(row)] = 0;  // measured again once it is not active
         return;
     }
-    if (m_measuredAt[size_t(row)] == s->changeCount()) return;
+    if (m_measuredAt[size_t(row)] == s->revision()) return;
     m_heights.setHeight(row, m_painter.measure(row, *s));
-    m_measuredAt[size_t(row)] = s->changeCount();
+    m_measuredAt[size_t(row)] = s->revision();
 }
 
 void SegmentGrid::anchorAt(std::int64_t y) {
@@ -274,7 +279,7 @@ void SegmentGrid::layOut() {
         std::vector<int> heights(static_cast<size_t>(rows));
         for (int row = 0; row < rows; ++row) heights[size_t(row)] = m_painter.estimate(document->segments()[size_t(row)]);
         m_heights.reset(std::move(heights));
-        m_measuredAt.assign(size_t(rows), -1);
+        m_measuredAt.assign(size_t(rows), 0);
         m_laidOutDocument = document;
         m_anchorRow = std::clamp(m_anchorRow, 0, std::max(0, rows - 1));
         m_anchorOffset = 0;

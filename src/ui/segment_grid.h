@@ -3,8 +3,9 @@
 // Rows are painted by SegmentRowPainter, which also measures them; only the
 // active row carries live widgets (its selectable source cell and the target
 // editor), laid over its cells. Windows at least 760 pixels wide show the
-// columns "#", state, source and target under a header; narrower ones stack
-// each row (number and state, source, target).
+// columns "#", state, source and target under a header, however narrow the
+// grid itself is; narrower ones stack each row (number and state, source,
+// target).
 //
 // Only the rows in view are laid out. The others keep a height estimated
 // from their text until they come into view; the view holds its place by the
@@ -38,6 +39,9 @@ class SourceCell : public QTextEdit {
 public:
     explicit SourceCell(QWidget* parent = nullptr);
     void setSource(const QString& text, const QList<QTextLayout::FormatRange>& highlights);
+    // Measured on a copy of the text, never on the shown one: setting the
+    // shown text's width lays it out again and repaints the cell, and the
+    // grid under it, whose paint measures the cell again, forever.
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
     // The context menu's actions for the current selection (the menu adds
@@ -50,6 +54,16 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The last measure: for this width, text revision and font.
+    struct Measured {
+        int width = -1;
+        int revision = -1;
+        QFont font;
+        int height = 0;
+    };
+    mutable Measured m_measured;
 };
 
 class SegmentGrid : public QAbstractScrollArea {
@@ -71,7 +85,9 @@ public:
     TargetEditor* editor() const { return m_editor; }
     SourceCell* sourceCell() const { return m_source; }
     int activeRow() const { return m_activeRow; }
-    bool stacked() const { return viewport()->width() < gridWideFrom; }
+    // Rows stack by the window's width, not the grid's: a window of at least
+    // 760 pixels keeps the header and the two columns beside any panel.
+    bool stacked() const { return window()->width() < gridWideFrom; }
     int fontSize() const { return m_fontSize; }
     bool showTags() const { return m_showTags; }
     // Text a row was left with that does not decode, with its error.
@@ -126,8 +142,8 @@ private:
     QHash<int, TargetDraft> m_drafts;
 
     RowHeights m_heights;
-    // Per row, the change count its height was measured at; -1 while estimated.
-    std::vector<int> m_measuredAt;
+    // Per row, the segment revision its height was measured at; 0 while estimated.
+    std::vector<quint64> m_measuredAt;
     const XliffDocument* m_laidOutDocument = nullptr;
     // The view's place: the row at its top, and how far that row starts above it.
     int m_anchorRow = 0;

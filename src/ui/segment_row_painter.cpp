@@ -113,9 +113,11 @@ QList<QTextLayout::FormatRange> termHighlights(const std::vector<TermHit>& hits)
     return ranges;
 }
 
-// A row's texts laid out at the metrics in use, for the segment's change count they show.
+// A row's texts laid out at the metrics in use, for the segment revision they
+// show: a revision is unique to one segment's content, so a row of another
+// document, or of the same document after a save, is never taken for it.
 struct SegmentRowPainter::LaidOut {
-    int changeCount = -1;
+    quint64 revision = 0;
     QTextLayout source;
     QTextLayout target;
     QString error;
@@ -169,10 +171,10 @@ int SegmentRowPainter::estimate(const Segment& segment) const {
 
 SegmentRowPainter::LaidOut& SegmentRowPainter::laidOut(int row, const Segment& segment) {
     std::unique_ptr<LaidOut>& kept = m_rows[row];
-    if (kept && kept->changeCount == segment.changeCount()) return *kept;
+    if (kept && kept->revision == segment.revision()) return *kept;
     kept = std::make_unique<LaidOut>();
     LaidOut& r = *kept;
-    r.changeCount = segment.changeCount();
+    r.revision = segment.revision();
     r.source.setText(sourceDisplay(segment));
     r.source.setFont(m_metrics.cell);
     r.sourceHeight = layoutLines(r.source, m_sourceWidth);

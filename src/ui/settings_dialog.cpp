@@ -9,6 +9,7 @@
 #include "ui/design_tokens.h"
 #include "ui/dialog_parts.h"
 #include "ui/editor_page.h"
+#include "ui/icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace lumo {
@@ -205,7 +207,10 @@ QWidget* SettingsDialog::buildNarrow() {
     bar->setFixedHeight(kTopBarHeight);
     auto* barLayout = new QHBoxLayout(bar);
     auto* back = new QToolButton(bar);
-    back->setIcon(lumoIcon(IconName::arrow, Tokens::colors().text));
+    // Back points to where a page starts: right in a right-to-left window (the arrow is drawn pointing left).
+    const QPixmap arrow = iconPixmap(IconName::arrow, Tokens::colors().text, 20, devicePixelRatioF());
+    back->setIcon(QIcon(layoutDirection() == Qt::RightToLeft ? arrow.transformed(QTransform().scale(-1, 1)) : arrow));
+    back->setIconSize(QSize(20, 20));
     back->setToolTip(messages::closeAction());
     back->setAccessibleName(messages::closeAction());
     connect(back, &QToolButton::clicked, this, &QDialog::reject);

@@ -77,7 +77,8 @@ void clearRow(QHBoxLayout* row) {
 }  // namespace
 
 TargetField::TargetField(QWidget* parent) : QPlainTextEdit(parent) {
-    setTabChangesFocus(true);
+    // Tab reaches keyPressEvent, which turns it into a step to another segment.
+    setTabChangesFocus(false);
     setPlaceholderText(messages::targetHint());
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -104,6 +105,12 @@ bool TargetField::event(QEvent* event) {
 void TargetField::keyPressEvent(QKeyEvent* event) {
     if (isCommitKey(*event)) {
         Q_EMIT commitRequested();
+        return;
+    }
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        Q_EMIT stepRequested(back ? -1 : +1);
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -140,15 +147,46 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
     chipRow(m_tags, m_tagRow);
     chipRow(m_terms, m_termRow);
 
+    m_offer = new QFrame(this);
+    m_offer->setObjectName(QStringLiteral("uncommittedOffer"));
+    auto* offer = new QHBoxLayout(m_offer);
+    offer->setContentsMargins(0, 0, 0, 0);
+    auto* offerText = new QLabel(messages::uncommittedOffer(), m_offer);
+    offerText->setObjectName(QStringLiteral("muted"));
+    offerText->setWordWrap(true);
+    offer->addWidget(offerText, 1);
+    auto* restore = new QPushButton(messages::uncommittedRestore(), m_offer);
+    restore->setObjectName(QStringLiteral("uncommittedRestore"));
+    auto* discard = new QPushButton(messages::uncommittedDiscard(), m_offer);
+    discard->setObjectName(QStringLiteral("uncommittedDiscard"));
+    discard->setProperty("variant", QStringLiteral("text"));
+    for (QPushButton* button : {restore, discard}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        offer->addWidget(button);
+    }
+    connect(restore, &QPushButton::clicked, this, &TargetEditor::restoreUncommitted);
+    connect(discard, &QPushButton::clicked, this, &TargetEditor::discardUncommitted);
+    column->addWidget(m_offer);
+    m_offer->hide();
+
     m_field = new TargetField(this);
     column->addWidget(m_field);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         applyDirection();
         fitField();
+        // While kept text is offered, typing does not replace it.
+        const Segment* s = segment();
+        if (s && !m_offered && !m_field->isReadOnly()) m_controller.keepUncommitted(*s, m_field->toPlainText());
     });
     connect(m_field, &TargetField::focusEntered, this, &TargetEditor::activated);
     connect(m_field, &TargetField::focusLeft, this, &TargetEditor::commit);
     connect(m_field, &TargetField::commitRequested, this, &TargetEditor::commit);
+    connect(m_field, &TargetField::stepRequested, this, [this](int step) {
+        // Text that does not decode stays with its row, with its error, as when a row is clicked.
+        commit();
+        if (step > 0) m_controller.nextSegment();
+        else m_controller.previousSegment();
+    });
 
     m_aiBox = new QFrame(this);
     m_aiBox->setObjectName(QStringLiteral("aiBox"));
@@ -216,19 +254,51 @@ void TargetEditor::bind(const XliffDocument* document, int row, const std::optio
     m_row = row;
     reset();
     const Segment* s = segment();
-    if (s && draft && draft->revision == s->changeCount()) {
+    if (s && draft && draft->revision == s->revision()) {
         m_field->setPlainText(draft->text);
         m_error = draft->error;
         showError();
     }
+    const std::optional<QString> kept = s ? m_controller.uncommittedText(*s) : std::nullopt;
+    showOffer(kept && *kept != m_field->toPlainText() && !m_field->isReadOnly());
     sync();
+}
+
+void TargetEditor::showOffer(bool offered) {
+    m_offered = offered;
+    m_offer->setVisible(offered);
+    Q_EMIT heightChanged();
+}
+
+void TargetEditor::restoreUncommitted() {
+    const Segment* s = segment();
+    const std::optional<QString> kept = s ? m_controller.uncommittedText(*s) : std::nullopt;
+    showOffer(false);
+    if (!kept) return;
+    m_field->setPlainText(*kept);
+    m_field->moveCursor(QTextCursor::End);
+    m_field->setFocus(Qt::OtherFocusReason);
+    commit();
+}
+
+void TargetEditor::discardUncommitted() {
+    showOffer(false);
+    if (const Segment* s = segment()) {
+        m_controller.discardUncommitted(*s);
+        // Whatever was typed meanwhile is the text to keep now.
+        m_controller.keepUncommitted(*s, m_field->toPlainText());
+    }
 }
 
 void TargetEditor::unbind() {
     m_document = nullptr;
     m_row = -1;
     m_error.clear();
-    m_field->clear();
+    {
+        const QSignalBlocker block(m_field);
+        m_field->clear();
+    }
+    showOffer(false);
     showError();
 }
 
@@ -238,7 +308,7 @@ void TargetEditor::reset() {
     const QSignalBlocker block(m_field);
     m_field->setPlainText(s ? editorText(*s) : QString());
     m_field->moveCursor(QTextCursor::End);
-    m_lastRevision = s ? s->changeCount() : 0;
+    m_lastRevision = s ? s->revision() : 0;
     m_error.clear();
     m_direction = Qt::LayoutDirectionAuto;  // redrawn below whatever it was
     applyDirection();
@@ -250,7 +320,7 @@ void TargetEditor::reset() {
 void TargetEditor::sync() {
     const Segment* s = segment();
     // During a commit the change is the field's own: the text and caret stay.
-    if (s && !m_committing && s->changeCount() != m_lastRevision) reset();
+    if (s && !m_committing && s->revision() != m_lastRevision) reset();
     rebuildChips();
     rebuildSuggestion();
     const std::vector<TermIssue> issues = s ? m_controller.termIssuesFor(*s) : std::vector<TermIssue>{};
@@ -266,7 +336,7 @@ bool TargetEditor::commit() {
     const QString content = m_field->toPlainText();
     if (!m_error.isEmpty() && content.isEmpty()) return false;
     // Nothing typed since the field took its text: the segment already holds it.
-    if (m_error.isEmpty() && s->changeCount() == m_lastRevision && content == editorText(*s)) return true;
+    if (m_error.isEmpty() && s->revision() == m_lastRevision && content == editorText(*s)) return true;
     m_committing = true;
     const std::optional<QString> failure = m_controller.updateTarget(*s, content);
     m_committing = false;
@@ -276,9 +346,11 @@ bool TargetEditor::commit() {
         return false;
     }
     // updateTarget told the listeners; the segment may be another object now.
-    if (const Segment* now = segment()) m_lastRevision = now->changeCount();
+    if (const Segment* now = segment()) m_lastRevision = now->revision();
     m_error.clear();
     showError();
+    // A commit forgets the kept text: nothing is left to offer.
+    if (m_offered) showOffer(false);
     return true;
 }
 
@@ -316,17 +388,23 @@ void TargetEditor::insertTag(qint64 number) {
 }
 
 void TargetEditor::insertTerm(const Term& term) {
-    if (!segment()) return;
-    // The term goes into this segment: make it the active one (committing the typing) first.
-    commit();
-    if (const Segment* s = segment()) m_controller.setActiveSegment(s);
-    if (const std::optional<QString> failure = m_controller.insertTerm(term)) {
-        m_error = *failure;
-        showError();
-        return;
-    }
-    reset();
-    sync();
+    const Segment* s = segment();
+    if (!s || m_field->isReadOnly()) return;
+    // The term goes into this segment: it becomes the active one first.
+    m_controller.setActiveSegment(s);
+    const QTextCursor cursor = m_field->textCursor();
+    m_committing = true;
+    const TermInsertion inserted =
+        m_controller.insertTerm(term, m_field->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
+    m_committing = false;
+    m_field->setPlainText(inserted.text);
+    QTextCursor caret = m_field->textCursor();
+    caret.setPosition(std::min(inserted.caret, int(inserted.text.size())));
+    m_field->setTextCursor(caret);
+    if (const Segment* now = segment(); now && !inserted.refusal) m_lastRevision = now->revision();
+    m_error = inserted.refusal.value_or(QString());
+    showError();
+    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 int TargetEditor::heightForWidth(int width) const {

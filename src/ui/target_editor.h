@@ -7,8 +7,14 @@
 // Commit: with an error shown and an empty field nothing happens; otherwise
 // the controller's updateTarget, which either replaces the target (the error
 // goes) or returns the message shown under the field, the typed text kept.
-// The field is reset from the segment whenever the segment's change count
-// moved since the field last took or gave its text.
+// The field is reset from the segment whenever the segment's revision moved
+// since the field last took or gave its text.
+//
+// What the translator types is handed to the controller as it changes
+// (keepUncommitted), which keeps it in the project database. Text kept for
+// the segment and never committed is offered back when the segment is bound:
+// restoring puts it in the field and commits it; until the translator
+// chooses, typing does not replace the kept text.
 
 #include "domain/inline_codec.h"
 #include "domain/segment.h"
@@ -41,11 +47,13 @@ TagInsertion insertTagPlaceholder(const QString& text, int selectionStart, int s
 struct TargetDraft {
     QString text;
     QString error;
-    int revision = 0;  // the segment's change count the text belongs to
+    quint64 revision = 0;  // the segment revision the text belongs to
 };
 
-// The text field: Enter commits and stays, Tab leaves, and the page's
-// navigation shortcuts (Ctrl+Up/Down/Enter) are left to the page.
+// The text field: Enter commits and stays, Tab and Shift+Tab ask to go on to
+// the next or the previous segment (the focus never wanders to a control the
+// translator cannot see), and the page's navigation shortcuts
+// (Ctrl+Up/Down/Enter) are left to the page.
 class TargetField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -55,11 +63,15 @@ public:
 
 Q_SIGNALS:
     void commitRequested();
+    // Tab (+1) or Shift+Tab (-1).
+    void stepRequested(int step);
     void focusEntered();
     void focusLeft();
 
 protected:
     bool event(QEvent* event) override;
+    // Tab is the field's own key, read-only (locked) or not.
+    bool focusNextPrevChild(bool) override { return false; }
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -96,8 +108,14 @@ public:
 
     // Pressing the chip of tag `number`: placeholders around the selection, then commit.
     void insertTag(qint64 number);
-    // Pressing a term chip: the controller inserts the term into this segment.
+    // Pressing a term chip: the term goes in at the caret (over the
+    // selection) and the text is committed; on a refusal the text with the
+    // term stays in the field with the error.
     void insertTerm(const Term& term);
+    // The offer of text kept and never committed: shown, and its two answers.
+    bool offersUncommitted() const { return m_offered; }
+    void restoreUncommitted();
+    void discardUncommitted();
 
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
@@ -115,21 +133,24 @@ private:
     void rebuildSuggestion();
     void showError();
     void fitField();
+    void showOffer(bool offered);
 
     EditorController& m_controller;
     const XliffDocument* m_document = nullptr;
     int m_row = -1;
     InlineCodec m_codec;
-    int m_lastRevision = 0;
+    quint64 m_lastRevision = 0;
     QString m_error;
     bool m_committing = false;
     bool m_showTags = true;
+    bool m_offered = false;
     Qt::LayoutDirection m_direction = Qt::RightToLeft;
     QWidget* m_tags;
     QHBoxLayout* m_tagRow;
     QWidget* m_terms;
     QHBoxLayout* m_termRow;
     TargetField* m_field;
+    QFrame* m_offer;
     QFrame* m_aiBox;
     QLabel* m_aiText;
     QToolButton* m_copyIcon;

@@ -71,6 +71,15 @@ QTextEdit#sourceCell, QTextEdit#sourceCell:focus { background: transparent; bord
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus { border: 1.2px solid @brand; }
 QLineEdit:disabled, QComboBox:disabled { border-color: @line; color: @textFaint; }
 
+QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; border: 1.5px solid @textMuted;
+  background: @surface; }
+QCheckBox::indicator { border-radius: 4px; }
+QRadioButton::indicator { border-radius: 9px; }
+QCheckBox::indicator:checked { background: @brand; border-color: @brand; image: url(:/assets/icons/check.svg); }
+QRadioButton::indicator:checked { border-color: @brand; background: qradialgradient(cx:0.5, cy:0.5, radius:0.5,
+  fx:0.5, fy:0.5, stop:0 @brand, stop:0.45 @brand, stop:0.55 @surface, stop:1 @surface); }
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: @line; background: @surfaceMuted; }
+
 QPushButton { border-radius: @rButtonpx; padding: @padVpx @padHpx; background: transparent; color: @brand;
   border: 1px solid transparent; }
 QPushButton[dense="true"] { padding: 4px 12px; }
@@ -112,7 +121,7 @@ QToolButton#accountChip { background: @brandSoft; color: @brandDeep; border-radi
 QToolButton#accountSignIn { color: @brand; border: 1px solid @lineStrong; padding: 4px 10px; }
 QWidget#scrim { background: @scrim; }
 QToolButton#syncCell[active="true"] { color: @brand; }
-QToolButton#syncCell { color: @textFaint; }
+QToolButton#syncCell { color: @textFaint; font-size: @fSmallpt; padding: 0 4px; }
 
 QLabel[chip="true"] { background: @surfaceMuted; color: @textMuted; border: 1px solid @line; border-radius: 10px;
   padding: 1px 8px; }
@@ -134,6 +143,9 @@ QLabel#errorLine { color: @danger; }
 QLabel#accent, QLabel#statusLine { color: @brand; }
 QLabel#stepDone, QLabel#stepCurrent { background: @brand; color: @onBrand; border-radius: 12px; font-weight: bold; }
 QLabel#stepLater { background: @surfaceMuted; color: @textFaint; border-radius: 12px; }
+QFrame#qaTile { border: 1px solid transparent; border-radius: @rCardpx; }
+QFrame#qaTile:hover { background: @surfaceMuted; }
+QFrame#qaTile:focus { border: 1px solid @brand; }
 QFrame#tile { background: @surface; border: 1px solid @line; border-radius: @rCardpx; }
 QFrame#tile[selected="true"] { border: 1px solid @brand; background: @brandSoft; }
 QLabel[termBadge="project"] { color: @brandDeep; background: @brandSoft; border-radius: 8px; padding: 0 6px; }

@@ -44,6 +44,11 @@ public:
         m_real->saveSegments(id, segments);
     }
     void saveCursor(const QString& id, int ordinal) override { m_real->saveCursor(id, ordinal); }
+    void saveUncommitted(const QString& id, const std::vector<UncommittedText>& texts) override {
+        if (failWrites) throw IoError(QStringLiteral("disk full"));
+        m_real->saveUncommitted(id, texts);
+    }
+    void setExportPending(const QString& id, bool pending) override { m_real->setExportPending(id, pending); }
     void markClosed(const QString& id) override { m_real->markClosed(id); }
     void deleteProject(const QString& id) override { m_real->deleteProject(id); }
     QString projectDirectory(const QString& id) const override { return m_real->projectDirectory(id); }
@@ -119,6 +124,17 @@ struct ControllerFixture {
         gateway = owned.get();
         controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock, dir.filePath("data"));
     }
+
+    // Replaces the controller as a killed program and its next start would:
+    // nothing is written on the way out. The old controller stays (idle)
+    // until the fixture ends, when what it writes no longer matters.
+    void kill() {
+        killed.push_back(std::move(controller));
+        auto owned = std::make_unique<ScriptedFileGateway>();
+        gateway = owned.get();
+        controller = std::make_unique<EditorController>(memory, projects, *terms, std::move(owned), clock, dir.filePath("data"));
+    }
+    std::vector<std::unique_ptr<EditorController>> killed;
 
     const Segment& segment(int i) const { return controller->document()->segments()[size_t(i)]; }
 

@@ -3,6 +3,7 @@
 
 #include "controller_fixture.h"
 #include "domain/inline_codec.h"
+#include "domain/messages.h"
 #include "filters/document_import.h"
 #include "filters/filter_test_support.h"
 
@@ -286,7 +287,7 @@ TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
     }
     f.gateway->answers = {f.write("not.lumo", "plain text")};
     EXPECT_FALSE(f.controller->openLumoProject());
-    EXPECT_EQ(f.controller->error(), QStringLiteral("این فایل یک بسته\u200cی .lumo نیست."));
+    EXPECT_EQ(f.controller->error(), messages::notALumoPackage());
 }
 
 TEST(EditorControllerTest, AlignedTextsFeedTheMemoryFromAWorkerThread) {

@@ -102,7 +102,7 @@ TEST(InlineCodecTest, CodecWithoutTagsTakesAnyTextThatHoldsNoPlaceholder) {
     EXPECT_EQ(*codec.decode("see [[[1]]").error, QStringLiteral("تگ [[1]] در این سگمنت وجود ندارد."));
 }
 
-TEST(InlineCodecTest, EditorPairsTheCodecWithTargetOrSource) {
+TEST(InlineCodecTest, EditorNumbersEveryTargetByItsSource) {
     Segment s({"f", "u", std::nullopt}, 0, taggedRuns(), {}, SegmentState::initial);
     EXPECT_EQ(editorText(s), "");
     EXPECT_EQ(sourceDisplay(s), "[[1]]Save[[/1]] the [[2]] file [[3]][[4]]now[[/4]][[/3]]");
@@ -112,6 +112,35 @@ TEST(InlineCodecTest, EditorPairsTheCodecWithTargetOrSource) {
     auto ok = placeholderCodec(s).decode("[[2]][[1]]ذخیره[[/1]] [[3]][[4]]اکنون[[/4]][[/3]]");
     ASSERT_TRUE(ok.ok());
     s.replaceTarget(*ok.runs);
-    // Once filled, the target is numbered on its own, in its own order.
-    EXPECT_EQ(editorText(s), "[[1]][[2]]ذخیره[[/2]] [[3]][[4]]اکنون[[/4]][[/3]]");
+    // Once filled, the target keeps the source's numbers in whatever order it holds them.
+    EXPECT_EQ(editorText(s), "[[2]][[1]]ذخیره[[/1]] [[3]][[4]]اکنون[[/4]][[/3]]");
+    EXPECT_EQ(shape(placeholderCodec(s).decode(editorText(s)).runs.value()), shape(s.target()));
+}
+
+TEST(InlineCodecTest, ATargetThatLostItsTagsStillTakesTheSourcesTags) {
+    struct Case {
+        const char* name;
+        RunList target;
+        QString shown;     // editorText
+        QString typed;     // what the translator types next
+        QString expected;  // the decoded shape, or the error
+    };
+    const Case cases[] = {
+        {"plain text where the source has tags", {makeText("ذخیره")}, "ذخیره",
+         "[[1]]ذخیره[[/1]] [[2]] [[3]][[4]]اکنون[[/4]][[/3]]",
+         "<g id=1 ctype=bold>\"ذخیره\"|\" \"<x id=2/>\" \"<g id=3><g id=4>\"اکنون\"||"},
+        {"plain text, tags still missing", {makeText("ذخیره")}, "ذخیره", "[[1]]ذخیره[[/1]]",
+         "این سگمنت 3 تگ دارد که در متن نیست: [[2]] [[3]] [[4]]"},
+        {"a tag of the target's own follows the source's numbers",
+         {makeInline("ph", {{"id", "9"}}, {}, true), makeText("ذخیره")}, "[[5]]ذخیره",
+         "[[1]]ذخیره[[/1]][[2]][[3]][[4]]x[[/4]][[/3]][[5]]",
+         "<g id=1 ctype=bold>\"ذخیره\"|<x id=2/><g id=3><g id=4>\"x\"||<ph id=9/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Segment s({"f", "u", std::nullopt}, 0, taggedRuns(), c.target, SegmentState::translated);
+        EXPECT_EQ(editorText(s), c.shown);
+        const InlineDecodeResult decoded = placeholderCodec(s).decode(c.typed);
+        EXPECT_EQ(decoded.ok() ? shape(*decoded.runs) : *decoded.error, c.expected);
+    }
 }

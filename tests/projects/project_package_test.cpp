@@ -310,7 +310,7 @@ TEST_F(ProjectPackageTest, BytesThatAreNoPackageFailClearly) {
               messages::notALumoProject());
     const QByteArray noManifest = makeZip({{"project.db", "x"}, {"sub/manifest.json", "{}"}});
     EXPECT_EQ(messageOf<FormatError>([&] { readManifest(noManifest); }),
-              QString::fromUtf8("manifest.json در بسته پیدا نشد."));
+              messages::manifestMissing());
     EXPECT_THROW(readManifest(makeZip({{"manifest.json", "[1,2]"}})), FormatError);
     const PackageManifest odd =
         readManifest(makeZip({{"manifest.json", R"({"name":5,"segments":"7","source":"de"})"}}));
@@ -326,7 +326,7 @@ TEST_F(ProjectPackageTest, BytesThatAreNoPackageFailClearly) {
 
 TEST_F(ProjectPackageTest, OpeningPackagesTheWayTheEditorDoes) {
     EXPECT_EQ(messageOf<FormatError>([&] { openLumoPackage(store, "%PDF-1.7", "a.lumo"); }),
-              QString::fromUtf8("این فایل یک بسته\u200cی .lumo نیست."));
+              messages::notALumoPackage());
     const QByteArray manifest = R"({"name":"  ","source_file":""})";
     EXPECT_EQ(messageOf<FormatError>([&] {
                   openLumoPackage(store, makeZip({{"manifest.json", manifest}, {"notes.doc", "x"}}), "a.lumo");

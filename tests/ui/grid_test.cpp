@@ -10,10 +10,12 @@
 #include "ui/segment_grid.h"
 #include "ui/target_editor.h"
 #include "ui/tm_panel.h"
+#include "xliff/xliff_document.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -99,6 +101,44 @@ TEST(RowHeightsTest, TopsAndRowsAtOffsetsFollowEveryChangeOfAHeight) {
         }
     }
     EXPECT_EQ(RowHeights().rowAt(0), -1);
+}
+
+TEST(SegmentRowPainterTest, AKeptRowIsNeverTakenForAnotherSegmentOrAnOlderText) {
+    const auto unit = [](const char* source, const char* target) {
+        return XliffCodec::import(QByteArray("<?xml version=\"1.0\"?><xliff version=\"1.2\"><file source-language=\"en\" "
+                                             "target-language=\"fa\" original=\"x\"><body><trans-unit id=\"u\"><source>") +
+                                      source + "</source><target>" + target + "</target></trans-unit></body></file></xliff>",
+                                  "x.xlf");
+    };
+    const auto painterFor = [] {
+        auto painter = std::make_unique<SegmentRowPainter>(
+            [](int, const Segment& s) { return RowTarget{editorText(s), {}}; },
+            [](const QString&) { return std::vector<TermHit>{}; });
+        painter->setMetrics({600, false, QApplication::font(), QApplication::font()});
+        return painter;
+    };
+    const auto paintRow = [](SegmentRowPainter& painter, const Segment& s) {
+        QImage image(600, 120, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        painter.paint(p, QRect(0, 0, 600, painter.measure(0, s)), Qt::RightToLeft, 0, s, false);
+        return image;
+    };
+    const auto first = unit("Open the file", "پرونده را باز کن");
+    const auto other = unit("Close the window", "پنجره را ببند");
+    auto saved = unit("Save", "ذخیره");
+
+    // Row 0 of another document, at the same change count.
+    auto kept = painterFor();
+    paintRow(*kept, first->segments()[0]);
+    EXPECT_EQ(paintRow(*kept, other->segments()[0]), paintRow(*painterFor(), other->segments()[0]));
+
+    // The same row edited, then saved: its change count is back where it was laid out.
+    Segment& row = saved->segments()[0];
+    paintRow(*kept, row);
+    row.replaceTarget({makeText(QStringLiteral("ذخیره کن و ببند"))});
+    saved->markSaved();
+    EXPECT_EQ(paintRow(*kept, row), paintRow(*painterFor(), row));
 }
 
 TEST(TagInsertionTest, PlaceholdersGoAroundTheSelectionOrAtTheEnd) {
@@ -216,6 +256,112 @@ TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
     EXPECT_EQ(f.field().textCursor().position(), f.field().toPlainText().size());
     EXPECT_TRUE(f.editor().error().isEmpty()) << f.editor().error().toStdString();
     EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]Save[[/1]][[2]]"));
+}
+
+TEST(GridTest, AGlossaryChipAfterATagChipPutsTheTermAtTheCaretAndLosesNothing) {
+    GridFixture f;
+    f.open(kTagged);
+    ASSERT_EQ(f.controller().addTerm({}, QStringLiteral("now"), QStringLiteral("اکنون")), std::nullopt);
+    f.clickRow(0);
+    f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"))[0]->click();
+    ASSERT_EQ(f.field().toPlainText(), QStringLiteral("[[1]][[/1]]"));
+    ASSERT_FALSE(f.editor().error().isEmpty());  // tag 2 is still missing
+
+    // The first press of the term chip works: the term between the tags, where the caret is.
+    const QList<QPushButton*> terms = f.editor().findChildren<QPushButton*>(QStringLiteral("termChip"));
+    ASSERT_EQ(terms.size(), 1);
+    terms[0]->click();
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]اکنون[[/1]]"));
+    EXPECT_TRUE(f.editor().error().contains(QStringLiteral("[[2]]"))) << f.editor().error().toStdString();
+    EXPECT_TRUE(f.segment(0).target().empty());
+    EXPECT_EQ(f.segment(0).state(), SegmentState::initial);
+
+    // The missing tag typed afterwards is accepted.
+    f.field().moveCursor(QTextCursor::End);
+    f.type(QStringLiteral("[[2]]"));
+    QTest::keyClick(&f.field(), Qt::Key_Return);
+    EXPECT_TRUE(f.editor().error().isEmpty()) << f.editor().error().toStdString();
+    EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]اکنون[[/1]][[2]]"));
+}
+
+TEST(GridTest, TabAndShiftTabGoToTheNextAndPreviousTargetWithTheTypingKept) {
+    GridFixture f;
+    f.openDocument();
+    f.clickRow(0);
+    f.type(QStringLiteral("باز"));
+    QTest::keyClick(&f.field(), Qt::Key_Tab);
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("باز"));
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(1));
+    ASSERT_TRUE(f.field().hasFocus());
+    f.type(QStringLiteral("ذخیره"));  // keys after Tab land in the next target
+    QTest::keyClick(&f.field(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("ذخیره"));
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(0));
+    EXPECT_TRUE(f.field().hasFocus());
+}
+
+TEST(GridTest, TypingLeftUncommittedIsOfferedBackWhenTheSegmentIsOpenedAgain) {
+    GridFixture f;
+    f.openDocument();
+    const QString first = f.controller().project()->id;
+    f.clickRow(1);
+    f.type(QStringLiteral("کارتان"));
+    f.clock.advance(2000);
+    // Another project replaces this one without the typing being committed, as a crash would leave it.
+    awaitTask(f.page->importPath(f.write("other.xlf", kThreeUnits)));
+    f.controller().openProject(first);
+    f.clickRow(1);
+    EXPECT_EQ(f.field().toPlainText(), QString());
+    ASSERT_TRUE(f.editor().offersUncommitted());
+    EXPECT_TRUE(f.editor().findChild<QFrame*>(QStringLiteral("uncommittedOffer"))->isVisible());
+    f.type(QStringLiteral("x"));  // typing meanwhile does not replace the kept text
+    EXPECT_EQ(f.controller().uncommittedText(f.segment(1)), QStringLiteral("کارتان"));
+
+    f.editor().findChild<QPushButton*>(QStringLiteral("uncommittedRestore"))->click();
+    EXPECT_FALSE(f.editor().offersUncommitted());
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کارتان"));
+    EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("کارتان"));
+    EXPECT_EQ(f.controller().uncommittedText(f.segment(1)), std::nullopt);
+}
+
+TEST(GridTest, RowsStackByTheWindowsWidthNotTheGrids) {
+    for (const auto& [width, stacked] : {std::pair{1440, false}, {1250, false}, {1100, false}, {760, false},
+                                         {759, true}, {560, true}}) {
+        SCOPED_TRACE(width);
+        GridFixture f(width);
+        f.openDocument();
+        QApplication::processEvents();
+        EXPECT_EQ(f.grid().stacked(), stacked);
+        EXPECT_EQ(f.grid().findChild<QWidget*>(QStringLiteral("gridHeader"))->isVisible(), !stacked);
+    }
+}
+
+TEST(GridTest, AnIdleGridWithADocumentPaintsNothing) {
+    GridFixture f;
+    f.open(manyUnits(300));
+    f.clickRow(2);
+    f.type(QStringLiteral("جمله"));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    const QList<QWidget*> watched = {f.grid().viewport(), f.grid().sourceCell(), f.grid().sourceCell()->viewport(),
+                                     &f.field(), f.field().viewport()};
+    for (QWidget* w : watched) w->installEventFilter(&counter);
+    const auto settle = [] {
+        for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    };
+    settle();
+    // The counter sees paints at all: a change is painted once, then the grid rests.
+    f.grid().viewport()->update();
+    settle();
+    EXPECT_GT(counter.paints, 0);
+    counter.paints = 0;
+    settle();
+    EXPECT_EQ(counter.paints, 0);
 }
 
 TEST(GridTest, ShortcutsInTheTargetCopyTheSourceAndSetTheState) {

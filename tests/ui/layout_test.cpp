@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolButton>
 
 namespace lumo::test {
 namespace {
@@ -58,6 +59,12 @@ TEST(LayoutTest, ShellStatusBarDashboardAndRibbonFollowTheWidth) {
         EXPECT_EQ(f.page->dashboard().stacked(), c.stackedDashboard);
         EXPECT_EQ(f.page->dashboard().sampleButton()->isVisible(), !c.stackedDashboard);
         EXPECT_EQ(f.page->ribbon().narrow(), c.narrowRibbon);
+        // Narrow: icons alone, never a label cut in the middle of a word; the label is the tooltip.
+        for (const QToolButton* button : f.page->ribbon().findChildren<QToolButton*>()) {
+            if (!button->defaultAction()) continue;
+            EXPECT_EQ(button->toolButtonStyle() == Qt::ToolButtonIconOnly, c.narrowRibbon);
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
         // Scrolling sideways or not, the buttons and captions show whole:
         // the scroll bar takes room of its own (made once it shows).
         QApplication::processEvents();
@@ -102,6 +109,14 @@ TEST(LayoutTest, TheMemoryPanelSlotNeedsTwelveHundredPixels) {
     f.page->shell().sidebarEntry(ShellSection::memory)->click();
     EXPECT_FALSE(f.page->tmPanelShown());
     f.page->shell().sidebarEntry(ShellSection::memory)->click();
+    EXPECT_TRUE(f.page->tmPanelShown());
+    // Too narrow for it: the entry says why and leaves the switch as it was.
+    f.page->resize(1100, 800);
+    QApplication::processEvents();
+    f.page->shell().sidebarEntry(ShellSection::memory)->click();
+    EXPECT_EQ(f.page->notices().current(), messages::memoryNeedsWiderWindow());
+    f.page->resize(1440, 800);
+    QApplication::processEvents();
     EXPECT_TRUE(f.page->tmPanelShown());
 }
 

@@ -8,6 +8,9 @@
 #include "ui/quality_views.h"
 #include "ui/segment_grid.h"
 
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <memory>
 
@@ -142,6 +145,19 @@ TEST(QaDialogTest, FixAllFollowsTheFixableCountAndTheGridShowsTheFixedTexts) {
     auto* qa = qobject_cast<QaDialog*>(dialog.get());
     EXPECT_TRUE(qa->fixAllButton()->isEnabled());
     EXPECT_EQ(qa->fixAllButton()->text(), QStringLiteral("اصلاح خودکار (2)"));
+    // First what will change; cancelled, nothing does.
+    QStringList listed;
+    answerNextDialog([&](QDialog& preview) {
+        for (QLabel* line : preview.findChildren<QLabel*>(QStringLiteral("qaFixLine"))) listed << line->text();
+        preview.reject();
+    });
+    qa->fixAllButton()->click();
+    EXPECT_EQ(listed, (QStringList{messages::qaFixPreviewLine(1, QStringLiteral("فايل را باز كن"),
+                                                              QStringLiteral("فایل را باز کن")),
+                                   messages::qaFixPreviewLine(2, QStringLiteral("كار را ذخيره كن"),
+                                                              QStringLiteral("کار را ذخیره کن"))}));
+    EXPECT_EQ(f.controller().document()->segments()[0].targetText(), QStringLiteral("فايل را باز كن"));
+    answerNextDialog([](QDialog& preview) { preview.findChild<QPushButton*>(QStringLiteral("qaFixApply"))->click(); });
     qa->fixAllButton()->click();
     EXPECT_EQ(f.page->notices().current(), QStringLiteral("2 سگمنت اصلاح شد."));
     EXPECT_EQ(f.controller().document()->segments()[0].targetText(), QStringLiteral("فایل را باز کن"));
@@ -154,6 +170,31 @@ TEST(QaDialogTest, FixAllFollowsTheFixableCountAndTheGridShowsTheFixedTexts) {
     f.gateway->answers.push_back(f.dir.filePath("report.md"));
     qa->reportButton()->click();
     EXPECT_EQ(f.page->notices().current(), messages::qaReportSaved());
+}
+
+TEST(QaDialogTest, AFindingTakesTheTranslatorToItsSegmentAndClosesOrStaysAsChosen) {
+    PageFixture f;
+    f.openDocument();
+    f.controller().runQa();
+    for (const bool closeOnGo : {true, false}) {
+        SCOPED_TRACE(closeOnGo);
+        f.controller().setActiveSegment(&f.controller().document()->segments()[0]);
+        std::unique_ptr<QDialog> dialog(f.page->dialogs().create(QStringLiteral("qa")));
+        auto* qa = qobject_cast<QaDialog*>(dialog.get());
+        qa->closeOnGo()->setChecked(closeOnGo);
+        qa->show();
+        const QList<QFrame*> tiles = qa->findChildren<QFrame*>(QStringLiteral("qaTile"));
+        ASSERT_EQ(tiles.size(), 3);
+        // Enter on the third finding, then a click on the second.
+        tiles[2]->setFocus();
+        QTest::keyClick(tiles[2], Qt::Key_Return);
+        EXPECT_EQ(f.controller().activeSegment(), &f.controller().document()->segments()[2]);
+        EXPECT_EQ(qa->isVisible(), !closeOnGo);
+        if (closeOnGo) continue;
+        QTest::mouseClick(qa->findChildren<QFrame*>(QStringLiteral("qaTile"))[1], Qt::LeftButton);
+        EXPECT_EQ(f.controller().activeSegment(), &f.controller().document()->segments()[1]);
+        EXPECT_EQ(f.page->view(), DocumentView::editor);
+    }
 }
 
 }  // namespace

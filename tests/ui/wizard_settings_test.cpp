@@ -133,6 +133,10 @@ TEST(NewProjectWizardTest, ChangedBasicsAfterAFailureReplaceThePendingProject) {
 TEST(NewProjectWizardTest, ACreatedProjectOpensWithItsMemoryAndGlossary) {
     PageFixture f;
     NewProjectWizard wizard(*f.page);
+    // Before anything is picked, each resource says that none was chosen.
+    int unchosen = 0;
+    for (QLabel* label : wizard.findChildren<QLabel*>()) unchosen += label->text() == messages::noResourceChosen();
+    EXPECT_EQ(unchosen, 2);
     wizard.nameField()->setText("Greeting");
     f.gateway->answers.push_back(f.write("greeting.txt", "Hello world.\n"));
     wizard.pickSource();
