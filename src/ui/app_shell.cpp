@@ -223,9 +223,11 @@ void AppShell::setState(const ShellState& state) {
         m_sidebarEntries[i]->setChecked(current);
         m_drawerEntries[i]->setChecked(current);
     }
-    m_title->setText(state.title);
+    // A label aligns by its text's first strong letter: a right-to-left mark
+    // keeps a file name (isolated, so it reads whole) at the leading edge,
+    // above its subtitle, and so does it keep "EN → FA" under the title.
+    m_title->setText(QChar(0x200F) + messages::isolated(state.title));
     m_title->setToolTip(state.title);
-    // A right-to-left mark keeps "EN → FA" at the leading edge under the title.
     m_subtitle->setText(QChar(0x200F) + state.subtitle);
     if (state.progress) {
         m_progress->setValue(int(qBound(0.0, *state.progress, 1.0) * 1000));

@@ -1,5 +1,7 @@
 #include "ui/page_dialogs.h"
 
+#include "ui/widget_state.h"
+
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 
@@ -22,6 +24,8 @@ QPushButton* addButton(QMessageBox* box, const QString& text, QMessageBox::Butto
     QPushButton* button = box->addButton(text, role);
     button->setProperty(kChoice, choice);
     button->setProperty("variant", variant);
+    // The box styled the button as it took it: styled again for its variant.
+    repolish(button);
     return button;
 }
 

@@ -67,6 +67,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox {
   padding: @padInputpx; selection-background-color: @brand; selection-color: @onBrand;
 }
 QLineEdit[dense="true"] { padding: 6px 10px; }
+QComboBox::drop-down { width: 28px; border: none; }
 QTextEdit#sourceCell, QTextEdit#sourceCell:focus { background: transparent; border: none; padding: 0; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus { border: 1.2px solid @brand; }
 QLineEdit:disabled, QComboBox:disabled { border-color: @line; color: @textFaint; }
@@ -156,6 +157,7 @@ QFrame#serverBar { background: @warning; min-width: 3px; max-width: 3px; }
 QLabel#statusLine[error="true"] { color: @danger; }
 QToolButton[sectionItem="true"] { text-align: right; padding: 6px 10px; }
 QToolButton[sectionItem="true"]:checked { color: @brand; font-weight: bold; background: transparent; }
+QToolButton[sectionItem="true"]:focus { background: transparent; border: 1px solid @line; }
 
 QLabel#notice { background: @noticeBack; color: @noticeText; border-radius: 4px; padding: 12px 16px; }
 

@@ -2,7 +2,6 @@
 // Tesseract.
 
 #include "cli_runner.h"
-#include "domain/messages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,7 +35,7 @@ TEST(OcrVerb, RefusedInputAndMissingLanguagesExitWithTheMessage) {
     notPdf.close();
     const CliResult broken = runCli({"ocr", notPdf.fileName()}, data.path());
     EXPECT_EQ(broken.exitCode, 2);
-    EXPECT_EQ(broken.errText(), QStringLiteral("error: ") + lumo::messages::ocrPdfNotOpened() + u'\n');
+    EXPECT_EQ(broken.errText(), QStringLiteral("error: \u200fPoppler نتوانست فایل را باز کند.\n"));
 
     const CliResult language = runCli({"ocr", kScan, "--lang", "zzz"}, data.path());
     EXPECT_EQ(language.exitCode, 2);

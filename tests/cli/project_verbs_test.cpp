@@ -3,7 +3,6 @@
 // the exit codes of refused input.
 
 #include "cli_runner.h"
-#include "domain/messages.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -118,7 +117,7 @@ TEST_F(ProjectVerbsTest, RefusedInputEndsWithExitCodeTwoAndOneLine) {
         {{"project", "show", "nope"}, "error: Project nope not found\n"},
         {{"project", "delete", "nope"}, "error: Project nope not found\n"},
         {{"project", "pack", "../../etc", "-o", home.filePath("x.lumo")}, "error: Project ../../etc not found\n"},
-        {{"project", "unpack", junk.fileName()}, QStringLiteral("error: ") + lumo::messages::notALumoPackage() + u'\n'},
+        {{"project", "unpack", junk.fileName()}, QString::fromUtf8("error: این فایل یک بسته\u200cی \u2066.lumo\u2069 نیست.\n")},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args, home);
