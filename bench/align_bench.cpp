@@ -1,14 +1,18 @@
 // Alignment: 2,000 × 2,000 real sentences (time and peak memory), the same
 // search with a similarity that normalises per cell as a reference, and the
 // accuracy of the accepted links on the gold set built from the corpus.
+// A small run (bench_size.h) aligns 200 and 100 sentences and a gold set of
+// 150 pairs, once each.
 
 #include "align_gold.h"
 #include "alignment/alignment_engine.h"
+#include "bench_size.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 using namespace lumo;
+using namespace lumo::bench;
 
 namespace {
 
@@ -51,13 +55,18 @@ void BM_Align(benchmark::State& state) {
         accepted = result.pairs.size();
         benchmark::DoNotOptimize(result.averageScore);
     }
+    if (accepted == 0) state.SkipWithError("no pair of sentences was accepted");
     state.counters["source"] = source.size();
     state.counters["target"] = target.size();
     state.counters["accepted"] = double(accepted);
     state.counters["peak_rss_mb"] = peakRssMb();
     state.counters["rss_growth_mb"] = peakRssMb() - before;
 }
-BENCHMARK(BM_Align)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Align)
+    ->Arg(sized(2000, 200))
+    ->Arg(sized(500, 100))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fullOrOnce(3));
 
 // What each cell would cost if every similarity normalised its two texts
 // afresh: three similarities per cell, as the search computes them.
@@ -74,7 +83,7 @@ void BM_PerCellNormalisationReference(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PerCellNormalisationReference)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PerCellNormalisationReference)->Arg(sized(500, 100))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GoldSetAccuracy(benchmark::State& state) {
     if (pairs().empty()) {
@@ -84,9 +93,11 @@ void BM_GoldSetAccuracy(benchmark::State& state) {
     corpus::GoldOptions options;
     options.dropRate = double(state.range(0)) / 100;
     options.mergeRate = double(state.range(1)) / 100;
+    options.pairCount = sized(options.pairCount, 150);
     const corpus::GoldSet gold = corpus::buildGoldSet(pairs(), options);
     corpus::AlignmentScores scores;
-    for (auto _ : state) scores = corpus::scoreAlignment(AlignmentEngine().alignTexts(gold.sourceText, gold.targetText), gold);
+    for (auto _ : state)
+        scores = corpus::scoreAlignment(AlignmentEngine().alignTexts(gold.sourceText, gold.targetText), gold);
     state.counters["gold_links"] = scores.gold;
     state.counters["accepted"] = scores.accepted;
     state.counters["precision"] = scores.precision();
@@ -103,4 +114,4 @@ BENCHMARK(BM_GoldSetAccuracy)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

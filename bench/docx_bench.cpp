@@ -5,7 +5,11 @@
 // import and at least as much for merge.
 //
 //   build/bench/docx_bench --benchmark_min_time=2
+//
+// A small run (bench_size.h) builds a document.xml of about 60 kB (some 300
+// paragraphs) and runs each benchmark once.
 
+#include "bench_size.h"
 #include "filters/document_import.h"
 #include "filters/docx_filter.h"
 #include "filters/zip_package.h"
@@ -16,17 +20,21 @@
 namespace {
 
 using namespace lumo;
+using namespace lumo::bench;
 
 const QByteArray kRunProperties = R"(<w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri"/><w:sz w:val="22"/></w:rPr>)";
 
 QByteArray paragraph(int i) {
     const QByteArray number = QByteArray::number(i);
-    QByteArray p = R"(<w:p w:rsidR="00A1)" + number.right(4).rightJustified(4, '0') +
-                   R"(" w:rsidRDefault="00B2C3D4"><w:pPr><w:pStyle w:val="Normal"/><w:spacing w:after="120"/><w:jc w:val="both"/></w:pPr>)";
+    QByteArray p =
+        R"(<w:p w:rsidR="00A1)" + number.right(4).rightJustified(4, '0') +
+        R"(" w:rsidRDefault="00B2C3D4"><w:pPr><w:pStyle w:val="Normal"/><w:spacing w:after="120"/><w:jc w:val="both"/></w:pPr>)";
     if (i % 3 == 0) {
-        p += "<w:r>" + kRunProperties + R"(<w:t xml:space="preserve">Paragraph )" + number + " begins here, </w:t></w:r>";
+        p += "<w:r>" + kRunProperties + R"(<w:t xml:space="preserve">Paragraph )" + number +
+             " begins here, </w:t></w:r>";
         p += R"(<w:r><w:rPr><w:b/><w:sz w:val="22"/></w:rPr><w:t>with bold words</w:t></w:r>)";
-        p += "<w:r>" + kRunProperties + R"(<w:t xml:space="preserve"> and ends after a plain stretch of text.</w:t></w:r>)";
+        p += "<w:r>" + kRunProperties +
+             R"(<w:t xml:space="preserve"> and ends after a plain stretch of text.</w:t></w:r>)";
     } else {
         p += "<w:r>" + kRunProperties + "<w:t>Paragraph " + number +
              " holds one sentence of ordinary body text, long enough to look like a real document.</w:t></w:r>";
@@ -41,9 +49,10 @@ struct BigDocx {
 
 const BigDocx& bigDocx() {
     static const BigDocx docx = [] {
-        QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
-        for (int i = 0; xml.size() < 20'000'000; ++i) xml += paragraph(i);
+        QByteArray xml =
+            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+            R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
+        for (int i = 0; xml.size() < sized(20'000'000, 60'000); ++i) xml += paragraph(i);
         xml += R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>)";
         const QByteArray styles = "<w:styles/>";
         return BigDocx{ZipPackage::create({{QStringLiteral("[Content_Types].xml"), "<Types/>"},
@@ -78,14 +87,14 @@ void measureImport(benchmark::State& state, Import import) {
 void BM_DocxFilterImport(benchmark::State& state) {
     measureImport(state, [] { return DocxFilter().import(bigDocx().package); });
 }
-BENCHMARK(BM_DocxFilterImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocxFilterImport)->Unit(benchmark::kMillisecond)->Apply(onceWhenSmall);
 
 // What opening the file does: the filter, the XLIFF built from its segments
 // and read back into the document the editor holds.
 void BM_DocxImportToXliff(benchmark::State& state) {
     measureImport(state, [] { return importDocumentBytes(bigDocx().package, QStringLiteral("big.docx")); });
 }
-BENCHMARK(BM_DocxImportToXliff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocxImportToXliff)->Unit(benchmark::kMillisecond)->Apply(onceWhenSmall);
 
 // Every paragraph translated (tags kept) and written back into the package,
 // which is read again from the original bytes on every merge.
@@ -103,15 +112,16 @@ void BM_DocxMerge(benchmark::State& state) {
         }
         s.replaceTarget(std::move(target));
     }
-    const auto translated = XliffCodec::import(XliffCodec::exportDocument(*original.document, original.document->changedSegments()),
-                                               QStringLiteral("big.xlf"));
+    const auto translated =
+        XliffCodec::import(XliffCodec::exportDocument(*original.document, original.document->changedSegments()),
+                           QStringLiteral("big.xlf"));
     for (auto _ : state)
         benchmark::DoNotOptimize(
             mergeTranslation(original.format, original.sourceBytes, *translated, QStringLiteral("big.docx")));
     reportRate(state);
 }
-BENCHMARK(BM_DocxMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocxMerge)->Unit(benchmark::kMillisecond)->Apply(onceWhenSmall);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

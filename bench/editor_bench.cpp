@@ -4,25 +4,30 @@
 // edits, and pre-translating all 50,000 segments from a 100,000-entry memory
 // (beside one search per segment, the way it used to look up).
 // The segments and the memory are drawn from the repository's corpus, so most
-// segments have a fuzzy match and some an exact one.
+// segments have a fuzzy match and some an exact one. A small run
+// (bench_size.h): 300 segments, 1,000 entries, 100 edits, each benchmark once.
 
 #include "app/editor_controller.h"
 #include "app/headless_file_gateway.h"
 #include "async/await_task.h"
+#include "bench_size.h"
 #include "memory/tm_candidate_index.h"
 #include "tm_corpus.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace lumo;
 using namespace lumo::bench;
 
 namespace {
 
-constexpr int kSegments = 50000;
-constexpr size_t kMemoryEntries = 100000;
+const int kSegments = sized(50000, 300);
+const size_t kMemoryEntries = sized<size_t>(100000, 1000);
+// The edits an autosave writes, spread over the document.
+const int kEdits = sized(1000, 100);
+const size_t kEditStride = size_t(kSegments / kEdits);
 
 // A data folder with a 100,000-entry memory and one 50,000-segment project.
 struct Workplace {
@@ -42,14 +47,14 @@ struct Workplace {
         for (int i = 0; i < kSegments; ++i) items.push_back({QStringLiteral("u%1").arg(i), {makeText(sources[i])}});
         xliff = buildXliffFromSegments(items, "guide.xlf").toUtf8();
         projectId =
-            projects->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff, QStringLiteral("guide.xlf"), "xliff")
+            projects
+                ->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff, QStringLiteral("guide.xlf"), "xliff")
                 .summary.id;
     }
 
     std::unique_ptr<EditorController> controller(Clock& clock) {
-        return std::make_unique<EditorController>(memory, *projects, *terminology,
-                                                  std::make_unique<HeadlessFileGateway>(std::nullopt), clock,
-                                                  dir.path());
+        return std::make_unique<EditorController>(
+            memory, *projects, *terminology, std::make_unique<HeadlessFileGateway>(std::nullopt), clock, dir.path());
     }
 };
 
@@ -72,21 +77,24 @@ void BM_StoreOpen50k(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(workplace().projects->open(workplace().projectId).document.get());
     state.counters["segments"] = kSegments;
 }
-BENCHMARK(BM_StoreOpen50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StoreOpen50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 void BM_OpenProject50k(benchmark::State& state) {
     ManualClock clock;
     for (auto _ : state) {
         auto c = workplace().controller(clock);
         c->openProject(workplace().projectId);
-        if (c->totalCount() != kSegments) state.SkipWithError("project did not open");
+        if (c->totalCount() != kSegments) {
+            state.SkipWithError("project did not open");
+            break;
+        }
         state.PauseTiming();
         c->dispose();
         state.ResumeTiming();
     }
     state.counters["segments"] = kSegments;
 }
-BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 // A new project from the 50,000-unit XLIFF: the file is read on a worker
 // thread (BM_ReadXliff50k alone), the project written on the UI thread.
@@ -100,18 +108,21 @@ void BM_ImportXliff50k(benchmark::State& state) {
                            std::make_unique<HeadlessFileGateway>(std::nullopt), clock, folder.path());
         state.ResumeTiming();
         awaitTask(c.createProjectFrom({"guide.xlf", workplace().xliff, "guide.xlf"}));
-        if (c.totalCount() != kSegments) state.SkipWithError("import failed");
+        if (c.totalCount() != kSegments) {
+            state.SkipWithError("import failed");
+            break;
+        }
         state.PauseTiming();
         c.dispose();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ImportXliff50k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportXliff50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(3))->UseRealTime();
 
 void BM_ReadXliff50k(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(XliffCodec::import(workplace().xliff, "guide.xlf").get());
 }
-BENCHMARK(BM_ReadXliff50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadXliff50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(3));
 
 // One step of the active segment, as an arrow key gives it: the lookup is
 // only scheduled.
@@ -127,7 +138,7 @@ void BM_NextSegmentStep(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_NextSegmentStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextSegmentStep)->Unit(benchmark::kMicrosecond)->Apply(onceWhenSmall);
 
 // A step followed by the lookup the debounce then runs on the UI thread.
 void BM_StepAndDebouncedLookup(benchmark::State& state) {
@@ -141,7 +152,7 @@ void BM_StepAndDebouncedLookup(benchmark::State& state) {
     }
     state.counters["with_matches"] = benchmark::Counter(double(found) / double(state.iterations()));
 }
-BENCHMARK(BM_StepAndDebouncedLookup)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_StepAndDebouncedLookup)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(2000));
 
 // The autosave of 1,000 edited segments (the edits themselves not timed).
 void BM_Flush1000Edits(benchmark::State& state) {
@@ -151,8 +162,8 @@ void BM_Flush1000Edits(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        for (int i = 0; i < 1000; ++i) {
-            const Segment& s = c->document()->segments()[size_t(i * 50)];
+        for (int i = 0; i < kEdits; ++i) {
+            const Segment& s = c->document()->segments()[size_t(i) * kEditStride];
             c->updateTarget(s, QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round));
         }
         state.ResumeTiming();
@@ -160,7 +171,7 @@ void BM_Flush1000Edits(benchmark::State& state) {
     }
     if (c->error()) state.SkipWithError(c->error()->toStdString().c_str());
 }
-BENCHMARK(BM_Flush1000Edits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Flush1000Edits)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 // The floor for the autosave: the store writing the same 1,000 segments.
 void BM_StoreSave1000(benchmark::State& state) {
@@ -171,8 +182,8 @@ void BM_StoreSave1000(benchmark::State& state) {
         state.PauseTiming();
         ++round;
         edited.clear();
-        for (int i = 0; i < 1000; ++i) {
-            Segment& s = session.document->segments()[size_t(i * 50)];
+        for (int i = 0; i < kEdits; ++i) {
+            Segment& s = session.document->segments()[size_t(i) * kEditStride];
             s.replaceTarget({makeText(QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round))});
             edited.push_back(&s);
         }
@@ -180,7 +191,7 @@ void BM_StoreSave1000(benchmark::State& state) {
         workplace().projects->saveSegments(workplace().projectId, edited);
     }
 }
-BENCHMARK(BM_StoreSave1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StoreSave1000)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 // Pre-translation of every segment, the project reopened untranslated for
 // each run (not timed): by the controller (lookups on worker threads, exact
@@ -193,14 +204,18 @@ struct PretranslateRun {
     ManualClock clock;
     QTemporaryDir copy;
     std::unique_ptr<ProjectStore> store = createProjectStore(copy.path());
-    EditorController c{workplace().memory, *store, *workplace().terminology,
-                       std::make_unique<HeadlessFileGateway>(std::nullopt), clock, copy.path()};
+    EditorController c{workplace().memory,
+                       *store,
+                       *workplace().terminology,
+                       std::make_unique<HeadlessFileGateway>(std::nullopt),
+                       clock,
+                       copy.path()};
 
     PretranslateRun() {
         const QByteArray& xliff = workplace().xliff;
-        c.openProject(store->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff,
-                                    QStringLiteral("guide.xlf"), "xliff")
-                          .summary.id);
+        c.openProject(
+            store->create(XliffCodec::import(xliff, "guide.xlf"), "Guide", xliff, QStringLiteral("guide.xlf"), "xliff")
+                .summary.id);
     }
     ~PretranslateRun() { c.dispose(); }
 
@@ -252,15 +267,18 @@ void runPretranslation(benchmark::State& state, Pretranslate&& pretranslate) {
             size_t differing = 0;
             for (size_t i = 0; i < targets.size(); ++i) differing += targets[i] != (*pretranslatedTargets())[i];
             state.counters["differing"] = double(differing);
-            if (differing > 0) state.SkipWithError("the two pre-translations filled segments differently");
+            if (differing > 0) {
+                state.SkipWithError("the two pre-translations filled segments differently");
+                break;
+            }
         }
         run.reset();
         state.ResumeTiming();
     }
     state.counters["filled"] = report.filled;
     state.counters["no_match"] = report.noMatch;
-    state.counters["segments_per_s"] = benchmark::Counter(double(kSegments) * double(state.iterations()),
-                                                          benchmark::Counter::kIsRate);
+    state.counters["segments_per_s"] =
+        benchmark::Counter(double(kSegments) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // What pre-translation reads before its first lookup: the language pair's
@@ -271,7 +289,7 @@ void BM_IndexSnapshot100k(benchmark::State& state) {
     for (auto _ : state) footprint = lookup->indexSnapshot(kSourceLang, kTargetLang)->footprint();
     state.counters["footprint_MB"] = double(footprint) / 1e6;
 }
-BENCHMARK(BM_IndexSnapshot100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexSnapshot100k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(3));
 
 void BM_Pretranslate50k(benchmark::State& state) {
     runPretranslation(state, [](PretranslateRun& run) { return awaitTask(run.c.pretranslateFromTm()); });
@@ -287,9 +305,6 @@ BENCHMARK(BM_Pretranslate50kPerSegment)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     workplace();  // made before any timing starts
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

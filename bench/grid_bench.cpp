@@ -11,11 +11,15 @@
 //   each step schedules run before the frame, against the lookups alone;
 // - resident memory after opening and after scrolling the whole document,
 //   and the live target editors left, against the rows the view shows.
+// A document that does not open, or anything that throws, ends the run with
+// exit code 1. A small run (bench_size.h): 300 segments, a memory of 1,000
+// entries, 20 steps.
 
 #include "app/clock.h"
 #include "app/editor_controller.h"
 #include "app/headless_file_gateway.h"
 #include "async/await_task.h"
+#include "bench_size.h"
 #include "domain/file_io.h"
 #include "longest_gap.h"
 #include "tm_corpus.h"
@@ -37,14 +41,15 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 
 using namespace lumo;
 using namespace lumo::bench;
 
 namespace {
 
-constexpr int kSegments = 50000;
-constexpr size_t kMemoryEntries = 20000;
+const int kSegments = sized(50000, 300);
+const size_t kMemoryEntries = sized<size_t>(20000, 1000);
 constexpr int kLookupDebounceMs = 180;  // the controller's wait before it looks up
 
 double percentile(std::vector<double> values, double p) {
@@ -67,7 +72,7 @@ double residentMib() {
     throw std::runtime_error("no VmRSS in /proc/self/status");
 }
 
-// Milliseconds from now until `view`'s viewport is first painted after `start`
+// Milliseconds from now until `view`'s viewport is first painted after `ready`
 // returns true (the content is in), the event loop turning meanwhile.
 class FirstPaint : public QObject {
 public:
@@ -75,8 +80,10 @@ public:
         view.viewport()->installEventFilter(this);
         m_clock.start();
     }
-    double waitMs() {
-        while (m_ms < 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Waits for that paint, or until `failed` returns true (the content will
+    // never come): then -1.
+    double waitMs(const std::function<bool()>& failed = [] { return false; }) {
+        while (m_ms < 0 && !failed()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return m_ms;
     }
     bool eventFilter(QObject*, QEvent* event) override {
@@ -150,9 +157,10 @@ QByteArray xliffOf(const QStringList& sources) {
 
 }  // namespace
 
-// grid_bench [steps]: Ctrl+Down is pressed `steps` times, 1,000 unless given.
-int main(int argc, char** argv) {
-    const int kSteps = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+// grid_bench [steps]: Ctrl+Down is pressed `steps` times, 1,000 unless given
+// (20 in a small run), at most once for each segment after the first.
+int run(int argc, char** argv) {
+    const int kSteps = std::min(argc > 1 ? std::max(1, atoi(argv[1])) : sized(1000, 20), kSegments - 1);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("VELMORA_SYSTEM_THEME", "light");
     QApplication app(argc, argv);
@@ -171,7 +179,9 @@ int main(int argc, char** argv) {
     page.resize(1440, 900);
     page.show();
     QApplication::processEvents();
-    SegmentGrid* grid = page.findChild<SegmentGrid*>();
+    // The page makes its document part on first use (or when idle after its
+    // first paint): asking for the grid makes it now, before the import.
+    SegmentGrid* grid = page.grid();
     if (!grid) throw std::runtime_error("the page has no grid");
 
     // 1. Opening.
@@ -179,9 +189,13 @@ int main(int argc, char** argv) {
     {
         FirstPaint painted(*grid, [&] { return page.controller().totalCount() == kSegments; });
         auto import = page.importPath(path);
-        openMs = painted.waitMs();
+        openMs = painted.waitMs([&] { return import.isReady() && page.controller().totalCount() != kSegments; });
         awaitTask(std::move(import));
     }
+    if (page.controller().totalCount() != kSegments)
+        throw std::runtime_error("the import opened " + std::to_string(page.controller().totalCount()) + " of " +
+                                 std::to_string(kSegments) +
+                                 " segments: " + page.controller().error().value_or(QString()).toStdString());
     const double openedMib = residentMib();
     QListView plain;
     plain.setWordWrap(true);
@@ -264,4 +278,13 @@ int main(int argc, char** argv) {
               << "document (+" << scrolledMib - openedMib << " MiB); live target editors after scrolling " << editors
               << ", rows in view " << gridRows << std::endl;
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "FAILED " << e.what() << std::endl;
+        return 1;
+    }
 }

@@ -5,15 +5,23 @@
 //   build/bench/ocr_bench                        seconds per page, 1- and 10-page runs; the
 //                                                cost of starting an engine (model load)
 //   build/bench/ocr_bench --memory               resident memory per page and peak, 1 and 10 pages
-//   build/bench/ocr_bench --write-fixtures DIR   scan1.pdf, scan10.pdf, the 10 pages as the
-//                                                engine sees them (page-NN.png, 300 dpi) and
-//                                                pages.txt listing them, for bench/ocr_compare.sh
+//   build/bench/ocr_bench --write-fixtures DIR   scan1.pdf (the first page), scan.pdf (all 10),
+//                                                the pages as the engine sees them (page-NN.png,
+//                                                300 dpi) and pages.txt listing them, for
+//                                                bench/ocr_compare.sh
+//
+// A small run (bench_size.h) makes 1- and 2-page scans, still A4 at 300 dpi,
+// with two paragraphs on a page, and runs each benchmark once.
 
+#include "bench_size.h"
 #include "domain/file_io.h"
 #include "ocr/ocr_pipeline.h"
 #include "ocr/poppler_rasterizer.h"
 #include "ocr/tesseract_engine.h"
 
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -24,16 +32,18 @@
 #include <QPdfWriter>
 #include <QStringList>
 #include <QTextLayout>
-#include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
+using namespace lumo::bench;
+
 constexpr int kDpi = 300;
+// The pages of the longer scan, and the paragraphs on a page at most.
+const int kPages = sized(10, 2);
+const int kParagraphs = sized(1000, 2);
 constexpr double kWidthInches = 8.27, kHeightInches = 11.69;  // A4
 
 // Longer English sentences of the corpus (plain ASCII prose), so pages look
@@ -63,11 +73,11 @@ QImage page(const QStringList& text, qsizetype& next) {
     const QRect area = scan.rect().adjusted(kDpi, kDpi, -kDpi, -kDpi);
     const QFontMetrics metrics(font);
     int y = area.top();
-    while (y + metrics.height() * 4 < area.bottom()) {
+    for (int paragraphs = 0; paragraphs < kParagraphs && y + metrics.height() * 4 < area.bottom(); ++paragraphs) {
         QString paragraph = text[next++ % text.size()];
         paragraph += u' ' + text[next++ % text.size()];
-        const QRect used = painter.boundingRect(QRect(area.left(), y, area.width(), area.bottom() - y),
-                                                Qt::TextWordWrap, paragraph);
+        const QRect used =
+            painter.boundingRect(QRect(area.left(), y, area.width(), area.bottom() - y), Qt::TextWordWrap, paragraph);
         if (used.bottom() > area.bottom()) break;
         painter.drawText(used, Qt::TextWordWrap, paragraph);
         y = used.bottom() + metrics.height();
@@ -95,9 +105,10 @@ QByteArray scanPdf(int pages) {
     return bytes;
 }
 
+// The 1-page or the kPages-page scan.
 const QByteArray& scan(int pages) {
-    static const QByteArray one = scanPdf(1), ten = scanPdf(10);
-    return pages == 1 ? one : ten;
+    static const QByteArray one = scanPdf(1), all = scanPdf(kPages);
+    return pages == 1 ? one : all;
 }
 
 void BM_OcrPipeline(benchmark::State& state) {
@@ -106,15 +117,16 @@ void BM_OcrPipeline(benchmark::State& state) {
     const lumo::PopplerRasterizer rasterizer;
     const lumo::TesseractEngine engine(modules.tesseractLibrary, modules.tessdataFolder);
     const lumo::OcrPipeline pipeline(rasterizer, engine);
+    const QByteArray& pdf = scan(pages);  // drawn before the clock starts
     qsizetype characters = 0;
-    for (auto _ : state) characters = pipeline.run(scan(pages), QStringLiteral("eng")).text.size();
-    state.counters["s_per_page"] =
-        benchmark::Counter(double(pages) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state) characters = pipeline.run(pdf, QStringLiteral("eng")).text.size();
+    if (characters == 0) state.SkipWithError("no text was recognised");
+    state.counters["s_per_page"] = benchmark::Counter(double(pages) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["characters"] = double(characters);
 }
 
-BENCHMARK(BM_OcrPipeline)->Arg(1)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OcrPipeline)->Arg(1)->Arg(kPages)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Starting an engine for "eng" and ending it: what a fresh engine for every
 // page would add to each page.
@@ -123,7 +135,7 @@ void BM_TesseractStart(benchmark::State& state) {
     const lumo::TesseractEngine engine(modules.tesseractLibrary, modules.tessdataFolder);
     for (auto _ : state) benchmark::DoNotOptimize(engine.start(QStringLiteral("eng")));
 }
-BENCHMARK(BM_TesseractStart)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_TesseractStart)->Unit(benchmark::kMillisecond)->Apply(minTimeOrOnce<2>)->UseRealTime();
 
 // A memory figure of this process in kB ("VmRSS:", "VmHWM:").
 long statusKb(const QByteArray& field) {
@@ -137,7 +149,7 @@ long statusKb(const QByteArray& field) {
 // Resident memory after each page and the run's peak, for a 1- and a 10-page
 // scan, each in a child process of its own so one run does not colour the other.
 int measureMemory() {
-    for (const int pages : {1, 10}) {
+    for (const int pages : {1, kPages}) {
         const QByteArray& pdf = scan(pages);
         std::fflush(stdout);
         const pid_t pid = fork();
@@ -146,7 +158,10 @@ int measureMemory() {
             const lumo::PopplerRasterizer rasterizer;
             const lumo::TesseractEngine engine(modules.tesseractLibrary, modules.tessdataFolder);
             FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-            if (clear) { std::fputs("5", clear); std::fclose(clear); }
+            if (clear) {
+                std::fputs("5", clear);
+                std::fclose(clear);
+            }
             const long before = statusKb("VmRSS:");
             std::printf("%2d page(s): resident after each page / peak (MB):", pages);
             lumo::OcrPipeline(rasterizer, engine).run(pdf, QStringLiteral("eng"), [](int, int) {
@@ -167,9 +182,9 @@ int writeFixtures(const QString& folder) {
     QDir().mkpath(folder);
     const QDir dir(folder);
     lumo::writeFileAtomically(dir.filePath(QStringLiteral("scan1.pdf")), scan(1));
-    lumo::writeFileAtomically(dir.filePath(QStringLiteral("scan10.pdf")), scan(10));
+    lumo::writeFileAtomically(dir.filePath(QStringLiteral("scan.pdf")), scan(kPages));
     // The very pixels the engine is given, with their resolution recorded.
-    const auto document = lumo::PopplerRasterizer().open(scan(10));
+    const auto document = lumo::PopplerRasterizer().open(scan(kPages));
     QStringList list;
     for (int i = 0; i < document->pageCount(); ++i) {
         const QString path = dir.filePath(QStringLiteral("page-%1.png").arg(i + 1, 2, 10, QChar(u'0')));
@@ -190,8 +205,5 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--write-fixtures") == 0 && i + 1 < argc)
             return writeFixtures(QString::fromLocal8Bit(argv[i + 1]));
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

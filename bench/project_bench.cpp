@@ -1,17 +1,21 @@
 // Projects at real size: creating a project from a 50,000-segment document,
 // reopening it with every row laid over the rebuilt document, and the
-// autosave of 1,000 changed segments in one transaction.
+// autosave of 1,000 changed segments in one transaction. A small run
+// (bench_size.h): 300 segments, 100 changed, each benchmark once.
 
+#include "bench_size.h"
 #include "projects/sqlite_project_store.h"
 
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
 using namespace lumo;
+using namespace lumo::bench;
 
 namespace {
 
-constexpr int kSegments = 50000;
+const int kSegments = sized(50000, 300);
+const int kChanged = sized(1000, 100);
 
 // A 50,000-unit XLIFF file; every fifth source holds an inline tag.
 const QByteArray& bigXliff() {
@@ -36,9 +40,8 @@ std::vector<const Segment*> pointers(const std::vector<Segment>& segments, size_
 
 void translate(std::vector<Segment>& segments, size_t count, int round) {
     for (size_t i = 0; i < count && i < segments.size(); ++i)
-        segments[i].replaceTarget(
-            {makeText(QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round)),
-             makeInline("g", {{"id", "1"}}, {makeText("ذخیره")})});
+        segments[i].replaceTarget({makeText(QStringLiteral("ترجمه\u200cی جمله\u200cی %1، دور %2").arg(i).arg(round)),
+                                   makeInline("g", {{"id", "1"}}, {makeText("ذخیره")})});
 }
 
 // A data folder with one 50,000-segment project whose every target is saved.
@@ -60,7 +63,7 @@ void BM_ImportOnly50k(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(XliffCodec::import(bigXliff(), "guide.xlf")->segments().size());
     state.counters["segments"] = kSegments;
 }
-BENCHMARK(BM_ImportOnly50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportOnly50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 void BM_CreateProject50k(benchmark::State& state) {
     for (auto _ : state) {
@@ -68,21 +71,28 @@ void BM_CreateProject50k(benchmark::State& state) {
         SqliteProjectStore store(dir.path());
         ProjectSession session = store.create(XliffCodec::import(bigXliff(), "guide.xlf"), "Guide", bigXliff(),
                                               QStringLiteral("guide.xlf"), "xliff");
-        benchmark::DoNotOptimize(session.summary.segmentCount);
+        if (session.summary.segmentCount != kSegments) {
+            state.SkipWithError("the project lost segments");
+            break;
+        }
     }
     state.counters["segments"] = kSegments;
 }
-BENCHMARK(BM_CreateProject50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CreateProject50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 void BM_OpenProject50k(benchmark::State& state) {
     TranslatedProject project;
     for (auto _ : state) {
         ProjectSession session = project.store.open(project.id);
-        benchmark::DoNotOptimize(session.document->segments().back().target().size());
+        const std::vector<Segment>& segments = session.document->segments();
+        if (segments.size() != size_t(kSegments) || segments.back().target().empty()) {
+            state.SkipWithError("the reopened project lost its stored targets");
+            break;
+        }
     }
     state.counters["segments"] = kSegments;
 }
-BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenProject50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
 
 void BM_SaveSegments1000(benchmark::State& state) {
     TranslatedProject project;
@@ -91,15 +101,15 @@ void BM_SaveSegments1000(benchmark::State& state) {
     int round = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        translate(segments, 1000, round++);
-        const std::vector<const Segment*> changed = pointers(segments, 1000);
+        translate(segments, size_t(kChanged), round++);
+        const std::vector<const Segment*> changed = pointers(segments, size_t(kChanged));
         state.ResumeTiming();
         project.store.saveSegments(project.id, changed);
     }
-    state.counters["segments"] = 1000;
+    state.counters["segments"] = kChanged;
 }
-BENCHMARK(BM_SaveSegments1000)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SaveSegments1000)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(30));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -1,6 +1,8 @@
 // QA over real text: checkAll of 100,000 segments made from the published
 // translations of the corpus, and the fix chain alone over the same targets.
+// A small run (bench_size.h): 300 segments, each benchmark once.
 
+#include "bench_size.h"
 #include "corpus_pairs.h"
 #include "quality/persian_fixes.h"
 #include "quality/qa_engine.h"
@@ -8,8 +10,11 @@
 #include <benchmark/benchmark.h>
 
 using namespace lumo;
+using namespace lumo::bench;
 
 namespace {
+
+const int64_t kSegments = sized<int64_t>(100000, 300);
 
 const std::vector<Segment>& corpusSegments(size_t count) {
     static std::vector<Segment> segments;
@@ -28,8 +33,8 @@ const std::vector<Segment>& corpusSegments(size_t count) {
 // A glossary of the size a translator keeps for one product.
 std::vector<QaGlossaryRecord> smallGlossary() {
     std::vector<QaGlossaryRecord> records;
-    const char* terms[][2] = {{"file", "پرونده"}, {"folder", "پوشه"}, {"window", "پنجره"}, {"settings", "تنظیمات"},
-                              {"printer", "چاپگر"}, {"document", "سند"}, {"font", "قلم"}, {"page", "صفحه"}};
+    const char* terms[][2] = {{"file", "پرونده"},   {"folder", "پوشه"},  {"window", "پنجره"}, {"settings", "تنظیمات"},
+                              {"printer", "چاپگر"}, {"document", "سند"}, {"font", "قلم"},     {"page", "صفحه"}};
     for (int round = 0; round < 25; ++round)
         for (const auto& t : terms)
             records.push_back({round % 7 == 6, QString::fromUtf8(t[0]) + (round ? QString::number(round) : QString()),
@@ -54,18 +59,22 @@ void BM_CheckAll(benchmark::State& state) {
     state.counters["segments_per_s"] =
         benchmark::Counter(double(segments.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_CheckAll)->Args({100000, 0})->Args({100000, 1})->ArgNames({"segments", "glossary"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckAll)
+    ->Args({kSegments, 0})
+    ->Args({kSegments, 1})
+    ->ArgNames({"segments", "glossary"})
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(onceWhenSmall);
 
 void BM_FixChain(benchmark::State& state) {
-    const auto& segments = corpusSegments(100000);
+    const auto& segments = corpusSegments(size_t(kSegments));
     for (auto _ : state)
         for (const Segment& s : segments) benchmark::DoNotOptimize(applyAllFixes(s.targetText()));
     state.counters["segments_per_s"] =
         benchmark::Counter(double(segments.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FixChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixChain)->Unit(benchmark::kMillisecond)->Apply(onceWhenSmall);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -9,12 +9,15 @@
 //     change had already built on. Throughput and p50/p99 of push and pull.
 //   - One push of 10,000 changes and one pull of 100,000 units: time, and
 //     the server's peak memory before and after.
-// Prints one line per figure; exits 1 when a check fails. Not part of the
-// test run.
+// Prints one line per figure; exits 1 when a check fails or anything throws.
+// A small run (bench_size.h): 4 clients for 2 s, pushes of 200 changes and a
+// pull of 2,000 units; both engines still.
 
-#include "sync_server/sql_database.h"
+#include "bench_size.h"
 #include "sync_server/postgres_cluster.h"  // tests/sync_server/
+#include "sync_server/sql_database.h"
 
+#include <httplib.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +25,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include <set>
 #include <thread>
 
+using namespace lumo::bench;
 using namespace lumo::server;
 using namespace lumo::server::testing;
 using Json = nlohmann::json;
@@ -51,18 +54,19 @@ class Server {
 public:
     explicit Server(const std::string& engine) {
         const QString cert = m_dir.filePath("cert.pem"), key = m_dir.filePath("key.pem");
-        QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                      "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                                      "subjectAltName=IP:127.0.0.1"});
+        QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                      "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                                      "-addext", "subjectAltName=IP:127.0.0.1"});
         caPath = cert.toStdString();
         database = engine == "postgresql" ? PostgresCluster::durable().freshDatabase()
                                           : m_dir.filePath("server.db").toStdString();
         verb({"init"});
         const QString portFile = m_dir.filePath("port");
         m_process.setStandardErrorFile(m_dir.filePath("server.log"));
-        m_process.start(LUMO_SYNC_SERVER_PATH, {"--data", m_dir.filePath("data"), "--database", QString::fromStdString(database),
-                                                "run", "--cert", cert, "--key", key, "--listen", "127.0.0.1", "--port", "0",
-                                                "--port-file", portFile, "--threads", "40", "--auth-attempts", "100000"});
+        m_process.start(LUMO_SYNC_SERVER_PATH,
+                        {"--data", m_dir.filePath("data"), "--database", QString::fromStdString(database), "run",
+                         "--cert", cert, "--key", key, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile,
+                         "--threads", "40", "--auth-attempts", "100000"});
         for (int i = 0; i < 1500 && port == 0; ++i) {
             QThread::msleep(20);
             QFile file(portFile);
@@ -75,8 +79,9 @@ public:
         m_process.waitForFinished(30000);
     }
     void verb(const QStringList& args) {
-        QProcess::execute(LUMO_SYNC_SERVER_PATH,
-                          QStringList{"--data", m_dir.filePath("data"), "--database", QString::fromStdString(database)} + args);
+        QProcess::execute(
+            LUMO_SYNC_SERVER_PATH,
+            QStringList{"--data", m_dir.filePath("data"), "--database", QString::fromStdString(database)} + args);
     }
     // The server's peak resident memory so far, in MiB.
     double peakMiB() const {
@@ -105,7 +110,8 @@ struct Api {
     Json post(const std::string& path, const Json& body) {
         const auto result = client.Post(path.c_str(), headers(), body.dump(), "application/json");
         if (!result) throw std::runtime_error(path + ": " + httplib::to_string(result.error()));
-        if (result->status >= 300) throw std::runtime_error(path + ": " + std::to_string(result->status) + ' ' + result->body);
+        if (result->status >= 300)
+            throw std::runtime_error(path + ": " + std::to_string(result->status) + ' ' + result->body);
         return Json::parse(result->body);
     }
     Json get(const std::string& path) {
@@ -146,7 +152,8 @@ struct Verdict {
 };
 
 bool load(Server& server, const std::string& engine, const std::string& token) {
-    const int clients = envInt("SYNC_BENCH_CLIENTS", 32), seconds = envInt("SYNC_BENCH_SECONDS", 60);
+    const int clients = envInt("SYNC_BENCH_CLIENTS", sized(32, 4)),
+              seconds = envInt("SYNC_BENCH_SECONDS", sized(60, 2));
     constexpr int kUnits = 200, kPerPush = 5;
     Api owner(server, token);
     const std::string project = newProject(owner, "load");
@@ -166,7 +173,8 @@ bool load(Server& server, const std::string& engine, const std::string& token) {
             for (int sequence = 0; Clock::now() < end; ++sequence) {
                 const Clock::time_point start = Clock::now();
                 if (random() % 10 < 3) {
-                    const Json changes = api.get("/sync/pull?project_id=" + project + "&since=" + std::to_string(pulled))["changes"];
+                    const Json changes =
+                        api.get("/sync/pull?project_id=" + project + "&since=" + std::to_string(pulled))["changes"];
                     for (const Json& change : changes) {
                         known[change["unit_id"]] = change["revision"];
                         pulled = std::max<std::int64_t>(pulled, change["revision"]);
@@ -178,9 +186,13 @@ bool load(Server& server, const std::string& engine, const std::string& token) {
                 std::vector<Verdict> sent;
                 for (int i = 0; i < kPerPush; ++i) {
                     const std::string unit = "u" + std::to_string(random() % kUnits);
-                    const std::string text = "c" + std::to_string(c) + "-" + std::to_string(sequence) + "-" + std::to_string(i);
-                    changes.push_back({{"unit_id", unit}, {"target_text", text}, {"state", "translated"},
-                                       {"base_revision", known[unit]}, {"deleted", false}});
+                    const std::string text =
+                        "c" + std::to_string(c) + "-" + std::to_string(sequence) + "-" + std::to_string(i);
+                    changes.push_back({{"unit_id", unit},
+                                       {"target_text", text},
+                                       {"state", "translated"},
+                                       {"base_revision", known[unit]},
+                                       {"deleted", false}});
                     sent.push_back({unit, text, known[unit]});
                 }
                 const Json results = api.post("/sync/push", {{"project_id", project}, {"changes", changes}})["results"];
@@ -220,7 +232,8 @@ bool load(Server& server, const std::string& engine, const std::string& token) {
         std::int64_t previous = 0;
         for (const auto& [revision, v] : chain) {
             if (v->base != previous) {
-                std::cout << "FAIL " << unit << " accepted at " << revision << " on base " << v->base << " after " << previous << '\n';
+                std::cout << "FAIL " << unit << " accepted at " << revision << " on base " << v->base << " after "
+                          << previous << '\n';
                 ok = false;
             }
             editedBases[unit].insert(v->base);
@@ -240,7 +253,9 @@ bool load(Server& server, const std::string& engine, const std::string& token) {
     std::size_t lost = 0;
     for (const Json& unit : final) {
         const auto& chain = chains[unit["unit_id"]];
-        if (chain.empty() || chain.rbegin()->first != unit["revision"] || chain.rbegin()->second->text != unit["target_text"]) ++lost;
+        if (chain.empty() || chain.rbegin()->first != unit["revision"] ||
+            chain.rbegin()->second->text != unit["target_text"])
+            ++lost;
     }
     if (final.size() != chains.size() || lost) {
         std::cout << "FAIL " << lost << " units do not hold their last accepted change\n";
@@ -248,22 +263,29 @@ bool load(Server& server, const std::string& engine, const std::string& token) {
     }
     std::cout << engine << " load: " << clients << " clients " << seconds << " s: " << pushMs.size() << " pushes ("
               << double(pushMs.size()) / seconds << "/s, " << accepted << " changes accepted, " << refused
-              << " conflicts), push p50 " << percentile(pushMs, 0.5) << " ms p99 " << percentile(pushMs, 0.99) << " ms; "
-              << pullMs.size() << " pulls (" << double(pullMs.size()) / seconds << "/s), pull p50 " << percentile(pullMs, 0.5)
-              << " ms p99 " << percentile(pullMs, 0.99) << " ms; log checks " << (ok ? "passed" : "FAILED") << '\n';
+              << " conflicts), push p50 " << percentile(pushMs, 0.5) << " ms p99 " << percentile(pushMs, 0.99)
+              << " ms; " << pullMs.size() << " pulls (" << double(pullMs.size()) / seconds << "/s), pull p50 "
+              << percentile(pullMs, 0.5) << " ms p99 " << percentile(pullMs, 0.99) << " ms; log checks "
+              << (ok ? "passed" : "FAILED") << '\n';
     return ok;
 }
 
-void bulk(Server& server, const std::string& engine, const std::string& token) {
+// Ten pushes of 10,000 new units, then one pull of them all; false when the
+// pull does not give back every unit pushed.
+bool bulk(Server& server, const std::string& engine, const std::string& token) {
+    const int rounds = 10, perPush = sized(10000, 200);
     Api api(server, token);
     const std::string project = newProject(api, "bulk");
     double lastPushMs = 0;
     const std::string text = "ترجمه\u200cی یک جمله\u200cی متوسط از راهنمای کاربر با چند واژه";
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         Json changes = Json::array();
-        for (int i = 0; i < 10000; ++i)
-            changes.push_back({{"unit_id", "unit-" + std::to_string(round * 10000 + i)}, {"target_text", text},
-                               {"state", "translated"}, {"base_revision", 0}, {"deleted", false}});
+        for (int i = 0; i < perPush; ++i)
+            changes.push_back({{"unit_id", "unit-" + std::to_string(round * perPush + i)},
+                               {"target_text", text},
+                               {"state", "translated"},
+                               {"base_revision", 0},
+                               {"deleted", false}});
         const Clock::time_point start = Clock::now();
         api.post("/sync/push", {{"project_id", project}, {"changes", changes}});
         lastPushMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -272,9 +294,13 @@ void bulk(Server& server, const std::string& engine, const std::string& token) {
     const Clock::time_point start = Clock::now();
     const Json pulled = api.get("/sync/pull?project_id=" + project + "&since=0");
     const double pullMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::cout << engine << " bulk: push of 10,000 changes " << lastPushMs << " ms (the tenth, onto 90,000); pull of "
-              << pulled["changes"].size() << " units " << pullMs << " ms; server peak memory " << beforePull
-              << " MiB before the pull, " << server.peakMiB() << " MiB after\n";
+    std::cout << engine << " bulk: push of " << perPush << " changes " << lastPushMs << " ms (the last, onto "
+              << (rounds - 1) * perPush << "); pull of " << pulled["changes"].size() << " units " << pullMs
+              << " ms; server peak memory " << beforePull << " MiB before the pull, " << server.peakMiB()
+              << " MiB after\n";
+    if (pulled["changes"].size() == std::size_t(rounds * perPush)) return true;
+    std::cout << "FAIL the pull gave " << pulled["changes"].size() << " of " << rounds * perPush << " units\n";
+    return false;
 }
 
 }  // namespace
@@ -288,7 +314,7 @@ int main(int argc, char** argv) {
         for (const QString& engine : engines) {
             Server server(engine.toStdString());
             const std::string token = signIn(server);
-            bulk(server, engine.toStdString(), token);
+            ok = bulk(server, engine.toStdString(), token) && ok;
             ok = load(server, engine.toStdString(), token) && ok;
         }
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 // vocabulary), two neighbouring words swapped, the numbers changed, Arabic
 // letter forms for Persian ones, every U+200C removed.
 
+#include "bench_size.h"
 #include "domain/text_normalization.h"
 #include "memory/tmx.h"
 #include "memory/translation_memory.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -33,10 +35,18 @@ struct BasePair {
 };
 
 // Where generated files are kept between runs: $LUMO_BENCH_DIR, else a folder
-// in the temporary directory.
+// in the temporary directory. A small run without LUMO_BENCH_DIR makes its
+// files afresh in a folder of its own, removed at its end: its files take
+// no time to make, and small runs started together (ctest -j) or by other
+// users of the machine never share a half-written file.
 inline QString benchDataFolder() {
+    if (smallRun() && !qEnvironmentVariableIsSet("LUMO_BENCH_DIR")) {
+        static const QTemporaryDir own(QDir::tempPath() + "/lumo-tm-bench-small-XXXXXX");
+        if (!own.isValid()) throw std::runtime_error("cannot make a temporary folder");
+        return own.path();
+    }
     const QString dir = qEnvironmentVariableIsSet("LUMO_BENCH_DIR") ? qEnvironmentVariable("LUMO_BENCH_DIR")
-                                                                     : QDir::tempPath() + "/lumo-tm-bench";
+                                                                    : QDir::tempPath() + "/lumo-tm-bench";
     QDir().mkpath(dir);
     return dir;
 }
@@ -84,7 +94,8 @@ private:
                 if (words.size() > 1) words.removeAt(qsizetype(pick(size_t(words.size()))));
                 break;
             case 1:  // a word added
-                words.insert(qsizetype(pick(size_t(words.size()) + 1)), m_vocabulary[qsizetype(pick(size_t(m_vocabulary.size())))]);
+                words.insert(qsizetype(pick(size_t(words.size()) + 1)),
+                             m_vocabulary[qsizetype(pick(size_t(m_vocabulary.size())))]);
                 break;
             case 2:  // neighbours swapped
                 if (words.size() > 1) {
@@ -174,8 +185,6 @@ inline QString ensureMemoryTmx(size_t count) {
 }
 
 // Where the imported memory of ensureMemoryTmx(count) is kept.
-inline QString memoryDatabasePath(size_t count) {
-    return benchDataFolder() + QStringLiteral("/tm-%1.db").arg(count);
-}
+inline QString memoryDatabasePath(size_t count) { return benchDataFolder() + QStringLiteral("/tm-%1.db").arg(count); }
 
 }  // namespace lumo::bench

@@ -4,12 +4,15 @@
 // kept for tm_search_bench.
 //
 //   tm_import_bench [--benchmark_filter=...]      (LUMO_BENCH_DIR keeps the files)
+//
+// A small run (bench_size.h) reads 1,000 units and imports 300 and 1,000.
 
+#include "bench_size.h"
 #include "memory/tm_candidate_index.h"
 #include "tm_corpus.h"
 
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <QElapsedTimer>
 #include <ctime>
 
 using namespace lumo;
@@ -42,6 +45,10 @@ void importInto(benchmark::State& state, size_t count) {
         QFile file(tmx);
         file.open(QIODevice::ReadOnly);
         const TmxImportResult result = memory.importTmx(file);
+        if (size_t(result.imported) != count || size_t(memory.count()) != count) {
+            state.SkipWithError("the import did not keep every unit of the file");
+            break;
+        }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const double cpuSeconds = processCpuSeconds() - cpuStart;
         state.counters["units"] = result.imported;
@@ -57,7 +64,7 @@ void importInto(benchmark::State& state, size_t count) {
 // The work of an import before SQLite: reading the TMX alone, and reading it
 // with each source normalised and broken into its indexed words and trigrams.
 void readOnly(benchmark::State& state, bool derive) {
-    const QString tmx = ensureMemoryTmx(1'000'000);
+    const QString tmx = ensureMemoryTmx(sized<size_t>(1'000'000, 1000));
     for (auto _ : state) {
         QFile file(tmx);
         file.open(QIODevice::ReadOnly);
@@ -69,15 +76,16 @@ void readOnly(benchmark::State& state, bool derive) {
         });
         benchmark::DoNotOptimize(grams);
         state.counters["units"] = double(units);
-        state.counters["units_per_s"] = benchmark::Counter(double(units), benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["units_per_s"] =
+            benchmark::Counter(double(units), benchmark::Counter::kIsIterationInvariantRate);
     }
 }
 
 void BM_TmxRead1M(benchmark::State& state) { readOnly(state, false); }
 void BM_TmxReadDerive1M(benchmark::State& state) { readOnly(state, true); }
 
-void BM_TmxImport100k(benchmark::State& state) { importInto(state, 100'000); }
-void BM_TmxImport1M(benchmark::State& state) { importInto(state, 1'000'000); }
+void BM_TmxImport100k(benchmark::State& state) { importInto(state, sized<size_t>(100'000, 300)); }
+void BM_TmxImport1M(benchmark::State& state) { importInto(state, sized<size_t>(1'000'000, 1000)); }
 
 }  // namespace
 
@@ -85,4 +93,4 @@ BENCHMARK(BM_TmxRead1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TmxReadDerive1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TmxImport100k)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TmxImport1M)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

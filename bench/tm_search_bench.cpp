@@ -7,29 +7,32 @@
 // out beating the best found so far, which cannot change the best score). The
 // plain first-300 selection (the first 300 entries sharing a query word, in the
 // token index's order) is replayed on the same queries for comparison.
+//
+// A small run (bench_size.h): 1,000 entries and 50 queries.
 
+#include "bench_size.h"
 #include "domain/text_normalization.h"
 #include "memory/fuzzy_matcher.h"
 #include "tm_corpus.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QHash>
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <benchmark/benchmark.h>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 using namespace lumo;
 using namespace lumo::bench;
 
 namespace {
 
-constexpr size_t kEntries = 1'000'000;
-constexpr size_t kQueries = 2000;
+const size_t kEntries = sized<size_t>(1'000'000, 1000);
+const size_t kQueries = sized<size_t>(2000, 50);
 constexpr double kThreshold = 0.5;
 
 // Every entry of the pair in a compact form: sorted trigrams and sorted word
@@ -38,8 +41,9 @@ class ReferenceScorer {
 public:
     explicit ReferenceScorer(const QString& path) {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement all(db, "SELECT source_norm FROM tm_entries WHERE source_lang = ? AND target_lang = ? "
-                                  "ORDER BY rowid");
+        SQLite::Statement all(db,
+                              "SELECT source_norm FROM tm_entries WHERE source_lang = ? AND target_lang = ? "
+                              "ORDER BY rowid");
         all.bind(1, kSourceLang.toStdString());
         all.bind(2, kTargetLang.toStdString());
         m_gramStart.push_back(0);
@@ -97,8 +101,10 @@ public:
                     bestIndex = e;
                 }
             }
-            if (useUp) upLive = ++up != m_byGrams.end();
-            else downLive = --down != m_byGrams.begin();
+            if (useUp)
+                upLive = ++up != m_byGrams.end();
+            else
+                downLive = --down != m_byGrams.begin();
         }
         return best >= kThreshold ? std::pair{best, bestIndex} : std::pair{-1.0, -1L};
     }
@@ -110,7 +116,8 @@ public:
         Query query = prepare(q);
         std::vector<uint32_t> candidates;
         QStringList words = matchTokens(q.norm).mid(0, 20);
-        std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        std::sort(words.begin(), words.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
         words.removeDuplicates();
         QSet<uint32_t> seen;
         for (const QString& w : words) {
@@ -154,9 +161,15 @@ private:
     static size_t shared(It a, It aEnd, It b, It bEnd) {
         size_t n = 0;
         while (a != aEnd && b != bEnd) {
-            if (*a < *b) ++a;
-            else if (*b < *a) ++b;
-            else { ++n; ++a; ++b; }
+            if (*a < *b)
+                ++a;
+            else if (*b < *a)
+                ++b;
+            else {
+                ++n;
+                ++a;
+                ++b;
+            }
         }
         return n;
     }
@@ -265,8 +278,8 @@ void BM_TmSearchRecall(benchmark::State& state) {
             shortCount += isShort;
             shortAgree += isShort && same;
             if (!same)
-                std::cerr << "miss: \"" << queries[i].toStdString() << "\" got " << firstScores[size_t(i)]
-                          << " best " << expected[size_t(i)] << "\n";
+                std::cerr << "miss: \"" << queries[i].toStdString() << "\" got " << firstScores[size_t(i)] << " best "
+                          << expected[size_t(i)] << "\n";
         }
         state.counters["queries"] = double(queries.size());
         state.counters["entries"] = double(reference.size());
@@ -282,4 +295,4 @@ void BM_TmSearchRecall(benchmark::State& state) {
 
 BENCHMARK(BM_TmSearchLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TmSearchRecall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -4,29 +4,36 @@
 //
 //   build/bench/xliff_bench                 speed (Google Benchmark)
 //   build/bench/xliff_bench --memory        peak memory of one import / file size
+//
+// A small run (bench_size.h) builds a file of about 100 kB (some 400 units)
+// and runs each benchmark once.
 
+#include "bench_size.h"
 #include "domain/file_io.h"
 #include "xliff/xliff_document.h"
 
-#include <QFile>
-#include <QStringList>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <malloc.h>
-#include <cstring>
-#include <pugixml.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+#include <pugixml.hpp>
 
 namespace {
 
-constexpr qsizetype kTargetBytes = 50 * 1000 * 1000;
+using namespace lumo::bench;
+
+const qsizetype kTargetBytes = sized<qsizetype>(50 * 1000 * 1000, 100 * 1000);
 
 QByteArray buildFile() {
     const QStringList lines = QString::fromUtf8(lumo::readWholeFile(LUMO_CORPUS_DIR "/pairs.tsv")).split(u'\n');
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
-                     "<file original=\"corpus\" source-language=\"en\" target-language=\"fa\" datatype=\"plaintext\"><body>\n";
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+        "<file original=\"corpus\" source-language=\"en\" target-language=\"fa\" datatype=\"plaintext\"><body>\n";
     qint64 id = 0;
     while (out.size() < kTargetBytes) {
         for (const QString& line : lines) {
@@ -56,7 +63,10 @@ void BM_PugixmlRawParse(benchmark::State& state) {
         pugi::xml_document doc;
         auto r = doc.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_full | pugi::parse_ws_pcdata,
                                  pugi::encoding_utf8);
-        benchmark::DoNotOptimize(r);
+        if (!r) {
+            state.SkipWithError(r.description());
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
@@ -68,6 +78,7 @@ void BM_XliffImport(benchmark::State& state) {
         auto doc = lumo::XliffCodec::import(bytes, "big.xlf");
         segments = doc->segments().size();
     }
+    if (segments != size_t(bytes.count("<trans-unit "))) state.SkipWithError("units were lost on import");
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["segments"] = double(segments);
 }
@@ -89,10 +100,10 @@ void BM_XliffExportAllChanged(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-BENCHMARK(BM_PugixmlRawParse)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_XliffImport)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_XliffExportUnchanged)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_XliffExportAllChanged)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PugixmlRawParse)->Unit(benchmark::kMillisecond)->Apply(minTimeOrOnce<2>);
+BENCHMARK(BM_XliffImport)->Unit(benchmark::kMillisecond)->Apply(minTimeOrOnce<2>);
+BENCHMARK(BM_XliffExportUnchanged)->Unit(benchmark::kMillisecond)->Apply(minTimeOrOnce<2>);
+BENCHMARK(BM_XliffExportAllChanged)->Unit(benchmark::kMillisecond)->Apply(minTimeOrOnce<2>);
 
 long statusKb(const char* field) {
     FILE* f = std::fopen("/proc/self/status", "r");
@@ -110,7 +121,10 @@ int measureMemory() {
     if (pid == 0) {
         // Reset the high-water mark so it counts from here.
         FILE* clear = std::fopen("/proc/self/clear_refs", "w");
-        if (clear) { std::fputs("5", clear); std::fclose(clear); }
+        if (clear) {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
         const long before = statusKb("VmRSS:");
         auto doc = lumo::XliffCodec::import(bytes, "big.xlf");
         const long peak = statusKb("VmHWM:");
@@ -132,8 +146,5 @@ int measureMemory() {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--memory") == 0) return measureMemory();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -11,6 +11,9 @@ the median wall time, CPU time and peak resident memory (the process's own, as
 the kernel accounts it), the median of the per-pair wall-time ratios, and peak
 memory against the file's size. The in-process benchmark is xliff_bench.
 
+With LUMO_BENCH_SMALL=1 (bench/bench_size.h) the defaults are 300 units and
+one run of each. A run that fails ends the comparison with exit code 1.
+
 Runs with Debian's python3 and python3-lxml (scripts/bootstrap installs them).
 """
 import argparse
@@ -24,6 +27,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 LXML_PARSE = "import sys, lxml.etree as e; e.parse(sys.argv[1])"
+SMALL = os.environ.get("LUMO_BENCH_SMALL", "") not in ("", "0")
 
 
 def run(argv):
@@ -39,8 +43,8 @@ def run(argv):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(REPO, "build"))
-    parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--units", type=int, default=236000)
+    parser.add_argument("--runs", type=int, default=1 if SMALL else 10)
+    parser.add_argument("--units", type=int, default=300 if SMALL else 236000)
     parser.add_argument("--file")
     args = parser.parse_args()
 
@@ -55,13 +59,18 @@ def main():
         ours = [os.path.join(args.build, "src", "cli", "velmora-cli"), "--data-dir", os.path.join(work, "data"),
                 "xliff", "info", path, "--json"]
         theirs = [sys.executable, "-c", LXML_PARSE, path]
-        for argv in (ours, theirs):  # warm-up; both must succeed
-            if run(argv)[3] != 0:
+        def measured(argv):
+            result = run(argv)
+            if result[3] != 0:
                 sys.exit("failed: " + " ".join(argv))
+            return result
+
+        for argv in (ours, theirs):  # warm-up
+            measured(argv)
         a, b = [], []
         for _ in range(args.runs):
-            a.append(run(ours))
-            b.append(run(theirs))
+            a.append(measured(ours))
+            b.append(measured(theirs))
 
     print(f"file: {size / 1e6:.1f} MB, {args.runs} paired runs, medians")
     for name, runs in (("velmora-cli xliff info --json", a), ("lxml parse", b)):
