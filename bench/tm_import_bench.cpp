@@ -51,10 +51,12 @@ void importInto(benchmark::State& state, size_t count) {
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const double cpuSeconds = processCpuSeconds() - cpuStart;
-        state.counters["units"] = result.imported;
-        state.counters["units_per_s"] = double(result.imported) / seconds;
+        // Every pair written counts, a duplicate that updated its entry too.
+        const double units = double(result.imported + result.duplicates);
+        state.counters["units"] = units;
+        state.counters["units_per_s"] = units / seconds;
         state.counters["cpu_s"] = cpuSeconds;
-        state.counters["units_per_cpu_s"] = double(result.imported) / cpuSeconds;
+        state.counters["units_per_cpu_s"] = units / cpuSeconds;
         state.counters["entries"] = double(memory.count());
     }
     removeDatabase(target);

@@ -375,6 +375,9 @@ Q_SIGNALS:
     void changed();
     // Long work: `done` of `total` steps (total 0 when unknown).
     void progress(const QString& what, qint64 done, qint64 total);
+    // Something the translator is told once, in Persian, when a command ends
+    // well: an import that left headers or footers with words out.
+    void notice(const QString& text);
 
 private:
     class BusyFrame;

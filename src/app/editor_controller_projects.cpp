@@ -161,6 +161,7 @@ QCoro::Task<> EditorController::_importSource(QByteArray bytes, QString fileName
         auto document = std::move(read.imported.document);
         _finalizeImport(std::move(document), fileName, read.imported.sourceBytes, formatKey(read.imported.format),
                         std::nullopt, sourcePath, std::move(read.prepared));
+        for (const QString& text : read.imported.notices) Q_EMIT notice(text);
     } catch (const FormatError& e) {
         if (!fileName.endsWith(u".pdf", Qt::CaseInsensitive)) {
             m_error = e.message();

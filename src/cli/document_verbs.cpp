@@ -37,6 +37,9 @@ void printNotes(const QStringList& notes) {
 
 void extract(const CliContext& context, const std::string& file, const std::string& out) {
     const ImportedDocument imported = importFile(fromStd(file), importOptionsFrom(settingsOf(context)));
+    // What the import as a whole tells (headers or footers left out) comes
+    // first, never among the notes a long document's list cuts short.
+    for (const QString& notice : imported.notices) printError(QStringLiteral("note: ") + notice);
     printNotes(imported.notes);
     writeFileAtomically(fromStd(out), XliffCodec::exportDocument(*imported.document, {}));
     printLine(QStringLiteral("%1 segments (%2) written to %3")

@@ -56,8 +56,15 @@ void importTmx(const CliContext& context, const TmArgs& args) {
     if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
     const TmxImportResult result = openMemory(context, args)->importTmx(file);
-    if (args.json) printJson({{"imported", result.imported}, {"skipped", result.skipped}});
-    else printLine(QStringLiteral("imported %1, skipped %2").arg(result.imported).arg(result.skipped));
+    if (args.json) {
+        printJson({{"imported", result.imported}, {"duplicates", result.duplicates}, {"skipped", result.skipped}});
+        return;
+    }
+    printLine(QStringLiteral("imported %1 new pairs, %2 already in the memory (duplicates), skipped %3 "
+                             "(unreadable or empty)")
+                  .arg(result.imported)
+                  .arg(result.duplicates)
+                  .arg(result.skipped));
 }
 
 std::optional<QString> optionalText(const std::string& text) {

@@ -55,6 +55,29 @@ QString textFileEmpty() { return QStringLiteral("فایل متنی خالی اس
 QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
 QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
 QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
+QString docxPartsLeftOut(bool headers, bool footers) {
+    // The way to the switches: the settings, their filters section (the third), the DOCX tab.
+    const QString where =
+        settingsTitle() + QStringLiteral(" ← ") + settingsSections().split(u'|').value(2) + QStringLiteral(" ← DOCX");
+    const QString headerSwitch =
+        u'«' + filterOptionLabel(QStringLiteral("docx"), QStringLiteral("ignoreHeaders")) + u'»';
+    const QString footerSwitch =
+        u'«' + filterOptionLabel(QStringLiteral("docx"), QStringLiteral("ignoreFooters")) + u'»';
+    QString parts, switches;
+    if (headers && footers) {
+        parts = QStringLiteral("سربرگ\u200cها و پانویس\u200cهای");
+        switches = QStringLiteral("گزینه\u200cهای ") + headerSwitch + QStringLiteral(" و ") + footerSwitch;
+    } else if (headers) {
+        parts = QStringLiteral("سربرگ\u200cهای");
+        switches = QStringLiteral("گزینه\u200cی ") + headerSwitch;
+    } else {
+        parts = QStringLiteral("پانویس\u200cهای");
+        switches = QStringLiteral("گزینه\u200cی ") + footerSwitch;
+    }
+    const QString howTo = QStringLiteral(" برای ترجمه\u200cی آن\u200cها در ") + where + QStringLiteral("، ") +
+                          switches + QStringLiteral(" را خاموش کنید.");
+    return parts + QStringLiteral(" این سند ترجمه نمی\u200cشوند و در خروجی به زبان اصلی می\u200cمانند.") + howTo;
+}
 
 // ---- projects -----------------------------------------------------------------
 QString packageDatabaseMissing() { return QStringLiteral("\u200fproject.db در بسته پیدا نشد."); }
@@ -423,6 +446,11 @@ QString tmPairAdded() { return QStringLiteral("جفت به حافظه\u200cی ت
 QString tmxImported(qint64 imported, qint64 skipped) {
     return persianDigits(imported) + QStringLiteral(" جفت وارد شد؛ ") + persianDigits(skipped) +
            QStringLiteral(" مورد رد شد.");
+}
+QString tmxImportedCounts(qint64 imported, qint64 duplicates, qint64 skipped) {
+    return persianDigits(imported) + QStringLiteral(" جفت تازه به حافظه اضافه شد؛ ") + persianDigits(duplicates) +
+           QStringLiteral(" جفت تکراری بود (از پیش در حافظه)؛ ") + persianDigits(skipped) +
+           QStringLiteral(" مورد ناخوانا یا خالی بود و کنار گذاشته شد.");
 }
 QString tmxSaved() { return QStringLiteral("فایل TMX ذخیره شد."); }
 QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence) {

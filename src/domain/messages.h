@@ -40,6 +40,10 @@ QString textFileEmpty();         // فایل متنی خالی است.
 QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
 QString bilingualSourceHeader();  // مبدأ / Source
 QString bilingualTargetHeader();  // مقصد / Target
+// An import left out the document's headers or footers (at least one of them)
+// that hold words, as the settings' filter section asks: says so and names the
+// switches, as the settings dialog shows them, that bring them in.
+QString docxPartsLeftOut(bool headers, bool footers);
 
 // ---- projects -----------------------------------------------------------------
 QString packageDatabaseMissing();  // project.db در بسته پیدا نشد.
@@ -312,6 +316,9 @@ QString tmPretranslate();
 QString tmReport();
 QString tmPairAdded();
 QString tmxImported(qint64 imported, qint64 skipped);
+// A TMX import: pairs new to the memory, pairs it already held (duplicates) and
+// units skipped as unreadable or empty.
+QString tmxImportedCounts(qint64 imported, qint64 duplicates, qint64 skipped);
 QString tmxSaved();
 QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence);
 QString tmPretranslated(qint64 filled, qint64 percent, qint64 noMatch, qint64 already, qint64 tagged);

@@ -1,11 +1,14 @@
 #include "filters/document_import.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "filters/text_import.h"
 #include "xliff/xliff_encoding.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
+#include <set>
 
 namespace lumo {
 
@@ -19,14 +22,25 @@ QString xliffName(const QString& fileName, const QString& extension) {
 
 QString extensionOf(DocumentFormat format) { return u'.' + formatKey(format); }
 
-// Reads the file with its filter, keeping the units of optional content `keep` accepts.
+// Whether a text has a word to translate: a header or footer of page numbers
+// and dashes alone reads the same in any language.
+bool hasWords(const RunList& runs) {
+    const QString text = plainText(runs);
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// Reads the file with its filter, keeping the units of optional content `keep`
+// accepts; `leftOut`, when given, collects the optional content of the units
+// left out that have words.
 template <typename Keep>
 ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName,
-                            const LanguagePair& languages, Keep keep) {
+                            const LanguagePair& languages, Keep keep, std::set<OptionalContent>* leftOut = nullptr) {
     FilterImport read = filter.import(bytes);
     std::erase_if(read.segments, [&](const XliffSourceItem& s) {
         const OptionalContent content = filter.contentOf(s.id);
-        return content != OptionalContent::none && !keep(s.id, content);
+        if (content == OptionalContent::none || keep(s.id, content)) return false;
+        if (leftOut && hasWords(s.runs)) leftOut->insert(content);
+        return true;
     });
     const QString xliff = buildXliffFromSegments(read.segments, fileName, languages.source, languages.target);
     ImportedDocument out;
@@ -84,9 +98,17 @@ QString mergedName(const QString& fileName, DocumentFormat original, DocumentFor
 ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName, const ImportOptions& options,
                                      const LanguagePair& languages) {
     const auto included = [&options](const QString&, OptionalContent content) { return options.includes(content); };
-    for (const FormatFilter* filter : formatFilters())
-        if (fileName.endsWith(extensionOf(filter->format()), Qt::CaseInsensitive))
-            return importWith(*filter, bytes, fileName, languages, included);
+    for (const FormatFilter* filter : formatFilters()) {
+        if (!fileName.endsWith(extensionOf(filter->format()), Qt::CaseInsensitive)) continue;
+        std::set<OptionalContent> leftOut;
+        ImportedDocument out = importWith(*filter, bytes, fileName, languages, included, &leftOut);
+        // Said once, whatever the number of parts: a translator who does not
+        // know would deliver the document with its English header or footer.
+        const bool headers = leftOut.contains(OptionalContent::headers);
+        const bool footers = leftOut.contains(OptionalContent::footers);
+        if (headers || footers) out.notices << messages::docxPartsLeftOut(headers, footers);
+        return out;
+    }
     if (fileName.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
         fileName.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
         return importLines(plainTextLines(bytes), QStringLiteral("t"), fileName, QStringLiteral(".txt"), languages);

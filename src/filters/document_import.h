@@ -27,11 +27,16 @@ struct LanguagePair {
 // What an import yields. `sourceBytes` is what the project stores: the file's
 // own bytes, except for plain text and Markdown, whose generated XLIFF
 // (UTF-8) is stored with the format XLIFF. `notes` are the filter's remarks.
+// `notices` is what the translator is told once about the import as a whole,
+// in Persian: headers or footers holding words that the options left out, and
+// the switches that bring them in. The editor shows it when the import ends,
+// `velmora-cli extract` on stderr; a rebuild has none.
 struct ImportedDocument {
     std::unique_ptr<XliffDocument> document;
     QByteArray sourceBytes;
     DocumentFormat format = DocumentFormat::xliff;
     QStringList notes;
+    QStringList notices;
 };
 
 // Imports a file as the editor does when the translator opens it: the

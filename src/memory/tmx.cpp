@@ -202,7 +202,10 @@ private:
         }
         auto& [sourceLang, sourceText] = unit.texts[source];
         auto& [targetLang, targetText] = unit.texts[target];
-        if (sourceText.trimmed().isEmpty() || targetText.trimmed().isEmpty()) return;
+        if (sourceText.trimmed().isEmpty() || targetText.trimmed().isEmpty()) {
+            m_warnings << QStringLiteral("Skipped <tu> with a blank segment.");
+            return;
+        }
         m_onPair({sourceLang, targetLang, std::move(sourceText), std::move(targetText)});
     }
 

@@ -14,8 +14,9 @@
 namespace lumo {
 
 struct TmxImportResult {
-    int imported = 0;  // pairs read from the file and written to the store
-    int skipped = 0;   // units rejected with a warning
+    int imported = 0;    // pairs that became new entries of the memory
+    int duplicates = 0;  // pairs whose entry was already there (earlier in the file included): it takes their texts
+    int skipped = 0;     // units not read as a pair: without two usable languages, or with a blank side
 
     bool operator==(const TmxImportResult&) const = default;
 };
@@ -64,8 +65,8 @@ QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QSt
 // header's names, when the unit has it; otherwise its first language. A unit
 // that (against TMX's order) comes before the header and the body waits for
 // the header, so the header's "srclang" applies to it too. Units
-// without two usable languages add a warning; units with a blank side are
-// dropped silently. Raises FormatError when the XML is not well-formed or a
+// without two usable languages, or whose source or target is blank, are
+// dropped with a warning each. Raises FormatError when the XML is not well-formed or a
 // limit is exceeded; pairs handed over before that must then be discarded.
 void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmxPair&&)>& onPair,
              const TmxLimits& limits = {});

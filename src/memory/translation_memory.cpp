@@ -73,6 +73,7 @@ public:
     template <typename Work>
     void inTransaction(Work&& work) {
         SQLite::Database& db = m_cache.database();
+        m_written = {};
         db.exec("BEGIN IMMEDIATE");
         try {
             work();
@@ -96,6 +97,16 @@ public:
             throw;
         }
     }
+
+    // What the writes of the last transaction did, in SQLite's own count of
+    // changed rows: pairs stored as new entries, and pairs that met the stored
+    // entry of their key (in the memory before, or written earlier in the
+    // same transaction) and updated it. Read it after inTransaction() returns.
+    struct Written {
+        qint64 added = 0;
+        qint64 updated = 0;
+    };
+    const Written& written() const { return m_written; }
 
     // One pair to write, with what the store and its index derive from it,
     // UTF-8 included. prepare() is pure, so it may run on any thread.
@@ -314,6 +325,7 @@ private:
         _bindAll(insert, newId, p.sourceLangUtf8, p.targetLangUtf8, p.sourceTextUtf8, p.targetTextUtf8,
                  p.source.normUtf8, p.projectIdUtf8, now, now);
         if (insert.exec() == 1) {
+            ++m_written.added;
             m_index.addEntry(newId, p.source);
             return true;
         }
@@ -322,7 +334,7 @@ private:
                                "project_id = ? WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
         _bindAll(update, p.sourceTextUtf8, p.targetTextUtf8, now, p.projectIdUtf8, p.source.normUtf8,
                  p.sourceLangUtf8, p.targetLangUtf8);
-        update.exec();
+        m_written.updated += update.exec();
         return false;
     }
 
@@ -338,6 +350,8 @@ private:
     size_t m_chunkSize = kFirstChunk;  // of the next chunk
     TmCandidateIndex::WordNumbering m_numbering;  // of the pairs queued or written in this batch
     ChunkPipe* m_pipe = nullptr;  // set while queueWhileWriting() runs
+    // Counted by whichever thread writes; read by the caller once the writing thread has been joined.
+    Written m_written;
 };
 
 // The read path over one connection: a lookup's candidates and their
@@ -568,20 +582,27 @@ TmxImportResult SqliteTranslationMemory::importTmx(QIODevice& device, const TmxL
     const auto use = m_use.claim();
     return db::guarded(m_path, [&] {
         QStringList warnings;
-        TmxImportResult result;
         // Pairs go to the store as they are read, inside the one transaction,
         // so a file of any size needs no list of its pairs in memory; a read
         // failure rolls everything back. The file is read on this thread while
         // the store is written on another.
         m_writer->inTransaction([&] {
             m_writer->queueWhileWriting([&] {
-                readTmx(device, warnings, [&](TmxPair&& p) {
-                    m_writer->queue(
-                        TmWriter::prepare(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang));
-                    ++result.imported;
-                }, limits);
+                readTmx(
+                    device, warnings,
+                    [&](TmxPair&& p) {
+                        m_writer->queue(
+                            TmWriter::prepare(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang));
+                    },
+                    limits);
             });
         });
+        // New and already there as SQLite counted the rows it changed, not as
+        // the pairs read: a pair whose key the memory (or the file, earlier)
+        // already holds updates that entry and adds nothing.
+        TmxImportResult result;
+        result.imported = int(m_writer->written().added);
+        result.duplicates = int(m_writer->written().updated);
         result.skipped = int(warnings.size());
         return result;
     });

@@ -83,6 +83,8 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(m_dashboard, &ProjectsDashboard::openPackage, this, &EditorPage::openProjectFile);
     connect(m_import, &ImportState::importRequested, this, [this] { importFile(); });
     connect(m_controller.get(), &EditorController::changed, this, &EditorPage::refresh);
+    connect(m_controller.get(), &EditorController::notice, this,
+            [this](const QString& text) { m_notices->show(text); });
     // Going to the background writes what is pending.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) writePending();

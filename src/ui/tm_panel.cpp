@@ -231,7 +231,7 @@ QCoro::Task<> TmPanel::importTmx() {
         auto import = m_controller.importTmx();
         const std::optional<TmxImportResult> result = co_await std::move(import);
         if (!self || !result) co_return;
-        m_page.notices().show(messages::tmxImported(result->imported, result->skipped));
+        m_page.notices().show(messages::tmxImportedCounts(result->imported, result->duplicates, result->skipped));
     } catch (const std::exception& e) {
         if (self) fail(e);
     }

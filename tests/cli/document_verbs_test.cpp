@@ -1,6 +1,7 @@
 // extract → fill targets (xliff apply) → merge, checked by LibreOffice reading the result.
 
 #include "cli_runner.h"
+#include "domain/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -365,4 +366,20 @@ TEST_F(DocumentVerbs, TheEditorsSaveAndMergeWriteTheSameFile) {
     const CliResult exported = cli({"project", "export", id, "-o", path("memo-exported.docx")});
     ASSERT_EQ(exported.exitCode, 0) << exported.errText().toStdString();
     EXPECT_EQ(readFile(path("memo-exported.docx")), readFile(merged));
+}
+
+// A DOCX whose header and footer the settings leave out (the defaults) is
+// extracted with one line saying so, ahead of the filter's notes; with both
+// kept nothing is said.
+TEST_F(DocumentVerbs, ExtractSaysOnceThatHeadersAndFootersWereLeftOut) {
+    const QString notice = QStringLiteral("note: ") + lumo::messages::docxPartsLeftOut(true, true) + u'\n';
+    const std::pair<const char*, qsizetype> cases[] = {{"{}", 1}, {kWithHeadersAndFooters, 0}};
+    for (const auto& [settings, said] : cases) {
+        SCOPED_TRACE(settings);
+        writeSettings(settings);
+        const CliResult r = cli({"extract", fixture("report.docx"), "-o", path("report.xlf")});
+        ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+        EXPECT_EQ(r.errText().count(notice), said);
+        if (said) EXPECT_TRUE(r.errText().startsWith(notice)) << r.errText().toStdString();
+    }
 }

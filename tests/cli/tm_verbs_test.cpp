@@ -28,7 +28,7 @@ TEST(TmVerbsTest, ImportCountSearchAndExport) {
     const QString tmx = writeCliFixture(dir, "in.tmx", kTmx);
     CliResult r = runCli({"tm", "import", tmx, "--json"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outText(), "{\"imported\":2,\"skipped\":1}\n");
+    EXPECT_EQ(r.outText(), "{\"imported\":2,\"duplicates\":0,\"skipped\":1}\n");
     EXPECT_EQ(runCli({"tm", "count"}, dir.path()).outText(), "2\n");
     EXPECT_TRUE(QFile::exists(dir.filePath("tm.db")));
 
@@ -44,9 +44,29 @@ TEST(TmVerbsTest, ImportCountSearchAndExport) {
     ASSERT_EQ(runCli({"tm", "export", "--source", "en", "--target", "fa", "-o", exported}, dir.path()).exitCode, 0);
     const QString other = dir.filePath("other.db");
     r = runCli({"tm", "--db", other, "import", exported, "--json"});
-    EXPECT_EQ(r.outText(), "{\"imported\":2,\"skipped\":0}\n");
+    EXPECT_EQ(r.outText(), "{\"imported\":2,\"duplicates\":0,\"skipped\":0}\n");
     r = runCli({"tm", "--db", other, "search", "Save & close", "--source", "en", "--target", "fa"});
     EXPECT_EQ(r.outText(), QStringLiteral("100%\tSave & close\tذخیره و بستن\n"));
+}
+
+// A file imported again adds nothing, and says so: its pairs are all duplicates.
+TEST(TmVerbsTest, ImportingTheSameFileAgainReportsDuplicates) {
+    QTemporaryDir dir;
+    const QString tmx = writeCliFixture(dir, "in.tmx", kTmx);
+    struct Case {
+        QStringList flags;
+        QString out;
+    } cases[] = {
+        {{"--json"}, "{\"imported\":2,\"duplicates\":0,\"skipped\":1}\n"},
+        {{"--json"}, "{\"imported\":0,\"duplicates\":2,\"skipped\":1}\n"},
+        {{}, "imported 0 new pairs, 2 already in the memory (duplicates), skipped 1 (unreadable or empty)\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = runCli(QStringList{"tm", "import", tmx} + c.flags, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.outText(), c.out);
+        EXPECT_EQ(runCli({"tm", "count"}, dir.path()).outText(), "2\n");
+    }
 }
 
 TEST(TmVerbsTest, SearchBatchPrintsOneTimedLinePerQuery) {

@@ -104,6 +104,65 @@ TEST(DocumentImport, SourcesKeepTheirBytesExceptPlainTextWhichKeepsItsXliff) {
     EXPECT_THROW(importDocumentBytes("", "empty.txt"), FormatError);
 }
 
+namespace {
+
+// A Word package of one body paragraph and the given header and footer parts
+// (a name under word/ and the text of its one paragraph).
+QByteArray docxWithParts(const std::vector<std::pair<QString, QString>>& parts) {
+    const auto part = [](const QString& root, const QString& text) {
+        return (QStringLiteral(R"(<w:%1 xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)")
+                    .arg(root) +
+                (text.isEmpty() ? QStringLiteral("<w:p/>")
+                                : QStringLiteral("<w:p><w:r><w:t>%1</w:t></w:r></w:p>").arg(text)) +
+                QStringLiteral("</w:%1>").arg(root))
+            .toUtf8();
+    };
+    Entries entries{{"word/document.xml", part("document", "Body text")}};
+    for (const auto& [name, text] : parts)
+        entries.emplace_back("word/" + name, part(name.startsWith(u"header") ? "hdr" : "ftr", text));
+    return makePackage(entries);
+}
+
+}  // namespace
+
+// Headers and footers the settings leave out are said once, with the switch
+// that brings them in, when one of them has words a reader would see in
+// English: not for page numbers alone, nor for what the options keep.
+TEST(DocumentImport, HeadersAndFootersWithWordsLeftOutAreSaidOnce) {
+    const QByteArray report = fixtureBytes("report.docx");  // one header and one footer, both with words
+    struct Case {
+        const char* name;
+        QByteArray docx;
+        ImportOptions options;
+        QStringList notices;
+    } cases[] = {
+        {"the defaults", report, {}, {messages::docxPartsLeftOut(true, true)}},
+        {"headers kept", report, {true, false, true}, {messages::docxPartsLeftOut(false, true)}},
+        {"footers kept", report, {false, true, true}, {messages::docxPartsLeftOut(true, false)}},
+        {"both kept", report, {true, true, true}, {}},
+        {"two footers with words, a header of page numbers",
+         docxWithParts({{"header1.xml", "- 3 -"}, {"footer1.xml", "Draft"}, {"footer2.xml", "Confidential"}}),
+         {},
+         {messages::docxPartsLeftOut(false, true)}},
+        {"an empty header and a footer of page numbers",
+         docxWithParts({{"header1.xml", ""}, {"footer1.xml", "12 / 14"}}),
+         {},
+         {}},
+        {"no header or footer", docxWithParts({}), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedDocument imported = importDocumentBytes(c.docx, "a.docx", c.options);
+        EXPECT_EQ(imported.notices, c.notices);
+        EXPECT_EQ(unitIds(*imported.document).front(), "p0");
+    }
+    // A stored project rebuilt without them says nothing: it was said when it was made.
+    const auto bodyOnly = [](const QString& id) { return id.startsWith(u'p'); };
+    EXPECT_EQ(rebuildDocument(report, DocumentFormat::docx, "report.docx", bodyOnly).notices, QStringList{});
+    EXPECT_EQ(importDocumentBytes(fixtureBytes("deck.pptx"), "deck.pptx", {false, false, false}).notices,
+              QStringList{});
+}
+
 TEST(DocumentImport, MergeMatchesUnitsAndJoinsTheSegmentsOfOne) {
     const QByteArray body = QByteArrayLiteral(
         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"

@@ -11,6 +11,12 @@
 
 using namespace lumo;
 
+namespace lumo {
+void PrintTo(const TmxImportResult& r, std::ostream* os) {
+    *os << "{imported " << r.imported << ", duplicates " << r.duplicates << ", skipped " << r.skipped << '}';
+}
+}  // namespace lumo
+
 namespace {
 
 TmEntry entry(const QString& sourceLang, const QString& targetLang, const QString& source, const QString& target) {
@@ -90,7 +96,8 @@ TEST(ParseTmxTest, ReadsUnitsAsTheyAreWritten) {
     EXPECT_EQ(describe(entries), QStringLiteral("en-US:Hello -> fa-IR:سلام | de:eins -> en:one | "
                                                 "en:old <b>style</b> -> fa:قدیمی & <کهنه> | en:second -> fa:x"));
     EXPECT_EQ(warnings, (QStringList{"Skipped <tu> with fewer than two <tuv> elements.",
-                                     "Skipped <tu> without two usable language segments."}));
+                                     "Skipped <tu> without two usable language segments.",
+                                     "Skipped <tu> with a blank segment."}));
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].id.size(), 36);
     EXPECT_EQ(entries[0].sourceNorm, "hello");
@@ -153,7 +160,7 @@ TEST(ParseTmxTest, ReadsTheEncodingItsMarkOrZeroBytesName) {
         EXPECT_EQ(describe(parseTmx(bytes, warnings)), QStringLiteral("en-US:Save & close -> fa-IR:ذخیره و بستن")) << name;
         QTemporaryDir dir;
         SqliteTranslationMemory tm(dir.filePath("t.db"));
-        EXPECT_EQ(tm.importTmx(bytes), (TmxImportResult{1, 0})) << name;
+        EXPECT_EQ(tm.importTmx(bytes), (TmxImportResult{1, 0, 0})) << name;
     }
 }
 
@@ -214,7 +221,7 @@ TEST(TmxImportTest, RoundTripKeepsTextsExactly) {
     first.add(persian, "fa", tricky, "en");
     first.add("  spaced  ", "en", "x", "fa");
     SqliteTranslationMemory second(dir.filePath("b.db"));
-    EXPECT_EQ(second.importTmx(first.exportTmx()), (TmxImportResult{3, 0}));
+    EXPECT_EQ(second.importTmx(first.exportTmx()), (TmxImportResult{3, 0, 0}));
     const auto en = second.search(tricky, "en", "fa");
     ASSERT_EQ(en.size(), 1u);
     EXPECT_EQ(en[0].entry.sourceText, tricky);
@@ -224,16 +231,37 @@ TEST(TmxImportTest, RoundTripKeepsTextsExactly) {
     EXPECT_EQ(second.exportTmx("en", "fa").count("<tu>"), 2);
 }
 
-TEST(TmxImportTest, ImportTwiceUpdatesTheSameEntries) {
+// What an import reports is what the memory gained: a pair whose entry is
+// already there (stored before, or earlier in the same file) is a duplicate,
+// however its text differs from the stored one, and a second import of the
+// same file adds nothing.
+TEST(TmxImportTest, ReportsNewPairsDuplicatesAndSkippedUnitsAsTheMemoryCountsThem) {
     QTemporaryDir dir;
     SqliteTranslationMemory tm(dir.filePath("t.db"));
-    const QByteArray tmx = "<tmx><body><tu><tuv xml:lang='en'><seg>One</seg></tuv><tuv xml:lang='fa'><seg>یک</seg></tuv></tu>"
-                           "<tu><tuv xml:lang='en'><seg>one!</seg></tuv><tuv xml:lang='fa'><seg>۱</seg></tuv></tu>"
-                           "<tu><tuv xml:lang='en'><seg>x</seg></tuv></tu></body></tmx>";
-    EXPECT_EQ(tm.importTmx(tmx), (TmxImportResult{2, 1}));
-    EXPECT_EQ(tm.importTmx(tmx), (TmxImportResult{2, 1}));
-    EXPECT_EQ(tm.count(), 1);
-    EXPECT_EQ(tm.search("one", "en", "fa")[0].entry.targetText, QStringLiteral("۱"));
+    tm.add("Close", "en", QStringLiteral("ببند"), "fa");
+    const QByteArray tmx =
+        "<tmx><body>"
+        "<tu><tuv xml:lang='en'><seg>One</seg></tuv><tuv xml:lang='fa'><seg>یک</seg></tuv></tu>"
+        "<tu><tuv xml:lang='en'><seg>one!</seg></tuv><tuv xml:lang='fa'><seg>۱</seg></tuv></tu>"
+        "<tu><tuv xml:lang='en'><seg>close</seg></tuv><tuv xml:lang='fa'><seg>بستن</seg></tuv></tu>"
+        "<tu><tuv xml:lang='en'><seg>Close</seg></tuv><tuv xml:lang='de'><seg>Schließen</seg></tuv></tu>"
+        "<tu><tuv xml:lang='en'><seg>x</seg></tuv></tu>"
+        "<tu><tuv xml:lang='en'><seg>blank</seg></tuv><tuv xml:lang='fa'><seg> </seg></tuv></tu>"
+        "</body></tmx>";
+    struct Expected {
+        TmxImportResult result;
+        qint64 count;
+    };
+    const Expected imports[] = {{{2, 2, 2}, 3}, {{0, 4, 2}, 3}};
+    for (const Expected& expected : imports) {
+        const qint64 before = tm.count();
+        const TmxImportResult result = tm.importTmx(tmx);
+        EXPECT_EQ(result, expected.result);
+        EXPECT_EQ(tm.count(), expected.count);
+        EXPECT_EQ(tm.count() - before, result.imported);
+    }
+    EXPECT_EQ(tm.search("one", "en", "fa")[0].entry.targetText, QStringLiteral("۱")) << "the later pair wins";
+    EXPECT_EQ(tm.search("Close", "en", "fa")[0].entry.targetText, QStringLiteral("بستن"));
 }
 
 TEST(TmxImportTest, BrokenFileImportsNothing) {
@@ -263,7 +291,7 @@ TEST(TmxImportTest, CorpusMemoryImportsCompletely) {
     for (const TmEntry& e : parsed) distinct.insert(e.sourceNorm);
     QTemporaryDir dir;
     SqliteTranslationMemory tm(dir.filePath("t.db"));
-    EXPECT_EQ(tm.importTmx(bytes), (TmxImportResult{int(parsed.size()), 0}));
+    EXPECT_EQ(tm.importTmx(bytes), (TmxImportResult{int(distinct.size()), int(parsed.size() - distinct.size()), 0}));
     EXPECT_EQ(tm.count(), distinct.size());
     // Every pair is found again, exactly, by its own source.
     for (size_t i = 0; i < parsed.size(); i += 97) {

@@ -75,6 +75,31 @@ TEST(EditorPageTest, CommandsThatNeedADocumentAreDisabledAndInertWithoutOne) {
     EXPECT_TRUE(f.page->ribbon().button(commands.exportXliff)->isVisibleTo(f.page.get()));
 }
 
+// A DOCX whose header and footer the settings leave out says so on the page
+// once, as the import ends, whichever way the file came in; kept by the
+// settings, nothing is said.
+TEST(EditorPageTest, AnImportThatLeftTheHeaderAndFooterOutSaysSoOnce) {
+    PageFixture f;
+    const QString report = f.write("report.docx", readWholeFile(LUMO_TEST_DATA "/filters/report.docx"));
+    const QString leftOut = messages::docxPartsLeftOut(true, true);
+    awaitTask(f.page->importPath(report));
+    ASSERT_NE(f.controller().document(), nullptr);
+    const int withoutParts = f.controller().totalCount();
+    EXPECT_EQ(f.page->notices().current(), leftOut);
+    f.gateway->answers.push_back(report);
+    awaitTask(f.page->importFile());
+    EXPECT_EQ(f.page->notices().history().count(leftOut), 2);
+
+    AppSettings settings;
+    settings.setFilterOption("docx", "ignoreHeaders", false);
+    settings.setFilterOption("docx", "ignoreFooters", false);
+    SettingsStore(f.data).save(settings);
+    f.gateway->answers.push_back(report);
+    awaitTask(f.page->importFile());
+    EXPECT_EQ(f.controller().totalCount(), withoutParts + 2) << "the header and the footer are in the project";
+    EXPECT_EQ(f.page->notices().history().count(leftOut), 2);
+}
+
 TEST(EditorPageTest, ShortcutsMoveThroughTheDocumentAndSave) {
     PageFixture f;
     f.openDocument();

@@ -541,6 +541,28 @@ TEST(TmPanelTest, CtrlDigitInsertsFromTheFieldAndATaggedSegmentRefuses) {
     EXPECT_EQ(f.page->notices().current(), messages::segmentHasTags());
 }
 
+// The notice of a TMX import counts what the memory gained: the same file
+// imported again brings only duplicates.
+TEST(TmPanelTest, ATmxImportedAgainIsReportedAsDuplicates) {
+    GridFixture f;
+    f.openDocument();
+    auto* panel = f.page->findChild<TmPanel*>();
+    ASSERT_NE(panel, nullptr);
+    const QString tmx =
+        f.write("memory.tmx",
+                "<tmx version=\"1.4\"><header srclang=\"en\"/><body>"
+                "<tu><tuv xml:lang=\"en\"><seg>Open</seg></tuv><tuv xml:lang=\"fa\"><seg>باز کن</seg></tuv></tu>"
+                "<tu><tuv xml:lang=\"en\"><seg>Save</seg></tuv><tuv xml:lang=\"fa\"><seg>ذخیره</seg></tuv></tu>"
+                "<tu><tuv xml:lang=\"en\"><seg>lonely</seg></tuv></tu>"
+                "</body></tmx>");
+    for (const QString& expected : {messages::tmxImportedCounts(2, 0, 1), messages::tmxImportedCounts(0, 2, 1)}) {
+        f.gateway->answers.push_back(tmx);
+        awaitTask(panel->importTmx());
+        EXPECT_EQ(f.page->notices().current(), expected);
+        EXPECT_EQ(f.controller().tmEntryCount(), 2);
+    }
+}
+
 TEST(TmPanelTest, TheReportWithoutAPretranslationOrWithACancelledSaveAsksForOne) {
     GridFixture f;
     f.openDocument();
