@@ -149,21 +149,31 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
 
     m_offer = new QFrame(this);
     m_offer->setObjectName(QStringLiteral("uncommittedOffer"));
-    auto* offer = new QHBoxLayout(m_offer);
+    auto* offer = new QVBoxLayout(m_offer);
     offer->setContentsMargins(0, 0, 0, 0);
+    offer->setSpacing(metrics::spaceXs);
     auto* offerText = new QLabel(messages::uncommittedOffer(), m_offer);
     offerText->setObjectName(QStringLiteral("muted"));
     offerText->setWordWrap(true);
-    offer->addWidget(offerText, 1);
+    offer->addWidget(offerText);
+    m_offerKept = new QLabel(m_offer);
+    m_offerKept->setObjectName(QStringLiteral("uncommittedText"));
+    m_offerKept->setWordWrap(true);
+    offer->addWidget(m_offerKept);
+    auto* answers = new QHBoxLayout;
     auto* restore = new QPushButton(messages::uncommittedRestore(), m_offer);
     restore->setObjectName(QStringLiteral("uncommittedRestore"));
+    restore->setProperty("variant", QStringLiteral("outlined"));
     auto* discard = new QPushButton(messages::uncommittedDiscard(), m_offer);
     discard->setObjectName(QStringLiteral("uncommittedDiscard"));
     discard->setProperty("variant", QStringLiteral("text"));
     for (QPushButton* button : {restore, discard}) {
         button->setFocusPolicy(Qt::NoFocus);
-        offer->addWidget(button);
+        button->setProperty("dense", true);
+        answers->addWidget(button);
     }
+    answers->addStretch(1);
+    offer->addLayout(answers);
     connect(restore, &QPushButton::clicked, this, &TargetEditor::restoreUncommitted);
     connect(discard, &QPushButton::clicked, this, &TargetEditor::discardUncommitted);
     column->addWidget(m_offer);
@@ -260,6 +270,7 @@ void TargetEditor::bind(const XliffDocument* document, int row, const std::optio
         showError();
     }
     const std::optional<QString> kept = s ? m_controller.uncommittedText(*s) : std::nullopt;
+    if (kept) m_offerKept->setText(QChar(0x200F) + messages::isolated(*kept));
     showOffer(kept && *kept != m_field->toPlainText() && !m_field->isReadOnly());
     sync();
 }

@@ -151,6 +151,7 @@ private:
     QHBoxLayout* m_termRow;
     TargetField* m_field;
     QFrame* m_offer;
+    QLabel* m_offerKept;
     QFrame* m_aiBox;
     QLabel* m_aiText;
     QToolButton* m_copyIcon;

@@ -40,7 +40,7 @@ TEST(OcrVerb, RefusedInputAndMissingLanguagesExitWithTheMessage) {
     const CliResult language = runCli({"ocr", kScan, "--lang", "zzz"}, data.path());
     EXPECT_EQ(language.exitCode, 2);
     EXPECT_TRUE(language.errText().endsWith(
-        QStringLiteral("error: Tesseract با زبان «zzz» راه\u200cاندازی نشد (tessdata را بررسی کنید).\n")));
+        QStringLiteral("error: \u200fTesseract با زبان «\u2068zzz\u2069» راه\u200cاندازی نشد (tessdata را بررسی کنید).\n")));
 
     EXPECT_EQ(runCli({"ocr", data.filePath("missing.pdf")}, data.path()).exitCode, 1);
 }

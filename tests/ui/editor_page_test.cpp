@@ -473,7 +473,9 @@ TEST(EditorPageTest, HeaderStatusBarAndTabsShowTheDocument) {
     f.openDocument();
     EXPECT_EQ(f.page->statusBar().infoTexts(),
               QStringList({"UTF-8", messages::fileCount(1), messages::segmentCount(3), messages::autosaveOn()}));
-    EXPECT_EQ(f.page->shell().titleLabel()->text(), "three");
+    // The name reads whole at the leading edge, whatever its first letter.
+    EXPECT_EQ(f.page->shell().titleLabel()->text(), QChar(0x200F) + messages::isolated("three"));
+    EXPECT_EQ(f.page->shell().titleLabel()->toolTip(), "three");
     EXPECT_EQ(f.page->shell().saveChip()->text(), QStringLiteral("● ") + messages::allSaved());
     f.editTarget(0, QStringLiteral("باز کن"));
     EXPECT_EQ(f.page->shell().saveChip()->text(), QStringLiteral("● ") + messages::unsavedChanges());
