@@ -53,7 +53,7 @@ void TokenStore::write(const QString& key) const {
     const QString trimmed = key.trimmed();
     if (trimmed.isEmpty()) {
         if (QFileInfo::exists(m_path) && !QFile::remove(m_path))
-            throw IoError(QStringLiteral("Could not delete %1").arg(QDir::toNativeSeparators(m_path)));
+            throw IoError(messages::fileNotDeleted(QDir::toNativeSeparators(m_path)));
         return;
     }
     writeSecretFile(m_path, protectText(m_cipher, trimmed.toUtf8()));

@@ -37,10 +37,7 @@ void EditorController::_notify() {
     if (!m_life.ended()) Q_EMIT changed();
 }
 
-QString EditorController::_friendly(const std::exception& failure) const {
-    if (const auto* e = dynamic_cast<const LumoError*>(&failure)) return e->message();
-    return QString::fromLocal8Bit(failure.what());
-}
+QString EditorController::_friendly(const std::exception& failure) const { return userMessage(failure); }
 
 void EditorController::_fail(const std::exception& failure) {
     m_error = _friendly(failure);

@@ -257,7 +257,7 @@ void EditorController::openDemo() {
     if (m_busy) return;
     _inBusyFrame([&] {
         QFile demo(QStringLiteral(":/assets/demo.xlf"));
-        if (!demo.open(QIODevice::ReadOnly)) throw IoError(demo.errorString());
+        if (!demo.open(QIODevice::ReadOnly)) throw IoError(messages::demoNotOpened(demo.errorString()));
         flushAutosave(false);
         m_document = XliffCodec::import(demo.readAll(), QStringLiteral("demo.xlf"));
         m_project.reset();

@@ -125,7 +125,7 @@ QList<std::pair<QString, bool>> settle(EditorController& c, const Args& args) {
         const QList<SyncConflict> open = c.conflicts();
         if (std::none_of(open.begin(), open.end(), [&](const SyncConflict& x) { return x.unitId == unitId; })) {
             c.closeProject();
-            throw SyncException(QStringLiteral("%1 is not a conflict of this sync").arg(unitId));
+            throw SyncException(messages::notAConflict(unitId));
         }
         c.resolveConflict(unitId, useServer);
         if (c.error()) {
@@ -151,7 +151,7 @@ void syncProject(const CliContext& context, const Args& args) {
     const QList<SyncConflict> conflicts = c.conflicts();
     if (!result) {
         // The run's own failure is the one to report, not a failure to close.
-        const QString failure = c.error().value_or(QStringLiteral("Sync did not run"));
+        const QString failure = c.error().value_or(messages::syncDidNotRun());
         c.closeProject();
         throw SyncException(failure);
     }

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "cli/verbs.h"
 #include "domain/file_io.h"
+#include "domain/messages.h"
 
 #include <QDir>
 #include <algorithm>
@@ -80,7 +81,7 @@ QString escapeTsv(const QString& field) {
 }
 
 void reportRowFailure(int line, const QString& message, int& failures) {
-    printError(QStringLiteral("line %1: %2").arg(line).arg(message));
+    printError(messages::changeRowFailed(line, message));
     ++failures;
 }
 
@@ -95,8 +96,7 @@ std::vector<ChangeRow> readChangeRows(const QString& path) {
         if (fields.size() != 3) {
             ChangeRow bad;
             bad.line = int(i + 1);
-            bad.problem =
-                QStringLiteral("expected 3 tab-separated fields (unit_id, mid, text), found %1").arg(fields.size());
+            bad.problem = messages::changeRowFieldCount(fields.size());
             rows.push_back(std::move(bad));
             continue;
         }
@@ -115,10 +115,10 @@ const Segment* findRowSegment(const std::vector<Segment>& segments, const Change
     }
     for (const Segment& s : segments)
         if (s.ref().unitId == row.unitId && s.ref().mid == row.mid) return &s;
-    reportRowFailure(row.line,
-                     row.mid ? QStringLiteral("no segment with unit id \"%1\" and mid \"%2\"").arg(row.unitId, *row.mid)
-                             : QStringLiteral("no segment with unit id \"%1\"").arg(row.unitId),
-                     failures);
+    reportRowFailure(
+        row.line,
+        row.mid ? messages::changeRowNoSegmentWithMid(row.unitId, *row.mid) : messages::changeRowNoSegment(row.unitId),
+        failures);
     return nullptr;
 }
 

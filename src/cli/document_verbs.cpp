@@ -32,7 +32,7 @@ ImportedDocument importFile(const QString& path, const ImportOptions& options) {
 void printNotes(const QStringList& notes) {
     constexpr qsizetype kShown = 20;
     for (const QString& note : notes.mid(0, kShown)) printError(QStringLiteral("note: ") + note);
-    if (notes.size() > kShown) printError(QStringLiteral("note: … and %1 more").arg(notes.size() - kShown));
+    if (notes.size() > kShown) printError(QStringLiteral("note: ") + messages::moreNotes(notes.size() - kShown));
 }
 
 void extract(const CliContext& context, const std::string& file, const std::string& out) {

@@ -2,6 +2,7 @@
 
 #include "app/headless_file_gateway.h"
 #include "domain/errors.h"
+#include "domain/messages.h"
 
 #include <QDir>
 
@@ -22,7 +23,7 @@ HeadlessEditor::HeadlessEditor(const CliContext& context, const std::optional<QS
 void HeadlessEditor::open(const QString& id) {
     controller->openProject(id);
     raiseError();
-    if (!controller->document()) throw StateError(QStringLiteral("Project %1 not found").arg(id));
+    if (!controller->document()) throw StateError(messages::projectNotFound(id));
 }
 
 void HeadlessEditor::raiseError() const {

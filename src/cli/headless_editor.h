@@ -24,7 +24,7 @@ struct HeadlessEditor {
                    std::optional<QString> savePath = std::nullopt);
 
     // Opens the project; a failure ends the verb with the editor's error line
-    // ("Project ID not found" when there is no such project).
+    // (messages::projectNotFound when there is no such project).
     void open(const QString& id);
     // Raises the editor's error line as a failure of the verb.
     void raiseError() const;

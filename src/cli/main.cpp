@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         printError(QStringLiteral("error: ") + e.message());
         return kFailed;
     } catch (const std::exception& e) {
-        std::cerr << "internal error: " << e.what() << '\n';
+        printError(QStringLiteral("internal error: ") + lumo::userMessage(e));
         return kInternal;
     }
     return kOk;

@@ -6,6 +6,7 @@
 #include "cli/headless_editor.h"
 #include "cli/verbs.h"
 #include "domain/errors.h"
+#include "domain/messages.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -57,7 +58,7 @@ void exportProject(const CliContext& context, const QString& id, const QString& 
     const bool written = editor.controller->save();
     editor.raiseError();
     editor.close();
-    if (!written) throw IoError(QStringLiteral("Nothing was written"));
+    if (!written) throw IoError(messages::nothingWritten());
 }
 
 CLI::App* projectCommand(CLI::App& app) {

@@ -1,10 +1,11 @@
 // project list | create | show | pack | unpack | link | delete
 
+#include "app/filter_options.h"
 #include "cli/cli_common.h"
 #include "cli/verbs.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
-#include "app/filter_options.h"
+#include "domain/messages.h"
 #include "projects/project_import.h"
 #include "projects/project_package.h"
 #include "settings/settings_store.h"
@@ -44,7 +45,7 @@ void printProject(const ProjectSummary& s, bool json) {
 
 ProjectSummary existing(ProjectStore& store, const QString& id) {
     std::optional<ProjectSummary> found = store.find(id);
-    if (!found) throw StateError(QStringLiteral("Project %1 not found").arg(id));
+    if (!found) throw StateError(messages::projectNotFound(id));
     return *found;
 }
 
@@ -98,7 +99,7 @@ void link(const CliContext& context, const Args& args) {
     const auto store = createProjectStore(context.dataFolder());
     const QString id = fromStd(args.id), remoteId = fromStd(args.remoteId).trimmed();
     existing(*store, id);
-    if (remoteId.isEmpty()) throw StateError(QStringLiteral("The server project id is empty"));
+    if (remoteId.isEmpty()) throw StateError(messages::serverProjectIdEmpty());
     store->linkRemote(id, remoteId);
     printLine(QStringLiteral("linked %1 to server project %2").arg(id, remoteId));
 }

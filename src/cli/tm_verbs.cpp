@@ -4,6 +4,7 @@
 #include "cli/verbs.h"
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "domain/messages.h"
 #include "memory/translation_memory.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ Json matchesJson(const std::vector<TmMatch>& matches) {
 void importTmx(const CliContext& context, const TmArgs& args) {
     ProgressFile file(fromStd(args.file));
     if (!file.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+        throw IoError(messages::fileNotRead(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     const TmxImportResult result = openMemory(context, args)->importTmx(file);
     if (args.json) {
         printJson({{"imported", result.imported}, {"duplicates", result.duplicates}, {"skipped", result.skipped}});

@@ -52,9 +52,7 @@ inline QString currentTimestampText() { return timestampText(std::chrono::system
 // Reads timestamp text back (to millisecond precision). Raises FormatError for
 // anything else, naming the value.
 inline QDateTime parseTimestampText(const QString& text) {
-    const auto fail = [&]() -> QDateTime {
-        throw FormatError(QStringLiteral("Malformed timestamp \"%1\"").arg(text));
-    };
+    const auto fail = [&]() -> QDateTime { throw FormatError(messages::timestampMalformed(text)); };
     const qsizetype n = text.size();
     if ((n != 24 && n != 27) || !text.endsWith(u'Z')) return fail();
     static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd.ddd";
@@ -79,7 +77,7 @@ inline IoError databaseError(const QString& path, const SQLite::Exception& e) {
     const int code = e.getErrorCode() & 0xff;
     const QString name = QFileInfo(path).fileName();
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return IoError(messages::databaseLocked(name));
-    return IoError(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(e.what())));
+    return IoError(messages::databaseFailed(name, QString::fromUtf8(e.what())));
 }
 
 // Runs work, turning SQLite failures into databaseError(path, ...).
@@ -98,8 +96,7 @@ auto guarded(const QString& path, Work&& work) -> decltype(work()) {
 // connection never used by two threads at once).
 inline std::unique_ptr<SQLite::Database> openStoreDatabase(const QString& path, int extraFlags = 0) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    if (!QDir().mkpath(folder)) throw IoError(messages::folderNotCreated(QDir::toNativeSeparators(folder)));
     return guarded(path, [&] {
         auto database = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
                                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | extraFlags);

@@ -61,4 +61,8 @@ private:
     std::optional<QString> m_cause;
 };
 
+// The text to show a person for any failure: a LumoError's message(), or the
+// Persian "unexpected failure" sentence with the exception's own words.
+QString userMessage(const std::exception& failure);
+
 }  // namespace lumo

@@ -31,7 +31,49 @@ QString tagsMissingFromText(int count, const QString& placeholders) {
     return QStringLiteral("این سگمنت %1 تگ دارد که در متن نیست: %2").arg(QString::number(count), placeholders);
 }
 
+// ---- domain: files, databases, unexpected failures ---------------------------
+namespace {
+// "sentence: path", and ": why" when the system gave a reason.
+QString pathFailure(const QString& sentence, const QString& path, const QString& why) {
+    QString text = sentence + QStringLiteral(": ") + path;
+    if (!why.isEmpty()) text += QStringLiteral(": ") + why;
+    return text;
+}
+QString mebibytesText(double mebibytes) { return QString::number(mebibytes); }
+}  // namespace
+
+QString fileNotRead(const QString& path, const QString& why) {
+    return pathFailure(QStringLiteral("فایل خوانده نشد"), path, why);
+}
+QString fileNotWritten(const QString& path, const QString& why) {
+    return pathFailure(QStringLiteral("فایل نوشته نشد"), path, why);
+}
+QString fileNotReplaced(const QString& path, const QString& why) {
+    return pathFailure(QStringLiteral("فایل جایگزین نشد"), path, why);
+}
+QString fileNotBackedUp(const QString& path, const QString& why) {
+    return pathFailure(QStringLiteral("از فایل نسخه\u200cی پشتیبان گرفته نشد"), path, why);
+}
+QString fileNotDeleted(const QString& path) { return pathFailure(QStringLiteral("فایل حذف نشد"), path, {}); }
+QString folderNotCreated(const QString& path, const QString& why) {
+    return pathFailure(QStringLiteral("پوشه ساخته نشد"), path, why);
+}
+QString folderNotDeleted(const QString& path) { return pathFailure(QStringLiteral("پوشه حذف نشد"), path, {}); }
+QString permissionDenied() { return QStringLiteral("اجازه\u200cی دسترسی نیست"); }
+QString fileTooLarge(const QString& path, double mebibytes) {
+    return QStringLiteral("فایل بزرگ\u200cتر از %1 مگابایت است و خوانده نمی\u200cشود: %2")
+        .arg(mebibytesText(mebibytes), path);
+}
+QString databaseFailed(const QString& fileName, const QString& why) {
+    return QStringLiteral("خطای پایگاه داده: %1: %2").arg(fileName, why);
+}
+QString timestampMalformed(const QString& text) { return QStringLiteral("زمان ذخیره\u200cشده خراب است: ") + text; }
+QString unexpectedFailure(const QString& what) { return QStringLiteral("خطای پیش\u200cبینی\u200cنشده: ") + what; }
+QString internalFault(const QString& detail) { return QStringLiteral("خطای درونی برنامه: ") + detail; }
+
 // ---- settings -----------------------------------------------------------------
+QString settingsNotObject() { return QStringLiteral("تنظیمات یک شیء JSON نیست."); }
+QString settingsFieldWrongType(const QString& key) { return QStringLiteral("نوع مقدار یک تنظیم درست نیست: ") + key; }
 
 // ---- filters ------------------------------------------------------------------
 QString pdfNotValid() { return QStringLiteral("فایل PDF معتبر نیست."); }
@@ -52,6 +94,41 @@ QString zipReaderNotLoaded(const QString& reason) {
     return QStringLiteral("خواننده\u200cی بسته\u200cهای ZIP بارگذاری نشد: ") + reason;
 }
 QString textFileEmpty() { return QStringLiteral("فایل متنی خالی است."); }
+QString zipNotRead(const QString& why) { return QStringLiteral("بسته\u200cی ZIP خوانده نمی\u200cشود: ") + why; }
+QString zipNotWritten(const QString& why) { return QStringLiteral("بسته\u200cی ZIP نوشته نمی\u200cشود: ") + why; }
+QString zipEntryMissing(const QString& name) { return QStringLiteral("این بخش در بسته\u200cی ZIP نیست: ") + name; }
+QString zipEntryNumberMissing(qint64 position) {
+    return QStringLiteral("بخشی با این شماره در بسته\u200cی ZIP نیست: %1").arg(position);
+}
+QString zipEntryNotRead(const QString& name, const QString& why) {
+    return QStringLiteral("بخشی از بسته\u200cی ZIP خوانده نمی\u200cشود: %1: %2").arg(name, why);
+}
+QString zipEntryTooLarge(const QString& name, double mebibytes) {
+    return QStringLiteral(
+               "بخشی از بسته\u200cی ZIP پس از باز شدن از %1 مگابایت بزرگ\u200cتر می\u200cشود و پذیرفته نشد: %2")
+        .arg(mebibytesText(mebibytes), name);
+}
+QString docxDocumentMissing() { return QStringLiteral("این فایل DOCX بخش اصلی سند (word/document.xml) را ندارد."); }
+QString pptxNoSlides() { return QStringLiteral("این فایل PPTX هیچ اسلایدی (ppt/slides/slide*.xml) ندارد."); }
+QString xlsxNoWorksheets() { return QStringLiteral("این فایل XLSX هیچ کاربرگی ندارد."); }
+QString xmlPartInvalid(const QString& partName, qint64 offset, const QString& description) {
+    return QStringLiteral("بخشی از سند XML سالم نیست: %1، بایت %2: %3")
+        .arg(partName, QString::number(offset), description);
+}
+QString pdfStreamTooLarge(qint64 offset, double mebibytes) {
+    return QStringLiteral("یک جریان PDF پس از باز شدن از %1 مگابایت بزرگ\u200cتر می\u200cشود و پذیرفته نشد: بایت %2")
+        .arg(mebibytesText(mebibytes), QString::number(offset));
+}
+QString docxParagraphRunsTagged(const QString& paragraph, qint64 runs) {
+    return QStringLiteral(
+               "بند %1، %2 تکه\u200cی متن دارد؛ هر تکه با تگ g id=\"rN\" نشان داده شد تا "
+               "قالب\u200cبندی همراه واژه\u200cهایش بماند.")
+        .arg(paragraph, QString::number(runs));
+}
+QString docxParagraphTagsLost(const QString& paragraph) {
+    return QStringLiteral("در بند %1 هیچ تگ درون\u200cمتنی نمانده است؛ همه\u200cی ترجمه در نخستین تکه گذاشته شد.")
+        .arg(paragraph);
+}
 QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }
 QString bilingualSourceHeader() { return QStringLiteral("مبدأ / Source"); }
 QString bilingualTargetHeader() { return QStringLiteral("مقصد / Target"); }
@@ -85,11 +162,36 @@ QString notALumoProject() { return QStringLiteral("این فایل یک پروژ
 QString manifestMissing() { return QStringLiteral("\u200fmanifest.json در بسته پیدا نشد."); }
 QString notALumoPackage() { return QStringLiteral("این فایل یک بسته\u200cی \u2066.lumo\u2069 نیست."); }
 QString packageSourceMissing() { return QStringLiteral("فایل مبدأ در این بسته پیدا نشد."); }
+QString manifestNotObject() { return QStringLiteral("فایل manifest.json در بسته یک شیء JSON نیست."); }
+QString projectNotFound(const QString& id) { return QStringLiteral("پروژه پیدا نشد: ") + id; }
+QString projectHasSource(const QString& id) { return QStringLiteral("این پروژه از پیش فایل مبدأ دارد: ") + id; }
+QString projectSourceMissing(const QString& id) { return QStringLiteral("فایل مبدأ پروژه پیدا نشد: ") + id; }
+QString serverProjectIdEmpty() { return QStringLiteral("شناسه\u200cی پروژه\u200cی سرور خالی است."); }
+QString nothingWritten() { return QStringLiteral("هیچ فایلی نوشته نشد."); }
 
 // ---- memory -------------------------------------------------------------------
 QString databaseLocked(const QString& fileName) {
     return QStringLiteral("پایگاه داده\u200cی «%1» در دست برنامه\u200cی دیگری قفل است؛ کمی بعد دوباره تلاش کنید.")
         .arg(fileName);
+}
+
+QString tmxNotRead(const QString& why, qint64 line, qint64 column) {
+    return QStringLiteral("فایل TMX خوانده نشد: %1 (سطر %2، ستون %3)")
+        .arg(why, QString::number(line), QString::number(column));
+}
+QString tmxPieceTooLarge(qint64 bytes) {
+    return QStringLiteral("یک تکه\u200cی متن یا نشانه\u200cگذاری بزرگ\u200cتر از %1 بایت است").arg(bytes);
+}
+QString tmxEndsEarly() { return QStringLiteral("سند پیش از پایانش تمام شده است"); }
+QString tmxSegmentTooLong(qint64 characters) {
+    return QStringLiteral("یک سگمنت بلندتر از %1 نویسه است").arg(characters);
+}
+QString tmxHeldUnitsTooLong(qint64 characters) {
+    return QStringLiteral("واحدهای پیش از سرآیند روی هم بلندتر از %1 نویسه\u200cاند").arg(characters);
+}
+QString tmIndexDamaged(const QString& term, qint64 grams) {
+    return QStringLiteral("نمایه\u200cی جست\u200cوجوی حافظه\u200cی ترجمه در tm.db آسیب دیده است: %1، %2")
+        .arg(term, QString::number(grams));
 }
 
 // ---- terminology --------------------------------------------------------------
@@ -103,6 +205,14 @@ QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm
 QString csvUnclosedQuote(qint64 line) {
     return QStringLiteral("فایل CSV خراب است: نقل\u200cقولی که در سطر %1 باز شده بسته نشده است؛ چیزی وارد نشد.")
         .arg(line);
+}
+
+QString glossaryUpgradeColumnMissing(const QString& fileName, const QString& column) {
+    return QStringLiteral("جدول قدیمی واژه\u200cنامه به\u200cروز نمی\u200cشود چون ستونی را ندارد: %1: %2")
+        .arg(fileName, column);
+}
+QString tbxNotWellFormed(const QString& description, qint64 offset) {
+    return QStringLiteral("فایل TBX یک XML سالم نیست: %1، بایت %2").arg(description, QString::number(offset));
 }
 
 // ---- quality ------------------------------------------------------------------
@@ -166,6 +276,10 @@ QString ocrLanguageInitFailed(const QString& language) {
     return QStringLiteral("\u200fTesseract با زبان «") + isolated(language) + QStringLiteral("» راه\u200cاندازی نشد (tessdata را بررسی کنید).");
 }
 
+QString ocrLibraryNotLoaded(const QString& reason) {
+    return QStringLiteral("کتابخانه\u200cی Tesseract بارگذاری نشد: ") + reason;
+}
+
 // ---- ai -----------------------------------------------------------------------
 QString aiKeySet() { return QStringLiteral("تنظیم شده (رمزگذاری\u200cشده)"); }
 QString aiKeyNotSet() { return QStringLiteral("تنظیم نشده"); }
@@ -190,11 +304,43 @@ QString networkUnavailable(const QString& socketMessage) {
     return QStringLiteral("شبکه در دسترس نیست: ") + socketMessage;
 }
 
+// ---- net ----------------------------------------------------------------------
+QString proxyInvalid() { return QStringLiteral("آدرس پراکسی معتبر نیست."); }
+QString urlInvalid(const QString& url) { return QStringLiteral("آدرس معتبر نیست: ") + url; }
+QString responseNotUtf8() { return QStringLiteral("پاسخ سرور UTF-8 معتبر نیست."); }
+QString requestTimedOut() { return QStringLiteral("مهلت درخواست تمام شد."); }
+QString caCertificatesUnreadable(const QString& path) {
+    return QStringLiteral("هیچ گواهی\u200cای از فایل VELMORA_CA_CERTS خوانده نشد: ") + path;
+}
+
+// ---- secrets --------------------------------------------------------------------
+QString cryptographyNotStarted() { return QStringLiteral("کتابخانه\u200cی رمزنگاری راه\u200cاندازی نشد."); }
+QString keyFileNotCreated(const QString& path, const QString& why) {
+    return pathFailure(QStringLiteral("فایل کلید ساخته نشد"), path, why);
+}
+QString keyFileUnusable(const QString& path) { return QStringLiteral("فایل کلید آسیب دیده یا خواندنی نیست: ") + path; }
+QString noKeyForProtectedData() { return QStringLiteral("کلیدی برای خواندن داده\u200cی محافظت\u200cشده نیست."); }
+QString protectedDataDamaged() { return QStringLiteral("داده\u200cی محافظت\u200cشده آسیب دیده است."); }
+QString protectedDataForeign() {
+    return QStringLiteral("داده\u200cی محافظت\u200cشده از آنِ کاربر دیگری است یا آسیب دیده است.");
+}
+
 // ---- sync ---------------------------------------------------------------------
 QString syncSignInFirst() { return QStringLiteral("برای همگام\u200cسازی ابتدا وارد حساب شوید."); }
 QString syncNoProjectId() { return QStringLiteral("سرور شناسه\u200cی پروژه را برنگرداند."); }
 QString syncHttpsRequired() { return QStringLiteral("آدرس سرور در نسخه\u200cی عرضه باید https باشد."); }
 QString syncTimedOut() { return QStringLiteral("درخواست به سرور زمان\u200cبندی شد."); }
+QString syncRequestRefused(const QString& path, const QString& detail) {
+    return QStringLiteral("سرور درخواست را نپذیرفت: %1: %2").arg(path, detail);
+}
+QString syncStatusOnly(int status) { return QStringLiteral("پاسخ HTTP %1").arg(status); }
+QString syncNotSignedIn() { return QStringLiteral("وارد حساب نشده\u200cاید."); }
+QString syncSessionIncomplete() { return QStringLiteral("پاسخ ورود سرور مقدارهای لازم را ندارد."); }
+QString syncUnexpectedAnswer(const QString& path) { return QStringLiteral("پاسخ سرور شکل درستی ندارد: ") + path; }
+QString syncFieldWrongType(const QString& key) { return QStringLiteral("نوع یک فیلد در پاسخ سرور درست نیست: ") + key; }
+QString syncAnswerNotJson(const QString& parserMessage) {
+    return QStringLiteral("پاسخ سرور JSON معتبر نیست: ") + parserMessage;
+}
 QString accountEmailInvalid() { return QStringLiteral("ایمیل معتبر نیست."); }
 QString accountPasswordTooShort() { return QStringLiteral("رمز عبور باید حداقل ۱۰ نویسه باشد."); }
 QString accountPasswordNeedsLetter() { return QStringLiteral("رمز عبور باید حداقل یک حرف داشته باشد."); }
@@ -236,6 +382,51 @@ QString importingMemory() { return QStringLiteral("درون\u200cریزی حاف
 QString readingDocument() { return QStringLiteral("خواندن سند"); }
 QString memoryBusy() { return QStringLiteral("حافظه\u200cی ترجمه در حال درون\u200cریزی است؛ کمی صبر کنید."); }
 QString syncProjectClosed() { return QStringLiteral("پروژه پیش از پایان همگام\u200cسازی بسته شد."); }
+
+QString demoNotOpened(const QString& why) { return QStringLiteral("سند نمونه باز نشد: ") + why; }
+
+// ---- xliff --------------------------------------------------------------------
+QString xliffNotUtf8() {
+    return QStringLiteral("فایل UTF-8 معتبر نیست. آن را با کدگذاری UTF-8 یا UTF-16 ذخیره کنید و دوباره امتحان کنید.");
+}
+QString xliffUtf16OddLength() { return QStringLiteral("فایل UTF-16 تعداد بایت فرد دارد."); }
+QString xliffFileEmpty() { return QStringLiteral("فایل خالی است."); }
+QString xliffInvalidXml(const QString& detail) { return QStringLiteral("ساختار XML فایل معتبر نیست: ") + detail; }
+QString xmlErrorAt(const QString& description, qint64 offset) {
+    return QStringLiteral("%1، بایت %2").arg(description, QString::number(offset));
+}
+QString xmlNoRootElement() { return QStringLiteral("عنصر ریشه پیدا نشد"); }
+QString xmlUnbalanced() { return QStringLiteral("عنصرها درست بسته نشده\u200cاند"); }
+QString xmlTooManyNamespaceScopes() { return QStringLiteral("دامنه\u200cهای فضای نام بیش از اندازه\u200cاند"); }
+QString xmlInlineTooDeep(qint64 levels) {
+    return QStringLiteral("تگ\u200cهای درون\u200cمتنی بیش از %1 لایه تودرتو هستند").arg(levels);
+}
+QString xliffRootNotXliff(const QString& localName) {
+    return QStringLiteral("عنصر ریشه\u200cی فایل <xliff> نیست: <%1>").arg(localName);
+}
+QString xliffVersionUnsupported(const QString& version) {
+    return QStringLiteral("نسخه\u200cی «%1» از XLIFF پشتیبانی نمی\u200cشود؛ فقط XLIFF 1.2 خوانده می\u200cشود.")
+        .arg(version);
+}
+
+// ---- cli ----------------------------------------------------------------------
+QString changeRowFailed(qint64 line, const QString& problem) {
+    return QStringLiteral("سطر %1: %2").arg(QString::number(line), problem);
+}
+QString changeRowFieldCount(qint64 found) {
+    return QStringLiteral("سه فیلد جداشده با Tab لازم است (unit_id، mid، text)، %1 فیلد آمد").arg(found);
+}
+QString changeRowNoSegment(const QString& unitId) {
+    return QStringLiteral("سگمنتی با شناسه\u200cی واحد «%1» نیست").arg(unitId);
+}
+QString changeRowNoSegmentWithMid(const QString& unitId, const QString& mid) {
+    return QStringLiteral("سگمنتی با شناسه\u200cی واحد «%1» و mid «%2» نیست").arg(unitId, mid);
+}
+QString moreNotes(qint64 count) { return QStringLiteral("… و %1 یادداشت دیگر").arg(count); }
+QString notAConflict(const QString& unitId) {
+    return QStringLiteral("این واحد در ناسازگاری\u200cهای این همگام\u200cسازی نیست: ") + unitId;
+}
+QString syncDidNotRun() { return QStringLiteral("همگام\u200cسازی اجرا نشد."); }
 
 // ---- ui -----------------------------------------------------------------------
 QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }

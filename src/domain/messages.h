@@ -25,7 +25,31 @@ QString tagUsedTwice(qint64 n);
 QString tagNotClosed(qint64 n);
 QString tagsMissingFromText(int count, const QString& placeholders);
 
+// ---- domain: files, databases, unexpected failures ---------------------------
+// A file or folder operation that failed: the Persian sentence, then the path
+// and the system's own words (left out when there are none).
+QString fileNotRead(const QString& path, const QString& why);
+QString fileNotWritten(const QString& path, const QString& why);
+QString fileNotReplaced(const QString& path, const QString& why);
+QString fileNotBackedUp(const QString& path, const QString& why);
+QString fileNotDeleted(const QString& path);
+QString folderNotCreated(const QString& path, const QString& why = {});
+QString folderNotDeleted(const QString& path);
+QString permissionDenied();  // the reason when the system gives none
+// A file refused before reading: larger than `mebibytes` MiB.
+QString fileTooLarge(const QString& path, double mebibytes);
+// A database call that failed for a reason other than a lock: file name and SQLite's words.
+QString databaseFailed(const QString& fileName, const QString& why);
+// A stored timestamp that is not in the stored form.
+QString timestampMalformed(const QString& text);
+// A failure that is not one of Lumo's own errors (a library's exception): its words.
+QString unexpectedFailure(const QString& what);
+// A broken invariant inside Lumo itself: the developer's description.
+QString internalFault(const QString& detail);
+
 // ---- settings -----------------------------------------------------------------
+QString settingsNotObject();
+QString settingsFieldWrongType(const QString& key);
 
 // ---- filters ------------------------------------------------------------------
 QString pdfNotValid();           // فایل PDF معتبر نیست.
@@ -37,6 +61,23 @@ QString pdfStreamNotInflated();  // note: a compressed stream was skipped
 QString pdfReaderNotLoaded(const QString& reason);  // the Poppler module could not be loaded
 QString zipReaderNotLoaded(const QString& reason);  // the ZIP module could not be loaded
 QString textFileEmpty();         // فایل متنی خالی است.
+// ZIP packages: libzip's words, an entry's name or number after the colon.
+QString zipNotRead(const QString& why);
+QString zipNotWritten(const QString& why);
+QString zipEntryMissing(const QString& name);
+QString zipEntryNumberMissing(qint64 position);
+QString zipEntryNotRead(const QString& name, const QString& why);
+QString zipEntryTooLarge(const QString& name, double mebibytes);
+// Office packages without the parts their format needs.
+QString docxDocumentMissing();
+QString pptxNoSlides();
+QString xlsxNoWorksheets();
+// A package part that is not well-formed XML: part name, byte offset, pugixml's words.
+QString xmlPartInvalid(const QString& partName, qint64 offset, const QString& description);
+QString pdfStreamTooLarge(qint64 offset, double mebibytes);
+// Notes of a DOCX merge and import.
+QString docxParagraphRunsTagged(const QString& paragraph, qint64 runs);
+QString docxParagraphTagsLost(const QString& paragraph);
 QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
 QString bilingualSourceHeader();  // مبدأ / Source
 QString bilingualTargetHeader();  // مقصد / Target
@@ -51,16 +92,33 @@ QString notALumoProject();         // این فایل یک پروژه‌ی Lumo 
 QString manifestMissing();         // manifest.json در بسته پیدا نشد.
 QString notALumoPackage();         // این فایل یک بسته‌ی .lumo نیست.
 QString packageSourceMissing();    // فایل مبدأ در این بسته پیدا نشد.
+QString manifestNotObject();
+QString projectNotFound(const QString& id);
+QString projectHasSource(const QString& id);
+QString projectSourceMissing(const QString& id);
+QString serverProjectIdEmpty();
+QString nothingWritten();  // an export that wrote no file
 
 // ---- memory -------------------------------------------------------------------
 // A store's database file is held by another program (busy or locked).
 QString databaseLocked(const QString& fileName);
+// A TMX file that cannot be read: the reason (ours or Qt's), line and column.
+QString tmxNotRead(const QString& why, qint64 line, qint64 column);
+QString tmxPieceTooLarge(qint64 bytes);
+QString tmxEndsEarly();
+QString tmxSegmentTooLong(qint64 characters);
+QString tmxHeldUnitsTooLong(qint64 characters);
+// A bucket of the lookup index in tm.db whose bytes do not divide into postings.
+QString tmIndexDamaged(const QString& term, qint64 grams);
 
 // ---- terminology --------------------------------------------------------------
 QString forbiddenTermUsed(const QString& targetTerm);
 QString requiredTermMissing(const QString& sourceTerm, const QString& targetTerm);
 // A glossary CSV whose quoted field opened on a line is never closed.
 QString csvUnclosedQuote(qint64 line);
+// An old glossary database without a column the upgrade needs.
+QString glossaryUpgradeColumnMissing(const QString& fileName, const QString& column);
+QString tbxNotWellFormed(const QString& description, qint64 offset);
 
 // ---- quality ------------------------------------------------------------------
 // QA findings; lists arrive already joined with the Persian comma.
@@ -96,6 +154,8 @@ QString ocrBitmapFailed();
 QString ocrLanguageDataMissing();
 QString ocrEngineCreateFailed();
 QString ocrLanguageInitFailed(const QString& language);
+// libtesseract could not be loaded or lacks a function: the loader's words.
+QString ocrLibraryNotLoaded(const QString& reason);
 
 // ---- ai -----------------------------------------------------------------------
 QString aiKeySet();     // تنظیم شده (رمزگذاری‌شده)
@@ -114,11 +174,35 @@ QString aiTimedOut();
 // Shared by the AI and sync transports.
 QString networkUnavailable(const QString& socketMessage);
 
+// ---- net ----------------------------------------------------------------------
+QString proxyInvalid();
+QString urlInvalid(const QString& url);
+QString responseNotUtf8();
+QString requestTimedOut();
+// VELMORA_CA_CERTS names a file without a readable certificate.
+QString caCertificatesUnreadable(const QString& path);
+
+// ---- secrets --------------------------------------------------------------------
+QString cryptographyNotStarted();
+QString keyFileNotCreated(const QString& path, const QString& why);
+QString keyFileUnusable(const QString& path);
+QString noKeyForProtectedData();
+QString protectedDataDamaged();
+QString protectedDataForeign();
+
 // ---- sync ---------------------------------------------------------------------
 QString syncSignInFirst();
 QString syncNoProjectId();
 QString syncHttpsRequired();
 QString syncTimedOut();
+// An error answer of the sync server: the call's path and the server's words.
+QString syncRequestRefused(const QString& path, const QString& detail);
+QString syncStatusOnly(int status);  // the detail when the server gives none
+QString syncNotSignedIn();
+QString syncSessionIncomplete();
+QString syncUnexpectedAnswer(const QString& path);
+QString syncFieldWrongType(const QString& key);
+QString syncAnswerNotJson(const QString& parserMessage);
 // Account commands: local checks and the server's words in Persian.
 QString accountEmailInvalid();
 QString accountPasswordTooShort();
@@ -157,6 +241,31 @@ QString syncProjectClosed();
 QString importingMemory();
 QString readingDocument();
 QString memoryBusy();
+QString demoNotOpened(const QString& why);
+
+// ---- xliff --------------------------------------------------------------------
+QString xliffNotUtf8();
+QString xliffUtf16OddLength();
+QString xliffFileEmpty();
+// XML that is not well-formed; the detail is pugixml's words or one of the details below.
+QString xliffInvalidXml(const QString& detail);
+QString xmlErrorAt(const QString& description, qint64 offset);
+QString xmlNoRootElement();
+QString xmlUnbalanced();
+QString xmlTooManyNamespaceScopes();
+QString xmlInlineTooDeep(qint64 levels);
+QString xliffRootNotXliff(const QString& localName);
+QString xliffVersionUnsupported(const QString& version);
+
+// ---- cli ----------------------------------------------------------------------
+// A row of a changes file that was not applied: its line and the reason.
+QString changeRowFailed(qint64 line, const QString& problem);
+QString changeRowFieldCount(qint64 found);
+QString changeRowNoSegment(const QString& unitId);
+QString changeRowNoSegmentWithMid(const QString& unitId, const QString& mid);
+QString moreNotes(qint64 count);
+QString notAConflict(const QString& unitId);
+QString syncDidNotRun();
 
 // ---- ui -----------------------------------------------------------------------
 // Numbers on screen: each ASCII digit of the decimal form as its Persian digit.

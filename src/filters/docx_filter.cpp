@@ -1,6 +1,7 @@
 #include "filters/docx_filter.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "filters/office_direction.h"
 #include "filters/xml_part.h"
 
@@ -58,8 +59,7 @@ bool writeParagraph(const pugi::xml_node& paragraph, const QString& unitId, cons
     if (byTag.isEmpty()) {
         setTextOf(t[0], joined);
         for (size_t k = 1; k < t.size(); ++k) setTextOf(t[k], QString());
-        notes << QStringLiteral("Paragraph %1 has no inline tag left; the whole translation was placed in the first run.")
-                     .arg(unitId.startsWith(u'p') ? unitId.mid(1) : unitId);
+        notes << messages::docxParagraphTagsLost(unitId.startsWith(u'p') ? unitId.mid(1) : unitId);
         return true;
     }
     QString first;
@@ -93,7 +93,7 @@ std::vector<pugi::xml_node> docxTextRuns(const pugi::xml_node& paragraph) {
 }
 
 DocxDocument::DocxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
-    if (!m_archive->contains(kDocumentPart)) throw FormatError(QStringLiteral("DOCX has no word/document.xml"));
+    if (!m_archive->contains(kDocumentPart)) throw FormatError(messages::docxDocumentMissing());
     m_parts.push_back(readTextPart(*m_archive, kDocumentPart, QString()));
     const auto numbered = [this](const QString& stem, const QString& letter) {
         const auto entries = numberedEntries(*m_archive, QStringLiteral("word/") + stem, stem);
@@ -126,10 +126,8 @@ FilterImport DocxDocument::segments() const {
             if (t.size() == 1) {
                 runs.push_back(makeText(texts[0]));
             } else {
-                out.notes << QStringLiteral("Paragraph %1 has %2 text runs; each run is tagged as g id=\"rN\" so "
-                                            "formatting stays attached to its words.")
-                                 .arg(part.unitPrefix.isEmpty() ? QString::number(i) : id)
-                                 .arg(t.size());
+                out.notes << messages::docxParagraphRunsTagged(part.unitPrefix.isEmpty() ? QString::number(i) : id,
+                                                               qint64(t.size()));
                 for (size_t k = 0; k < texts.size(); ++k) {
                     if (texts[k].isEmpty()) continue;
                     runs.push_back(makeInline(QStringLiteral("g"), {{QStringLiteral("id"), runTagId(qsizetype(k))}},

@@ -1,5 +1,6 @@
 #include "filters/pdf_streams.h"
 
+#include "domain/messages.h"
 #include "filters/zip_package.h"
 
 #include <algorithm>
@@ -172,9 +173,7 @@ std::optional<qint64> inflatePdfStream(QByteArrayView data, qsizetype at, QByteA
         total += produced;
         if (total > limit) {
             inflateEnd(&z);
-            throw SizeLimitError(QStringLiteral("PDF stream at byte %1 inflates to more than %2 MiB; refused")
-                                     .arg(at)
-                                     .arg(double(limit) / (1 << 20)));
+            throw SizeLimitError(messages::pdfStreamTooLarge(qint64(at), double(limit) / (1 << 20)));
         }
         if (ret == Z_STREAM_END) {
             result = total;

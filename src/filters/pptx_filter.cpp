@@ -1,6 +1,7 @@
 #include "filters/pptx_filter.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "filters/office_direction.h"
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
@@ -112,7 +113,7 @@ std::vector<QString> distributeOverRuns(const std::vector<QString>& runTexts, co
 
 PptxDocument::PptxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
     const auto entries = numberedEntries(*m_archive, QStringLiteral("ppt/slides/slide"), QStringLiteral("slide"));
-    if (entries.empty()) throw FormatError(QStringLiteral("PPTX has no ppt/slides/slide*.xml"));
+    if (entries.empty()) throw FormatError(messages::pptxNoSlides());
     for (const auto& [path, number] : entries) {
         PptxSlide slide{readXmlPart(*m_archive, path), {}, {}, {}};
         slide.paragraphs = elementsNamed(*slide.part.xml, "p");

@@ -1,6 +1,7 @@
 #include "filters/xlsx_filter.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "filters/office_direction.h"
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
@@ -134,7 +135,7 @@ void showRightToLeft(pugi::xml_document& sheet) {
 XlsxDocument::XlsxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
     const std::vector<QString> shared = readSharedStrings(*m_archive);
     const std::vector<SheetTarget> targets = sheetTargets(*m_archive);
-    if (targets.empty()) throw FormatError(QStringLiteral("XLSX has no worksheets"));
+    if (targets.empty()) throw FormatError(messages::xlsxNoWorksheets());
     for (size_t i = 0; i < targets.size(); ++i) {
         XlsxSheet sheet{targets[i].name, {targets[i].path, nullptr, 0, false}, {}};
         if (m_archive->contains(sheet.part.path)) {

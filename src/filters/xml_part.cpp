@@ -1,6 +1,7 @@
 #include "filters/xml_part.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "xliff/xml_text.h"
 
 #include <cstring>
@@ -19,10 +20,8 @@ std::unique_ptr<pugi::xml_document> parseXmlPart(const QByteArray& bytes, const 
     const pugi::xml_parse_result result =
         document->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
     if (!result)
-        throw FormatError(QStringLiteral("XML error in %1 at offset %2: %3")
-                              .arg(partName)
-                              .arg(result.offset)
-                              .arg(QString::fromUtf8(result.description())));
+        throw FormatError(
+            messages::xmlPartInvalid(partName, qint64(result.offset), QString::fromUtf8(result.description())));
     return document;
 }
 

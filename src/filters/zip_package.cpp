@@ -1,5 +1,6 @@
 #include "filters/zip_package.h"
 
+#include "domain/messages.h"
 #include "ziplib/zip_loader.h"
 
 #include <algorithm>
@@ -8,16 +9,14 @@ namespace lumo {
 
 namespace {
 
-[[noreturn]] void writeFailure(const QString& why) {
-    throw FormatError(QStringLiteral("Cannot write the ZIP package: %1").arg(why));
-}
+[[noreturn]] void writeFailure(const QString& why) { throw FormatError(messages::zipNotWritten(why)); }
 
 }  // namespace
 
 ZipPackage::ZipPackage(QByteArray bytes, qint64 maxEntryBytes) : m_bytes(std::move(bytes)), m_maxEntryBytes(maxEntryBytes) {
     QString why;
     m_archive = ziplib::module().open(m_bytes, &why);
-    if (!m_archive) throw FormatError(QStringLiteral("Cannot read the ZIP package: %1").arg(why));
+    if (!m_archive) throw FormatError(messages::zipNotRead(why));
     m_replacements.resize(m_archive->entries().size());
 }
 
@@ -51,13 +50,12 @@ std::vector<bool> ZipPackage::fileEntries() const {
 
 QByteArray ZipPackage::read(const QString& name) const {
     const std::optional<size_t> position = find(name);
-    if (!position) throw FormatError(QStringLiteral("The ZIP package has no entry \"%1\"").arg(name));
+    if (!position) throw FormatError(messages::zipEntryMissing(name));
     return readEntry(*position);
 }
 
 QByteArray ZipPackage::readAt(size_t position) const {
-    if (position >= m_replacements.size())
-        throw FormatError(QStringLiteral("The ZIP package has no entry number %1").arg(position));
+    if (position >= m_replacements.size()) throw FormatError(messages::zipEntryNumberMissing(qint64(position)));
     return readEntry(position);
 }
 
@@ -65,21 +63,19 @@ QByteArray ZipPackage::readEntry(size_t position) const {
     if (m_replacements[position]) return *m_replacements[position];
     const QString& name = m_archive->entries()[position].name;
     const auto tooLarge = [&] {
-        return SizeLimitError(QStringLiteral("ZIP entry \"%1\" inflates to more than %2 MiB; refused")
-                                  .arg(name)
-                                  .arg(double(m_maxEntryBytes) / (1 << 20)));
+        return SizeLimitError(messages::zipEntryTooLarge(name, double(m_maxEntryBytes) / (1 << 20)));
     };
     if (m_archive->declaredSize(position).value_or(0) > m_maxEntryBytes) throw tooLarge();
     QString why;
     std::optional<QByteArray> content = m_archive->read(position, m_maxEntryBytes, &why);
-    if (!content) throw FormatError(QStringLiteral("Cannot read ZIP entry \"%1\": %2").arg(name, why));
+    if (!content) throw FormatError(messages::zipEntryNotRead(name, why));
     if (content->size() > m_maxEntryBytes) throw tooLarge();
     return std::move(*content);
 }
 
 void ZipPackage::replace(const QString& name, QByteArray content) {
     const std::optional<size_t> position = find(name);
-    if (!position) throw StateError(QStringLiteral("The ZIP package has no entry \"%1\"").arg(name));
+    if (!position) throw StateError(messages::zipEntryMissing(name));
     m_replacements[*position] = std::move(content);
 }
 

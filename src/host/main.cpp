@@ -32,11 +32,6 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-QString messageOf(const std::exception& failure) {
-    if (const auto* lumo = dynamic_cast<const lumo::LumoError*>(&failure)) return lumo->message();
-    return QString::fromLocal8Bit(failure.what());
-}
-
 // SIGTERM and SIGINT (a session ending, Ctrl+C in a terminal) end the program
 // as quitting does: pending edits are written first. The handler only writes
 // a byte; the event loop does the rest. The loop is left with exit(), not
@@ -103,7 +98,7 @@ int main(int argc, char** argv) {
     try {
         velmora = lumo::createVelmoraApp(options.startArguments(), dataFolder);
     } catch (const std::exception& failure) {
-        const QString line = lumo::messages::startupFailed(messageOf(failure));
+        const QString line = lumo::messages::startupFailed(lumo::userMessage(failure));
         std::cerr << line.toStdString() << std::endl;
         if (!screenshot) QMessageBox::critical(nullptr, QStringLiteral("Lumo"), line);
         return 1;

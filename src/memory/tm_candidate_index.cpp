@@ -1,6 +1,7 @@
 #include "memory/tm_candidate_index.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "domain/text_normalization.h"
 
 #include <QtEndian>
@@ -404,8 +405,7 @@ qint64 TmCandidateIndex::_scan(Index& index, const QueryTerm& t, int queryGrams,
     const auto take = [&](const auto& buckets) -> qint64 {
         const int grams = buckets.grams();
         const auto [p, bytes] = buckets.postings();
-        if (bytes % kPostingBytes != 0)
-            throw FormatError(QStringLiteral("tm.db: damaged lookup index bucket (%1, %2)").arg(t.term).arg(grams));
+        if (bytes % kPostingBytes != 0) throw FormatError(messages::tmIndexDamaged(QString::number(t.term), grams));
         for (qint64 i = 0; i < bytes; i += kPostingBytes) {
             OverlapTable::Slot& o = overlaps.at(qFromLittleEndian<quint32>(p + i));
             o.grams = quint16(std::min(grams, 0xFFFF));

@@ -1,9 +1,10 @@
 #include "memory/tmx.h"
 
+#include "db/sqlite_support.h"
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "domain/text_encoding.h"
 #include "domain/text_normalization.h"
-#include "db/sqlite_support.h"
 #include "memory/xml_escape.h"
 
 #include <QBuffer>
@@ -51,16 +52,14 @@ public:
             else bytesWithoutToken += chunk.size();
             // The stream reader keeps an unfinished piece (a text, a tag, a
             // comment) whole in memory until it ends; refuse one that grows too big.
-            if (bytesWithoutToken > m_limits.maxPieceBytes)
-                fail(QStringLiteral("a single text or markup piece is larger than %1 bytes")
-                         .arg(m_limits.maxPieceBytes));
+            if (bytesWithoutToken > m_limits.maxPieceBytes) fail(messages::tmxPieceTooLarge(m_limits.maxPieceBytes));
             chunk = device.read(kChunkBytes);
             piece = chunk;
         }
         m_reader.addData(decoder.decode(QByteArray()));
         readTokens();
         if (m_reader.error() == QXmlStreamReader::PrematureEndOfDocumentError || !m_sawRoot)
-            fail(QStringLiteral("the document ends too early"));
+            fail(messages::tmxEndsEarly());
         releaseHeld();
     }
 
@@ -137,7 +136,7 @@ private:
     void appendText(QStringView text) {
         if (m_segDepth == 0 || !m_variant) return;
         if (m_variant->text->size() + text.size() > m_limits.maxSegmentLength)
-            fail(QStringLiteral("a segment is longer than %1 characters").arg(m_limits.maxSegmentLength));
+            fail(messages::tmxSegmentTooLong(m_limits.maxSegmentLength));
         *m_variant->text += text;
     }
 
@@ -169,8 +168,7 @@ private:
         if (!m_sawHeader && !m_sawBody) {
             for (const auto& [lang, text] : unit.texts) m_heldLength += lang.size() + text.size();
             if (m_heldLength > m_limits.maxSegmentLength)
-                fail(QStringLiteral("the units before the header are longer than %1 characters")
-                         .arg(m_limits.maxSegmentLength));
+                fail(messages::tmxHeldUnitsTooLong(m_limits.maxSegmentLength));
             m_held.push_back(std::move(unit));
             return;
         }
@@ -210,10 +208,7 @@ private:
     }
 
     [[noreturn]] void fail(const QString& why) const {
-        throw FormatError(QStringLiteral("TMX could not be read: %1 (line %2, column %3)")
-                              .arg(why)
-                              .arg(m_reader.lineNumber())
-                              .arg(m_reader.columnNumber()));
+        throw FormatError(messages::tmxNotRead(why, m_reader.lineNumber(), m_reader.columnNumber()));
     }
 
     QStringList& m_warnings;

@@ -1,8 +1,9 @@
 #include "memory/translation_memory.h"
 
-#include "domain/errors.h"
-#include "domain/text_normalization.h"
 #include "db/sqlite_support.h"
+#include "domain/errors.h"
+#include "domain/messages.h"
+#include "domain/text_normalization.h"
 #include "memory/tm_candidate_index.h"
 
 #include <QBuffer>
@@ -148,7 +149,8 @@ public:
         }
         auto& find = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
         db::bindAll(find, pair.source.norm, pair.sourceLang, pair.targetLang);
-        if (!find.executeStep()) throw StateError(QStringLiteral("tm_entries lost a row inside a transaction"));
+        if (!find.executeStep())
+            throw StateError(messages::internalFault(QStringLiteral("tm_entries lost a row inside a transaction")));
         TmEntry stored = readEntry(find);
         find.tryReset();
         return stored;
@@ -460,7 +462,7 @@ std::vector<std::optional<TmMatch>> TmReader::bestMatches(const std::vector<QStr
                                                           const QString& sourceLang, const QString& targetLang,
                                                           double threshold, const TmIndexSnapshot* snapshot) {
     if (snapshot && (snapshot->sourceLang() != sourceLang || snapshot->targetLang() != targetLang))
-        throw StateError(QStringLiteral("a lookup index snapshot of another language pair"));
+        throw StateError(messages::internalFault(QStringLiteral("a lookup index snapshot of another language pair")));
     // One read of the database throughout: the texts all meet the memory as
     // it was when the call began, and the statements share one lock.
     SQLite::Transaction read(m_cache.database());

@@ -1,4 +1,5 @@
 #include "net/http_client.h"
+#include "domain/messages.h"
 
 #include <QFile>
 #include <QNetworkProxy>
@@ -35,7 +36,7 @@ QNetworkProxy proxyFrom(QString text) {
     if (text.isEmpty()) return QNetworkProxy(QNetworkProxy::NoProxy);
     const QUrl url(QStringLiteral("http://") + text, QUrl::StrictMode);
     // The text is not repeated: it may hold the proxy's password.
-    if (!url.isValid() || url.host().isEmpty()) throw FormatError(QStringLiteral("Invalid proxy address"));
+    if (!url.isValid() || url.host().isEmpty()) throw FormatError(messages::proxyInvalid());
     return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port(8080)), url.userName(), url.password());
 }
 
@@ -47,7 +48,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 QString decodeStrictUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError()) throw FormatError(QStringLiteral("Response body is not valid UTF-8"));
+    if (decoder.hasError()) throw FormatError(messages::responseNotUtf8());
     return text;
 }
 
@@ -63,8 +64,7 @@ QList<QSslCertificate> caCertificatesFromEnvironment() {
     const QString path = qEnvironmentVariable("VELMORA_CA_CERTS");
     if (path.isEmpty()) return {};
     const QList<QSslCertificate> certificates = readPemCertificates(path);
-    if (certificates.isEmpty())
-        throw IoError(QStringLiteral("VELMORA_CA_CERTS: no certificate could be read from %1").arg(path));
+    if (certificates.isEmpty()) throw IoError(messages::caCertificatesUnreadable(path));
     return certificates;
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, HttpHead
     const QUrl target(url, QUrl::StrictMode);
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || target.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        throw FormatError(QStringLiteral("Invalid URL: %1").arg(url));
+        throw FormatError(messages::urlInvalid(url));
 
     QNetworkRequest request(target);
     for (const auto& [name, value] : headers) {
@@ -110,7 +110,7 @@ QCoro::Task<HttpReply> HttpClient::send(QByteArray method, QString url, HttpHead
 
     co_await qCoro(reply.get()).waitForFinished();
     step.stop();
-    if (timedOut) throw HttpTimeoutError(QStringLiteral("Timed out"));
+    if (timedOut) throw HttpTimeoutError(messages::requestTimedOut());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // An HTTP error status is an answer; a failed connection, TLS, proxy or
     // transfer (also one cut off after the head) is not.

@@ -35,7 +35,8 @@ template <typename Fn>
 void bind(void* library, const char* name, Fn& target, bool required = true) {
     dlerror();
     void* symbol = dlsym(library, name);
-    if (!symbol && required) throw OcrUnavailableException(QString::fromLocal8Bit(dlerror()));
+    if (!symbol && required)
+        throw OcrUnavailableException(messages::ocrLibraryNotLoaded(QString::fromLocal8Bit(dlerror())));
     target = reinterpret_cast<Fn>(symbol);
 }
 
@@ -49,7 +50,7 @@ const TesseractApi* loadTesseract(const QString& path) {
     if (auto it = loaded.find(absolute); it != loaded.end()) return it->second.get();
 
     void* library = dlopen(QFile::encodeName(absolute).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw OcrUnavailableException(QString::fromLocal8Bit(dlerror()));
+    if (!library) throw OcrUnavailableException(messages::ocrLibraryNotLoaded(QString::fromLocal8Bit(dlerror())));
     auto api = std::make_unique<TesseractApi>();
     bind(library, "TessBaseAPICreate", api->create);
     bind(library, "TessBaseAPIInit3", api->init3);

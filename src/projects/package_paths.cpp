@@ -1,6 +1,7 @@
 #include "projects/package_paths.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,9 +37,8 @@ private:
 };
 
 [[noreturn]] void writeFailed(const QString& root, const QStringList& parts) {
-    throw IoError(QStringLiteral("Could not write %1: %2")
-                      .arg(QDir::toNativeSeparators(QDir(root).filePath(parts.join(u'/'))),
-                           QString::fromLocal8Bit(std::strerror(errno))));
+    throw IoError(messages::fileNotWritten(QDir::toNativeSeparators(QDir(root).filePath(parts.join(u'/'))),
+                                           QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 }  // namespace

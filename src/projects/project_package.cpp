@@ -140,8 +140,7 @@ PackageFiles readPackageFiles(const QByteArray& bytes) {
 
 void unpackProject(const QByteArray& bytes, const QString& folder) {
     const PackageFiles files = readPackageFiles(bytes);
-    if (!QDir().mkpath(folder))
-        throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    if (!QDir().mkpath(folder)) throw IoError(messages::folderNotCreated(QDir::toNativeSeparators(folder)));
     const QString root = QDir(folder).absolutePath();
     for (const auto& [path, content] : files) writeFileBelow(root, path.split(u'/'), content);
 }
@@ -153,7 +152,7 @@ PackageManifest readManifest(const QByteArray& bytes) {
     if (!index) throw FormatError(messages::manifestMissing());
     const QByteArray content = zip->readAt(*index);
     const Json json = parseJsonText<Json>(std::string_view(content.constData(), size_t(content.size())));
-    if (!json.is_object()) throw FormatError(QStringLiteral("manifest.json is not a JSON object"));
+    if (!json.is_object()) throw FormatError(messages::manifestNotObject());
     PackageManifest m;
     m.name = textOf(json, "name");
     m.source = textOf(json, "source");

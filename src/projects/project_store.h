@@ -126,8 +126,8 @@ public:
     // A "pending" project: languages only, no source until attachSource.
     virtual ProjectSession createEmpty(const QString& name, const QString& sourceLang, const QString& targetLang) = 0;
     // Gives a pending project its source; the project keeps the languages it
-    // was made with. StateError "Project {id} not found"
-    // or "Project {id} already has a source file". On failure the project
+    // was made with. StateError messages::projectNotFound
+    // or messages::projectHasSource. On failure the project
     // stays pending as it was.
     virtual ProjectSession attachSource(std::unique_ptr<XliffDocument> document, const QString& fileName,
                                         const QString& projectId, const QByteArray& sourceBytes,

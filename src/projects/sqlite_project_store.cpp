@@ -48,8 +48,6 @@ auto guarded(const QString& databaseName, F&& f) -> decltype(f()) {
     return db::guarded(databaseName, std::forward<F>(f));
 }
 
-QString projectNotFound(const QString& id) { return QStringLiteral("Project %1 not found").arg(id); }
-
 // Project ids are UUIDs the store made; anything else (say "../x" typed on a
 // command line) must never become a path.
 bool isSafeProjectId(const QString& id) {
@@ -67,8 +65,7 @@ QString newProjectId() { return QUuid::createUuid().toString(QUuid::WithoutBrace
 class NewProjectFolder {
 public:
     explicit NewProjectFolder(QString path) : m_path(std::move(path)) {
-        if (!QDir().mkpath(m_path))
-            throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(m_path)));
+        if (!QDir().mkpath(m_path)) throw IoError(messages::folderNotCreated(QDir::toNativeSeparators(m_path)));
     }
     ~NewProjectFolder() {
         if (!m_kept) QDir(m_path).removeRecursively();
@@ -346,7 +343,7 @@ QString lastComponent(const QString& path) {
 SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder(QDir(dataFolder).absolutePath()) {
     guarded(kAppDb, [&] {
         if (!QDir().mkpath(m_dataFolder))
-            throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(m_dataFolder)));
+            throw IoError(messages::folderNotCreated(QDir::toNativeSeparators(m_dataFolder)));
         m_appDb =
             std::make_unique<Db>(QFile::encodeName(QDir(m_dataFolder).filePath(kAppDb)).toStdString(),
                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
@@ -371,7 +368,7 @@ SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder
 SqliteProjectStore::~SqliteProjectStore() = default;
 
 QString SqliteProjectStore::projectDirectory(const QString& projectId) const {
-    if (!isSafeProjectId(projectId)) throw StateError(projectNotFound(projectId));
+    if (!isSafeProjectId(projectId)) throw StateError(messages::projectNotFound(projectId));
     return QDir(m_dataFolder).filePath(QStringLiteral("projects/") + projectId);
 }
 
@@ -476,12 +473,10 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
                                                 const QString& sourceFormat) {
     return guarded(kAppDb, [&] {
         std::optional<ProjectSummary> found = find(projectId);
-        if (!found) throw StateError(projectNotFound(projectId));
-        if (found->sourceFormat != kPending)
-            throw StateError(QStringLiteral("Project %1 already has a source file").arg(projectId));
+        if (!found) throw StateError(messages::projectNotFound(projectId));
+        if (found->sourceFormat != kPending) throw StateError(messages::projectHasSource(projectId));
         const QDir dir(projectDirectory(projectId));
-        if (!QDir().mkpath(dir.path()))
-            throw IoError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(dir.path())));
+        if (!QDir().mkpath(dir.path())) throw IoError(messages::folderNotCreated(QDir::toNativeSeparators(dir.path())));
         const QString sourcePath = dir.filePath(kSourceFile);
         writeFileFlushed(sourcePath, sourceBytes);
         try {
@@ -539,15 +534,14 @@ std::optional<ProjectSummary> SqliteProjectStore::find(const QString& projectId)
 ProjectSession SqliteProjectStore::open(const QString& projectId) {
     return guarded(kProjectDb, [&] {
         std::optional<ProjectSummary> summary = find(projectId);
-        if (!summary) throw StateError(projectNotFound(projectId));
+        if (!summary) throw StateError(messages::projectNotFound(projectId));
         if (summary->sourceFormat == kPending) {
             auto document = emptyXliffDocument(summary->sourceLang, summary->targetLang.value_or("fa"));
             return ProjectSession{std::move(*summary), std::move(document), QByteArray(), 0};
         }
         const QDir dir(projectDirectory(projectId));
         const QString sourcePath = dir.filePath(kSourceFile);
-        if (!QFileInfo(sourcePath).isFile())
-            throw StateError(QStringLiteral("Source file for project %1 is missing").arg(projectId));
+        if (!QFileInfo(sourcePath).isFile()) throw StateError(messages::projectSourceMissing(projectId));
         QByteArray bytes = readWholeFile(sourcePath);
         std::unique_ptr<XliffDocument> document;
         int cursor = 0;
@@ -700,7 +694,7 @@ void SqliteProjectStore::deleteProject(const QString& projectId) {
         if (!isSafeProjectId(projectId)) return;
         QDir dir(projectDirectory(projectId));
         if (dir.exists() && !dir.removeRecursively())
-            throw IoError(QStringLiteral("Could not delete the folder %1").arg(QDir::toNativeSeparators(dir.path())));
+            throw IoError(messages::folderNotDeleted(QDir::toNativeSeparators(dir.path())));
     });
 }
 

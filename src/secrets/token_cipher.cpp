@@ -1,6 +1,7 @@
 #include "secrets/token_cipher.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -22,8 +23,9 @@ constexpr size_t kKeyBytes = crypto_secretbox_KEYBYTES;
 
 QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-[[noreturn]] void ioFail(const QString& what, const QString& path, const QString& why) {
-    throw IoError(QStringLiteral("Could not %1 %2: %3").arg(what, QDir::toNativeSeparators(path), why));
+[[noreturn]] void ioFail(QString (*message)(const QString& path, const QString& why), const QString& path,
+                         const QString& why) {
+    throw IoError(message(QDir::toNativeSeparators(path), why));
 }
 
 // A file descriptor closed on scope exit.
@@ -90,12 +92,11 @@ bool readKey(const QString& path, Key& key) {
 // leaves a half-written key and a key made meanwhile by another process wins.
 void createKey(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        ioFail(QStringLiteral("create the folder"), folder, QStringLiteral("permission denied"));
+    if (!QDir().mkpath(folder)) ioFail(messages::folderNotCreated, folder, messages::permissionDenied());
     const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".%1.tmp").arg(::getpid()));
     ::unlink(tmp.constData());
     Fd fd(::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid()) ioFail(QStringLiteral("create the key file"), path, lastError());
+    if (!fd.valid()) ioFail(messages::keyFileNotCreated, path, lastError());
     Key key;
     randombytes_buf(key.bytes, sizeof key.bytes);
     const bool written = writeAll(fd.get(), reinterpret_cast<const char*>(key.bytes), sizeof key.bytes) &&
@@ -105,7 +106,7 @@ void createKey(const QString& path) {
     ::unlink(tmp.constData());
     if (!written || (linked != 0 && savedErrno != EEXIST)) {
         errno = savedErrno;
-        ioFail(QStringLiteral("create the key file"), path, lastError());
+        ioFail(messages::keyFileNotCreated, path, lastError());
     }
 }
 
@@ -117,17 +118,16 @@ std::unique_ptr<TokenCipher> createTokenCipher(const QString& dataFolder) {
 
 SodiumTokenCipher::SodiumTokenCipher(const QString& dataFolder)
     : m_keyPath(QDir(dataFolder).filePath(QStringLiteral("token_cipher.key"))) {
-    if (sodium_init() < 0) throw IoError(QStringLiteral("The cryptography library could not start"));
+    if (sodium_init() < 0) throw IoError(messages::cryptographyNotStarted());
 }
 
 QByteArray SodiumTokenCipher::protect(const QByteArray& plain) const {
     Key key;
     if (!readKey(m_keyPath, key)) {
         if (QFileInfo(m_keyPath).exists() || QFileInfo(m_keyPath).isSymLink())
-            ioFail(QStringLiteral("use the key file"), m_keyPath, QStringLiteral("it is damaged or not readable"));
+            throw IoError(messages::keyFileUnusable(QDir::toNativeSeparators(m_keyPath)));
         createKey(m_keyPath);
-        if (!readKey(m_keyPath, key))
-            ioFail(QStringLiteral("use the key file"), m_keyPath, QStringLiteral("it is damaged or not readable"));
+        if (!readKey(m_keyPath, key)) throw IoError(messages::keyFileUnusable(QDir::toNativeSeparators(m_keyPath)));
     }
     QByteArray sealed(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
                       Qt::Uninitialized);
@@ -140,15 +140,15 @@ QByteArray SodiumTokenCipher::protect(const QByteArray& plain) const {
 
 QByteArray SodiumTokenCipher::unprotect(const QByteArray& sealed) const {
     Key key;
-    if (!readKey(m_keyPath, key)) throw IoError(QStringLiteral("There is no key to read protected data with"));
+    if (!readKey(m_keyPath, key)) throw IoError(messages::noKeyForProtectedData());
     constexpr qsizetype kOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (sealed.size() < kOverhead) throw FormatError(QStringLiteral("The protected data is damaged"));
+    if (sealed.size() < kOverhead) throw FormatError(messages::protectedDataDamaged());
     QByteArray plain(sealed.size() - kOverhead, Qt::Uninitialized);
     const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), in + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), in,
                                    key.bytes) != 0)
-        throw FormatError(QStringLiteral("The protected data belongs to another user or is damaged"));
+        throw FormatError(messages::protectedDataForeign());
     return plain;
 }
 
@@ -172,25 +172,24 @@ std::optional<QByteArray> unprotectText(const TokenCipher& cipher, const QString
 
 void writeSecretFile(const QString& path, const QString& text) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        ioFail(QStringLiteral("create the folder"), folder, QStringLiteral("permission denied"));
+    if (!QDir().mkpath(folder)) ioFail(messages::folderNotCreated, folder, messages::permissionDenied());
     const QString tmp = path + QStringLiteral(".tmp");
     const QByteArray tmpName = QFile::encodeName(tmp);
     const QByteArray bytes = text.toUtf8();
     Fd fd(::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.valid()) ioFail(QStringLiteral("write"), tmp, lastError());
+    if (!fd.valid()) ioFail(messages::fileNotWritten, tmp, lastError());
     // An older temporary file keeps its mode through O_CREAT; narrow it first.
     const bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), bytes.constData(), size_t(bytes.size())) &&
                     ::fsync(fd.get()) == 0 && fd.close();
     if (!ok) {
         const QString why = lastError();
         ::unlink(tmpName.constData());
-        ioFail(QStringLiteral("write"), tmp, why);
+        ioFail(messages::fileNotWritten, tmp, why);
     }
     if (std::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
         const QString why = lastError();
         ::unlink(tmpName.constData());
-        ioFail(QStringLiteral("replace"), path, why);
+        ioFail(messages::fileNotReplaced, path, why);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "settings/app_settings.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 
 namespace lumo {
 
@@ -19,7 +20,7 @@ constexpr FilterOptionDefault kOptionDefaults[] = {
 };
 
 [[noreturn]] void wrongType(const char* key) {
-    throw FormatError(QStringLiteral("Settings field \"%1\" has the wrong type").arg(QLatin1String(key)));
+    throw FormatError(messages::settingsFieldWrongType(QLatin1String(key)));
 }
 
 // The value under key when present and not null.
@@ -92,7 +93,7 @@ Json AppSettings::toJson() const {
 }
 
 AppSettings AppSettings::fromJson(const Json& object) {
-    if (!object.is_object()) throw FormatError(QStringLiteral("Settings are not a JSON object"));
+    if (!object.is_object()) throw FormatError(messages::settingsNotObject());
     AppSettings s;
     if (const Json* filters = present(object, "filter_settings")) {
         if (!filters->is_object()) wrongType("filter_settings");

@@ -29,7 +29,7 @@ QString authMessage(const QString& failureText) {
         {"contain a digit", messages::accountPasswordNeedsDigit},
         {"invalid email", messages::accountEmailInvalid},
         {"email_not_verified", messages::accountEmailNotVerified},
-        {"422", messages::accountInputInvalid},  // also covers "request failed (422)"
+        {"422", messages::accountInputInvalid},  // also covers a refusal with no detail (messages::syncStatusOnly)
     };
     for (const auto& [phrase, message] : rules)
         if (failureText.contains(QLatin1String(phrase))) return message();

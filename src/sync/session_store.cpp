@@ -3,6 +3,7 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/json_text.h"
+#include "domain/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,7 +98,7 @@ void JsonSessionStore::save(const SyncSession& session) {
 
 void JsonSessionStore::clear() {
     if (QFileInfo::exists(m_path) && !QFile::remove(m_path))
-        throw IoError(QStringLiteral("Could not delete %1").arg(QDir::toNativeSeparators(m_path)));
+        throw IoError(messages::fileNotDeleted(QDir::toNativeSeparators(m_path)));
 }
 
 std::unique_ptr<JsonSessionStore> createSessionStore(const QString& dataFolder) {

@@ -1,6 +1,7 @@
 #include "sync/sync_client.h"
 
 #include "domain/json_text.h"
+#include "domain/messages.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -14,9 +15,7 @@ constexpr qsizetype kMinSecretLength = 8;
 std::string utf8(const QString& text) { return text.toStdString(); }
 QString fromJson(const SyncJson& value) { return QString::fromStdString(value.get<std::string>()); }
 
-[[noreturn]] void wrongType(const char* key) {
-    throw FormatError(QStringLiteral("response field \"%1\" has the wrong type").arg(QLatin1String(key)));
-}
+[[noreturn]] void wrongType(const char* key) { throw FormatError(messages::syncFieldWrongType(QLatin1String(key))); }
 
 // The value under key, or null when absent or null.
 const SyncJson* field(const SyncJson& object, const char* key) {
@@ -65,7 +64,7 @@ SyncSession sessionFrom(const SyncJson& object) {
     const auto access = object.find("access");
     const auto refresh = object.find("refresh");
     if (access == object.end() || !access->is_string() || refresh == object.end() || !refresh->is_string())
-        throw SyncException(QStringLiteral("sign-in response is missing values"));
+        throw SyncException(messages::syncSessionIncomplete());
     const SyncJson* account = field(object, "account");
     if (account && !account->is_object()) wrongType("account");
     return {fromJson(*access), fromJson(*refresh), optionalInteger(object, "expires_in").value_or(0),
@@ -142,7 +141,7 @@ QCoro::Task<SyncResponse> SyncClient::_authorized(Call call) {
 }
 
 SyncStatusError SyncClient::_error(const SyncResponse& response, const Call& call) const {
-    QString detail = QStringLiteral("request failed (%1)").arg(response.statusCode);
+    QString detail = messages::syncStatusOnly(response.statusCode);
     const SyncJson json = parseJsonText<SyncJson>(response.body.toStdString());
     if (json.is_object()) {
         const auto found = json.find("detail");
@@ -165,7 +164,7 @@ SyncStatusError SyncClient::_error(const SyncResponse& response, const Call& cal
     if (m_session) secrets << m_session->accessToken << m_session->refreshToken;
     for (const QString& secret : secrets)
         if (secret.size() >= kMinSecretLength) detail.replace(secret, QStringLiteral("***"));
-    return SyncStatusError(call.path + QStringLiteral(": ") + detail, response.statusCode);
+    return SyncStatusError(messages::syncRequestRefused(call.path, detail), response.statusCode);
 }
 
 SyncJson SyncClient::_payload(const SyncResponse& response, const Call& call) const {
@@ -173,8 +172,8 @@ SyncJson SyncClient::_payload(const SyncResponse& response, const Call& call) co
     if (response.body.isEmpty()) return SyncJson::object();
     std::string error;
     const SyncJson json = parseJsonText<SyncJson>(response.body.toStdString(), &error);
-    if (json.is_discarded()) throw FormatError(QString::fromStdString(error));
-    if (!json.is_object()) throw SyncException(QStringLiteral("unexpected response from ") + call.path);
+    if (json.is_discarded()) throw FormatError(messages::syncAnswerNotJson(QString::fromStdString(error)));
+    if (!json.is_object()) throw SyncException(messages::syncUnexpectedAnswer(call.path));
     return json;
 }
 
@@ -226,7 +225,7 @@ QCoro::Task<bool> SyncClient::confirmVerification(QString code, QString email) {
 }
 
 QCoro::Task<SyncSession> SyncClient::refresh() {
-    if (!m_session) throw SyncStatusError(QStringLiteral("not signed in"), 401);
+    if (!m_session) throw SyncStatusError(messages::syncNotSignedIn(), 401);
     const Call call{"POST", QStringLiteral("/auth/refresh"), {}, body({{"refresh", utf8(m_session->refreshToken)}}), {}};
     const SyncResponse response = co_await _send(call, false);
     const SyncSession session = sessionFrom(_payload(response, call));

@@ -4,8 +4,8 @@
 // current session in memory and tells a listener of every change of it; it
 // sends nothing itself but goes through a SyncTransport.
 //
-// Failures: SyncStatusError for an HTTP error status (message "<path>:
-// <detail>"), SyncException for answers of the wrong shape, FormatError for a
+// Failures: SyncStatusError for an HTTP error status (messages::syncRequestRefused
+// with the path and the server's detail), SyncException for answers of the wrong shape, FormatError for a
 // 2xx body that is not JSON or a field of the wrong JSON type, and whatever
 // the transport raises. No token or passphrase appears in any message.
 
@@ -26,7 +26,7 @@ namespace lumo {
 using SyncJson = nlohmann::ordered_json;
 
 // A SyncException that carries a status: the HTTP status of an error answer,
-// or 401 for "not signed in".
+// or 401 when there is no session.
 class SyncStatusError : public SyncException {
 public:
     SyncStatusError(QString message, int statusCode) : SyncException(std::move(message)), m_status(statusCode) {}
@@ -109,7 +109,7 @@ public:
     // Seconds the new code stays valid (0 when the server does not say).
     QCoro::Task<qint64> requestVerification(QString email);
     QCoro::Task<bool> confirmVerification(QString code, QString email);
-    // SyncStatusError "not signed in" (401) without a session.
+    // SyncStatusError messages::syncNotSignedIn() (401) without a session.
     QCoro::Task<SyncSession> refresh();
     // The server's answer object as it is.
     QCoro::Task<SyncJson> createProject(QString name, QString sourceLang, QString targetLang);

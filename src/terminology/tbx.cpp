@@ -1,6 +1,7 @@
 #include "terminology/tbx.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "domain/text_encoding.h"
 #include "memory/xml_escape.h"
 #include "xliff/xml_text.h"
@@ -118,10 +119,7 @@ TbxImportResult parseTbx(const QByteArray& bytes, const QString& sourceLang, con
     const QByteArray utf8 = decodeTextFile(bytes).toUtf8();
     const pugi::xml_parse_result parsed =
         doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        throw FormatError(QStringLiteral("TBX is not well-formed XML: %1 at byte %2")
-                              .arg(qs(parsed.description()))
-                              .arg(parsed.offset));
+    if (!parsed) throw FormatError(messages::tbxNotWellFormed(qs(parsed.description()), parsed.offset));
     TbxImportResult result;
     forEachDescendant(doc, "termEntry", [&](const pugi::xml_node& entry) {
         TbxEntry e;

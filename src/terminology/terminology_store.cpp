@@ -1,9 +1,10 @@
 #include "terminology/terminology_store.h"
 
+#include "db/sqlite_support.h"
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "domain/text_encoding.h"
 #include "domain/text_normalization.h"
-#include "db/sqlite_support.h"
 #include "terminology/glossary_csv.h"
 
 #include <QDir>
@@ -74,8 +75,8 @@ void SqliteTerminologyStore::_migrate() {
         while (info.executeStep()) present << db::requiredText(info.getColumn("name"));
         for (const char* column : kOldColumns)
             if (!present.contains(QLatin1String(column)))
-                throw FormatError(QStringLiteral("%1: cannot upgrade the old glossary table: it has no column \"%2\"")
-                                      .arg(QFileInfo(m_path).fileName(), QLatin1String(column)));
+                throw FormatError(
+                    messages::glossaryUpgradeColumnMissing(QFileInfo(m_path).fileName(), QLatin1String(column)));
         // Older global terms get the empty project id; rows that collide under
         // the new unique constraint are dropped; missing flags and update times
         // get their defaults instead of losing the row.

@@ -1,5 +1,6 @@
 #include "ui/glossary_dialog.h"
 
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/dialog_parts.h"
@@ -236,7 +237,7 @@ void GlossaryDialog::runFileCommand(const std::function<std::optional<QString>()
     try {
         if (const std::optional<QString> notice = command()) m_notices->show(*notice);
     } catch (const std::exception& e) {
-        m_notices->show(QString::fromUtf8(e.what()));
+        m_notices->show(userMessage(e));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/new_project_wizard.h"
 
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/dialog_launcher.h"
@@ -256,7 +257,7 @@ void NewProjectWizard::pickSource() {
     try {
         file = m_page.controller().pickSourceFile();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(userMessage(e));
     }
     setBusy(false);
     if (!file) return;
@@ -271,7 +272,7 @@ void NewProjectWizard::pickInto(std::optional<OpenedBinary>& slot,
     try {
         if (auto file = (m_page.controller().*pick)()) slot = std::move(file);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(userMessage(e));
     }
     refreshPicked();
 }

@@ -2,6 +2,7 @@
 
 #include "ai/ai_key_store.h"
 #include "app/theme_controller.h"
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "net/http_client.h"
 #include "ocr/ocr_modules.h"
@@ -464,7 +465,7 @@ void SettingsDialog::browseCaFile(QLineEdit* field) {
         picked = m_page.controller().gateway().openBinary(
             {QStringLiteral("pem"), QStringLiteral("crt"), QStringLiteral("cer")}, messages::syncCaFileDialogLabel());
     } catch (const std::exception& e) {
-        setStatus(QString::fromUtf8(e.what()), true);
+        setStatus(userMessage(e), true);
         return;
     }
     if (picked) field->setText(picked->path);

@@ -1,6 +1,7 @@
 #include "ui/tm_panel.h"
 
 #include "app/editor_controller.h"
+#include "domain/errors.h"
 #include "domain/messages.h"
 #include "ui/design_tokens.h"
 #include "ui/editor_page.h"
@@ -223,7 +224,7 @@ void TmPanel::addPair() {
     m_page.notices().show(refusal.value_or(messages::tmPairAdded()));
 }
 
-void TmPanel::fail(const std::exception& failure) { m_page.notices().show(QString::fromUtf8(failure.what())); }
+void TmPanel::fail(const std::exception& failure) { m_page.notices().show(userMessage(failure)); }
 
 QCoro::Task<> TmPanel::importTmx() {
     QPointer<TmPanel> self(this);

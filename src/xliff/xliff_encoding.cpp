@@ -1,15 +1,13 @@
 #include "xliff/xliff_encoding.h"
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 
 #include <QByteArrayView>
 
 namespace lumo {
 
 namespace {
-
-const QString kInvalidUtf8 =
-    QStringLiteral("File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.");
 
 // Byte offset of the first sequence whose lead or continuation bytes are
 // malformed, for the error's cause; -1 when only a subtler fault (an overlong
@@ -31,15 +29,14 @@ qsizetype firstBadSequence(QByteArrayView bytes) {
 void _checkUtf8(QByteArrayView bytes) {
     if (!bytes.isValidUtf8())
         throw XliffParseException(
-            kInvalidUtf8,
+            messages::xliffNotUtf8(),
             firstBadSequence(bytes) >= 0
                 ? QStringLiteral("malformed UTF-8 sequence at byte %1").arg(firstBadSequence(bytes))
                 : QStringLiteral("malformed UTF-8 sequence"));
 }
 
 QString _decodeUtf16(QByteArrayView bytes, bool littleEndian) {
-    if (bytes.size() % 2 != 0)
-        throw XliffParseException(QStringLiteral("UTF-16 file has an odd number of bytes"));
+    if (bytes.size() % 2 != 0) throw XliffParseException(messages::xliffUtf16OddLength());
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -54,7 +51,7 @@ QString _decodeUtf16(QByteArrayView bytes, bool littleEndian) {
 // checked. Valid UTF-8 wins over the zero-byte guess, and bytes that are
 // neither raise the UTF-8 failure.
 DetectedEncoding detect(QByteArrayView bytes) {
-    if (bytes.isEmpty()) throw XliffParseException(QStringLiteral("File is empty"));
+    if (bytes.isEmpty()) throw XliffParseException(messages::xliffFileEmpty());
     if (const auto marked = encodingFromMark(bytes)) {
         if (marked->encoding == XliffEncoding::utf8) _checkUtf8(bytes.sliced(marked->markBytes));
         return *marked;

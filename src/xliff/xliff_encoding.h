@@ -23,8 +23,8 @@ struct DecodedXliff {
     bool hasBom = false;
 };
 
-// Raises XliffParseException: "File is empty", "UTF-16 file has an odd number
-// of bytes", or the invalid-UTF-8 message (with the decoder's error as cause).
+// Raises XliffParseException: messages::xliffFileEmpty, xliffUtf16OddLength,
+// or xliffNotUtf8 (with the decoder's error as cause).
 DecodedXliff decodeXliffBytes(const QByteArray& bytes);
 
 

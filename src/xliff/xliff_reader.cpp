@@ -3,6 +3,7 @@
 // foreign root element and a version other than 1.2 stop the import.
 
 #include "domain/errors.h"
+#include "domain/messages.h"
 #include "xliff/xliff_document.h"
 #include "xliff/xliff_layout.h"
 #include "xliff/xliff_parts.h"
@@ -76,8 +77,7 @@ private:
 
 void runsFromElement(const pugi::xml_node& element, RunList& out, int depth) {
     if (depth > kMaxInlineDepth)
-        throw XliffParseException(QStringLiteral("Invalid XML: inline tags are nested more than %1 levels deep")
-                                      .arg(kMaxInlineDepth));
+        throw XliffParseException(messages::xliffInvalidXml(messages::xmlInlineTooDeep(kMaxInlineDepth)));
     TextPieces text;
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
@@ -129,11 +129,11 @@ SegmentState stateOnImport(const pugi::xml_node& target, const RunList& targetRu
 QString textContent(const pugi::xml_node& node) { return exactString(xml::descendantText(node)); }
 
 [[noreturn]] void throwInvalidXml(const QString& detail) {
-    throw XliffParseException(QStringLiteral("Invalid XML: ") + detail, detail);
+    throw XliffParseException(messages::xliffInvalidXml(detail), detail);
 }
 
 QString describe(const pugi::xml_parse_result& result, qsizetype offset) {
-    return QStringLiteral("%1 at offset %2").arg(qs(result.description())).arg(offset);
+    return messages::xmlErrorAt(qs(result.description()), offset);
 }
 
 // Parses the whole text only to report where it is not well-formed.
@@ -142,8 +142,8 @@ QString describe(const pugi::xml_parse_result& result, qsizetype offset) {
     const auto result = doc.load_buffer(text.constData() + begin, size_t(text.size() - begin),
                                         pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!result) throwInvalidXml(describe(result, result.offset));
-    if (!doc.document_element()) throwInvalidXml(QStringLiteral("No document element found"));
-    throwInvalidXml(QStringLiteral("Unbalanced elements"));
+    if (!doc.document_element()) throwInvalidXml(messages::xmlNoRootElement());
+    throwInvalidXml(messages::xmlUnbalanced());
 }
 
 }  // namespace
@@ -183,14 +183,12 @@ public:
         if (!tree.load_buffer_inplace(skeleton.data(), size_t(skeleton.size()), kParse, pugi::encoding_utf8))
             throwParseErrorOf(text, begin);
         const pugi::xml_node root = tree.document_element();
-        if (!root) throwInvalidXml(QStringLiteral("No document element found"));
+        if (!root) throwInvalidXml(messages::xmlNoRootElement());
         const char* local = xml::localName(root.name());
-        if (std::strcmp(local, "xliff") != 0)
-            throw XliffUnsupportedException(QStringLiteral("Root element is <%1>, expected <xliff>").arg(qs(local)));
+        if (std::strcmp(local, "xliff") != 0) throw XliffUnsupportedException(messages::xliffRootNotXliff(qs(local)));
         const QString version = qs(root.attribute("version").value());
         if (!version.startsWith(QStringLiteral("1.2")))
-            throw XliffUnsupportedException(
-                QStringLiteral("Unsupported XLIFF version \"%1\". Phase 1 supports XLIFF 1.2 only.").arg(version));
+            throw XliffUnsupportedException(messages::xliffVersionUnsupported(version));
         readRoot(root);
     }
 
@@ -277,7 +275,7 @@ private:
         auto& scopes = m_doc.m_scopes;
         auto it = std::find(scopes.begin(), scopes.end(), prefixes);
         if (it == scopes.end()) {
-            if (scopes.size() > 0xFFFF) throwInvalidXml(QStringLiteral("Too many namespace scopes"));
+            if (scopes.size() > 0xFFFF) throwInvalidXml(messages::xmlTooManyNamespaceScopes());
             it = scopes.insert(scopes.end(), std::move(prefixes));
         }
         m_lastParent = parent;
@@ -400,13 +398,13 @@ private:
                                                        pugi::encoding_utf8);
                 if (!result) throwInvalidXml(describe(result, span.start - m_doc.m_begin + result.offset));
             }
-            throwInvalidXml(QStringLiteral("Unbalanced elements"));
+            throwInvalidXml(messages::xmlUnbalanced());
         }
         m_batchFirst = first;
         m_batchUnits.clear();
         for (pugi::xml_node n = m_batchTree.document_element().first_child(); n; n = n.next_sibling())
             m_batchUnits.push_back(n);
-        if (int(m_batchUnits.size()) != last - first) throwInvalidXml(QStringLiteral("Unbalanced elements"));
+        if (int(m_batchUnits.size()) != last - first) throwInvalidXml(messages::xmlUnbalanced());
     }
 
     XliffDocument& m_doc;

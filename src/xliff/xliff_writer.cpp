@@ -3,6 +3,7 @@
 
 #include "domain/errors.h"
 #include "domain/file_io.h"
+#include "domain/messages.h"
 #include "xliff/xliff_document.h"
 #include "xliff/xliff_parts.h"
 #include "xliff/xml_text.h"
@@ -77,8 +78,9 @@ void applySegments(pugi::xml_node unit, const XliffPrefixes& outer, const std::v
 
 std::filesystem::path fsPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-[[noreturn]] void ioFailure(const QString& what, const QString& path, const QString& why) {
-    throw IoError(QStringLiteral("Could not %1 %2: %3").arg(what, QDir::toNativeSeparators(path), why));
+[[noreturn]] void ioFailure(QString (*message)(const QString& path, const QString& why), const QString& path,
+                            const QString& why) {
+    throw IoError(message(QDir::toNativeSeparators(path), why));
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ std::optional<QString> saveXliffToFile(XliffDocument& document, const QString& p
                                        const std::vector<const Segment*>& segments) {
     const QByteArray bytes = XliffCodec::exportDocument(document, segments);
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) ioFailure(QStringLiteral("create the folder"), info.absolutePath(), {});
+    if (!QDir().mkpath(info.absolutePath())) ioFailure(messages::folderNotCreated, info.absolutePath(), {});
 
     const QString tmp = path + QStringLiteral(".tmp.") + QString::number(std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
@@ -167,12 +169,12 @@ std::optional<QString> saveXliffToFile(XliffDocument& document, const QString& p
         std::error_code ec;
         std::filesystem::copy_file(fsPath(path), fsPath(bak),
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) ioFailure(QStringLiteral("back up"), path, QString::fromStdString(ec.message()));
+        if (ec) ioFailure(messages::fileNotBackedUp, path, QString::fromStdString(ec.message()));
         backup = bak;
     }
     std::error_code ec;
     std::filesystem::rename(fsPath(tmp), fsPath(path), ec);
-    if (ec) ioFailure(QStringLiteral("replace"), path, QString::fromStdString(ec.message()));
+    if (ec) ioFailure(messages::fileNotReplaced, path, QString::fromStdString(ec.message()));
     return backup;
 }
 

@@ -84,7 +84,7 @@ TEST(AiProvider, EveryKindOfBadAnswerHasItsMessage) {
         {{200, R"({"choices":[{"message":"hi"}]})"}, messages::aiNoText()},
         {{200, R"({"choices":[{"message":{"content":42}}]})"}, messages::aiNoText()},
         {{200, R"({"choices":[{"message":{"content":" \n "}}]})"}, messages::aiNoText()},
-        {{200, "\xff\xfe{}", "text/plain"}, messages::aiConnectionFailed("Response body is not valid UTF-8")},
+        {{200, "\xff\xfe{}", "text/plain"}, messages::aiConnectionFailed(messages::responseNotUtf8())},
     };
     LoopbackHttpServer server([](const SeenRequest&) { return CannedReply{}; });
     IoSyncAiTransport transport = patientTransport();

@@ -277,7 +277,7 @@ TEST(EditorControllerTest, ImportFailuresEndAsOneLineAndKeepTheOpenDocument) {
     };
     const std::vector<Case> cases = {
         {"empty.txt", "\n  \r\n", QStringLiteral("فایل متنی خالی است.")},
-        {"v2.xlf", "<xliff version=\"2.0\"/>", "Unsupported XLIFF version \"2.0\". Phase 1 supports XLIFF 1.2 only."},
+        {"v2.xlf", "<xliff version=\"2.0\"/>", messages::xliffVersionUnsupported("2.0")},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(awaitTask(f.controller->importPickedSource({c.name, c.bytes, c.name})));

@@ -3,6 +3,7 @@
 // the exit codes of refused input.
 
 #include "cli_runner.h"
+#include "domain/messages.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -114,10 +115,11 @@ TEST_F(ProjectVerbsTest, RefusedInputEndsWithExitCodeTwoAndOneLine) {
         QStringList args;
         QString error;
     } cases[] = {
-        {{"project", "show", "nope"}, "error: Project nope not found\n"},
-        {{"project", "delete", "nope"}, "error: Project nope not found\n"},
-        {{"project", "pack", "../../etc", "-o", home.filePath("x.lumo")}, "error: Project ../../etc not found\n"},
-        {{"project", "unpack", junk.fileName()}, QString::fromUtf8("error: این فایل یک بسته\u200cی \u2066.lumo\u2069 نیست.\n")},
+        {{"project", "show", "nope"}, "error: " + messages::projectNotFound("nope") + "\n"},
+        {{"project", "delete", "nope"}, "error: " + messages::projectNotFound("nope") + "\n"},
+        {{"project", "pack", "../../etc", "-o", home.filePath("x.lumo")},
+         "error: " + messages::projectNotFound("../../etc") + "\n"},
+        {{"project", "unpack", junk.fileName()}, "error: " + messages::notALumoPackage() + "\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args, home);

@@ -2,6 +2,7 @@
 // the editor's sync command from the command line.
 
 #include "cli_serving_runner.h"
+#include "domain/messages.h"
 #include "sync/sync_peer.h"
 
 #include <QJsonArray>
@@ -71,7 +72,7 @@ TEST_F(SyncVerbTest, RefusalsExitWithTheMessage) {
     EXPECT_EQ(r.errText(), QStringLiteral("error: برای همگام\u200cسازی ابتدا وارد حساب شوید.\n"));
     r = run({"sync", "no-such-project", "--server", m_peer.baseUrl()});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.errText(), "error: Project no-such-project not found\n");
+    EXPECT_EQ(r.errText(), "error: " + messages::projectNotFound("no-such-project") + "\n");
     r = run({"sync", m_id, "--server", "http://sync.example.com"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.errText(), QStringLiteral("error: آدرس سرور در نسخه\u200cی عرضه باید https باشد.\n"));

@@ -1,4 +1,5 @@
 #include "cli_runner.h"
+#include "domain/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,6 +78,6 @@ TEST(TermsVerbsTest, GlossaryFilesOverTheSizeLimitAreRefusedUnread) {
         huge.close();
         const CliResult r = runCli(QStringList{"terms", verb, path} + pair(), dir.path());
         EXPECT_EQ(r.exitCode, 2) << verb;
-        EXPECT_EQ(r.errText(), "error: " + path + " is larger than 256 MiB; refused\n") << verb;
+        EXPECT_EQ(r.errText(), "error: " + messages::fileTooLarge(path, 256) + "\n") << verb;
     }
 }

@@ -1,4 +1,5 @@
 #include "cli_runner.h"
+#include "domain/messages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,7 +97,9 @@ TEST(TmVerbsTest, RefusedInputLeavesTheMemoryAsItWas) {
     broken.chop(7);  // "</tmx>" and more: the document never ends
     const CliResult r = runCli({"tm", "import", writeCliFixture(dir, "broken.tmx", "<tmx><body><tu>" + broken)}, dir.path());
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.errText().startsWith("error: TMX could not be read: ")) << r.errText().toStdString();
+    const QString notRead = messages::tmxNotRead({}, 0, 0);
+    EXPECT_TRUE(r.errText().startsWith("error: " + notRead.left(notRead.indexOf(u':') + 2)))
+        << r.errText().toStdString();
     EXPECT_EQ(runCli({"tm", "count"}, dir.path()).outText(), "2\n");
     EXPECT_EQ(runCli({"tm", "search", "x"}, dir.path()).exitCode, 1);  // languages missing
 }

@@ -1,4 +1,5 @@
 #include "cli_runner.h"
+#include "domain/messages.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -49,10 +50,9 @@ TEST(XliffVerbsTest, ApplyWritesGoodRowsAndReportsBadOnes) {
     const QString out = dir.filePath("out.xlf");
     const CliResult r = runCli({"xliff", "apply", in, changes, out});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.errText(),
-              QStringLiteral("line 3: no segment with unit id \"u9\"\n"
-                             "line 4: تگ [[1]] در این سگمنت وجود ندارد.\n"
-                             "line 5: expected 3 tab-separated fields (unit_id, mid, text), found 1\n"));
+    EXPECT_EQ(r.errText(), messages::changeRowFailed(3, messages::changeRowNoSegment("u9")) + u'\n' +
+                               messages::changeRowFailed(4, messages::tagNotInSegment(1)) + u'\n' +
+                               messages::changeRowFailed(5, messages::changeRowFieldCount(1)) + u'\n');
     const CliResult seg = runCli({"xliff", "segments", out});
     ASSERT_EQ(seg.exitCode, 0);
     EXPECT_EQ(seg.outText(), QStringLiteral("1\tu1\t\ttranslated\tSave\tذخیره\\tکن\n"
@@ -69,11 +69,13 @@ TEST(XliffVerbsTest, ExitCodesFollowTheContract) {
         QString err;
     };
     const std::vector<Case> cases = {
-        {{"xliff", "info", bad}, 2, "error: Unsupported XLIFF version \"2.0\". Phase 1 supports XLIFF 1.2 only.\n"},
+        {{"xliff", "info", bad}, 2, "error: " + messages::xliffVersionUnsupported("2.0") + "\n"},
         {{"xliff", "info"}, 1, ""},
         {{"nonsense"}, 1, ""},
         {{"xliff", "roundtrip", write(dir, "e.xlf", "")}, 1, ""},
-        {{"xliff", "roundtrip", write(dir, "e.xlf", ""), dir.filePath("o.xlf")}, 2, "error: File is empty\n"},
+        {{"xliff", "roundtrip", write(dir, "e.xlf", ""), dir.filePath("o.xlf")},
+         2,
+         "error: " + messages::xliffFileEmpty() + "\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);

@@ -1,5 +1,6 @@
-#include "filter_test_support.h"
 #include "filters/docx_filter.h"
+#include "domain/messages.h"
+#include "filter_test_support.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -65,9 +66,7 @@ TEST(DocxFilter, ReadsADocumentWrittenByLibreOffice) {
         {"h0_p0", "Quarterly Report Header"},
         {"f0_p0", "Company Confidential Footer"}};
     EXPECT_EQ(describe(r.segments), expected);
-    EXPECT_EQ(r.notes,
-              QStringList{QStringLiteral("Paragraph 2 has 5 text runs; each run is tagged as g id=\"rN\" so formatting "
-                                         "stays attached to its words.")});
+    EXPECT_EQ(r.notes, QStringList{messages::docxParagraphRunsTagged(QStringLiteral("2"), 5)});
 }
 
 TEST(DocxFilter, EveryParagraphCountsTowardsTheIndexWithOrWithoutText) {
@@ -125,8 +124,7 @@ TEST(DocxFilter, TargetsAreWrittenIntoTheRunsByTagId) {
         const QStringList& notes = out.notes;
         EXPECT_EQ(notes.size(), c.noteAdded ? 1 : 0);
         if (c.noteAdded) {
-            EXPECT_EQ(notes.value(0),
-                      QStringLiteral("Paragraph 0 has no inline tag left; the whole translation was placed in the first run."));
+            EXPECT_EQ(notes.value(0), messages::docxParagraphTagsLost(QStringLiteral("0")));
         }
     }
 }

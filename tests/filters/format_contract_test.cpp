@@ -35,33 +35,36 @@ const QByteArray kWordBody = QByteArrayLiteral(
     R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r>)"
     R"(<w:t>x</w:t></w:r></w:p></w:body></w:document>)");
 
+// The start of the error for a part that is not XML, up to the part's name.
+QString xmlErrorIn(const QString& part) {
+    const QString message = messages::xmlPartInvalid(part, 0, {});
+    return message.left(message.indexOf(part) + part.size());
+}
+
 std::vector<FormatCase> formatCases() {
     const QString docPart = QStringLiteral("word/document.xml"), slide = QStringLiteral("ppt/slides/slide1.xml"),
                   sheet = QStringLiteral("xl/worksheets/sheet1.xml");
     return {
         {DocumentFormat::docx,
          QStringLiteral("report.docx"),
-         {{"not a zip", "not a zip", QStringLiteral("Cannot read the ZIP package")},
-          {"no main part", makePackage({{QStringLiteral("word/other.xml"), "<x/>"}}),
-           QStringLiteral("DOCX has no word/document.xml")},
-          {"main part not XML", makePackage({{docPart, "<w:document><w:body></w:document>"}}),
-           QStringLiteral("XML error in word/document.xml at offset")}},
+         {{"not a zip", "not a zip", messages::zipNotRead({})},
+          {"no main part", makePackage({{QStringLiteral("word/other.xml"), "<x/>"}}), messages::docxDocumentMissing()},
+          {"main part not XML", makePackage({{docPart, "<w:document><w:body></w:document>"}}), xmlErrorIn(docPart)}},
          packageWithBomb(docPart, kWordBody)},
         {DocumentFormat::pptx,
          QStringLiteral("deck.pptx"),
-         {{"no slide", makePackage({{QStringLiteral("ppt/presentation.xml"), "<p/>"}}),
-           QStringLiteral("PPTX has no ppt/slides/slide*.xml")},
-          {"slide not XML", makePackage({{slide, "<p:sld><a:p>"}}), QStringLiteral("XML error in ppt/slides/slide1.xml")},
-          {"a ZIP signature and nothing more", "PK\x03\x04 but nothing more", QStringLiteral("Cannot read the ZIP package")}},
+         {{"no slide", makePackage({{QStringLiteral("ppt/presentation.xml"), "<p/>"}}), messages::pptxNoSlides()},
+          {"slide not XML", makePackage({{slide, "<p:sld><a:p>"}}), xmlErrorIn(slide)},
+          {"a ZIP signature and nothing more", "PK\x03\x04 but nothing more", messages::zipNotRead({})}},
          packageWithBomb(slide, "<p:sld/>")},
         {DocumentFormat::xlsx,
          QStringLiteral("workbook.xlsx"),
          {{"no worksheet", makePackage({{QStringLiteral("xl/styles.xml"), "<styleSheet/>"}}),
-           QStringLiteral("XLSX has no worksheets")},
-          {"sheet not XML", makePackage({{sheet, "<worksheet>"}}), QStringLiteral("XML error in xl/worksheets/sheet1.xml")},
+           messages::xlsxNoWorksheets()},
+          {"sheet not XML", makePackage({{sheet, "<worksheet>"}}), xmlErrorIn(sheet)},
           {"shared strings not XML",
            makePackage({{QStringLiteral("xl/sharedStrings.xml"), "<sst><si></sst>"}, {sheet, "<worksheet/>"}}),
-           QStringLiteral("XML error in xl/sharedStrings.xml")}},
+           xmlErrorIn(QStringLiteral("xl/sharedStrings.xml"))}},
          packageWithBomb(sheet, "<worksheet/>")},
         {DocumentFormat::pdf,
          QStringLiteral("report.pdf"),

@@ -1,3 +1,4 @@
+#include "domain/messages.h"
 #include "filter_test_support.h"
 
 using namespace lumo;
@@ -52,7 +53,7 @@ TEST(ZipPackage, EntriesInflatingBeyondTheLimitAreRefused) {
         ZipPackage(lying, 1000).read(QStringLiteral("a.txt"));
         FAIL() << "the lying entry was read";
     } catch (const SizeLimitError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ZIP entry \"a.txt\" inflates to more than"))) << e.message().toStdString();
+        EXPECT_EQ(e.message(), messages::zipEntryTooLarge(QStringLiteral("a.txt"), 1000.0 / (1 << 20)));
     }
     // The default limit of 512 MiB, declared by the header.
     QByteArray bomb = makePackage({{QStringLiteral("word/document.xml"), "<x/>"}});
@@ -61,6 +62,6 @@ TEST(ZipPackage, EntriesInflatingBeyondTheLimitAreRefused) {
         ZipPackage(bomb).read(QStringLiteral("word/document.xml"));
         FAIL() << "a 768 MiB entry was read";
     } catch (const SizeLimitError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("ZIP entry \"word/document.xml\" inflates to more than 512 MiB; refused"));
+        EXPECT_EQ(e.message(), messages::zipEntryTooLarge(QStringLiteral("word/document.xml"), 512));
     }
 }

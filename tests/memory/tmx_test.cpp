@@ -1,4 +1,5 @@
 #include "memory/tmx.h"
+#include "domain/messages.h"
 
 #include "domain/errors.h"
 #include "domain/text_encoding.h"
@@ -207,7 +208,7 @@ TEST(ParseTmxTest, HugeSegmentIsRefusedWithoutReadingItAll) {
         readTmx(device, warnings, [](TmxPair&&) {});
         FAIL() << "a 2 GB segment was accepted";
     } catch (const FormatError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("larger than 16777216 bytes"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(messages::tmxPieceTooLarge(16777216))) << e.message().toStdString();
     }
     EXPECT_LT(device.served(), qint64(20) * 1024 * 1024);
 }

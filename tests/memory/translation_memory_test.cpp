@@ -253,7 +253,7 @@ TEST_F(TranslationMemoryTest, FailedBatchLeavesNothingBehind) {
             write();
             ADD_FAILURE() << "the batch should have failed";
         } catch (const IoError& e) {
-            EXPECT_EQ(e.message(), "tm.db: refused");
+            EXPECT_EQ(e.message(), messages::databaseFailed("tm.db", "refused"));
         }
         EXPECT_EQ(tm().count(), 1);
         EXPECT_EQ(found("first new", 0.5), QStringList{});
@@ -374,13 +374,16 @@ TEST_F(TranslationMemoryTest, AnImportFailingAfterItsFirstChunkRollsEverythingBa
         std::function<void(const LumoError&)> check;
     } cases[] = {
         {"the file breaks after the second chunk", brokenEnd, [] {},
-         [](const LumoError& e) { EXPECT_NE(dynamic_cast<const FormatError*>(&e), nullptr) << e.toString().toStdString(); }},
-        {"the store refuses a row of the second chunk", buildTmx(numberedPairs(14000), QStringLiteral("en"), std::nullopt),
+         [](const LumoError& e) {
+             EXPECT_NE(dynamic_cast<const FormatError*>(&e), nullptr) << e.toString().toStdString();
+         }},
+        {"the store refuses a row of the second chunk",
+         buildTmx(numberedPairs(14000), QStringLiteral("en"), std::nullopt),
          [&] {
              raw().exec("CREATE TRIGGER refuse BEFORE INSERT ON tm_entries WHEN NEW.source_text = 'unit 13000 of the file' "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
          },
-         [](const LumoError& e) { EXPECT_EQ(e.message(), "tm.db: refused"); }},
+         [](const LumoError& e) { EXPECT_EQ(e.message(), messages::databaseFailed("tm.db", "refused")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

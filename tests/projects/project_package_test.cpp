@@ -293,7 +293,7 @@ TEST_F(ProjectPackageTest, EntriesThatInflateBeyondTheLimitAreRefused) {
     patch(QByteArray("PK\x01\x02", 4), 24);  // central directory: uncompressed size
     patch(QByteArray("PK\x03\x04", 4), 22);  // local header: uncompressed size
     const QString message = messageOf<SizeLimitError>([&] { readPackageFiles(bomb); });
-    EXPECT_TRUE(message.contains("project.db") && message.contains("512 MiB")) << message.toStdString();
+    EXPECT_EQ(message, messages::zipEntryTooLarge("project.db", 512));
     const QString target = dir.filePath("bomb");
     EXPECT_THROW(unpackProject(bomb, target), SizeLimitError);
     EXPECT_EQ(everythingBelow(target), QStringList());

@@ -5,6 +5,7 @@
 
 #include "domain/errors.h"
 #include "domain/inline_codec.h"
+#include "domain/messages.h"
 #include "project_test_support.h"
 #include "projects/sqlite_project_store.h"
 
@@ -241,7 +242,7 @@ TEST_F(ProjectStoreTest, WritesToAProjectWhoseFolderIsGoneDoNothing) {
     store.markSynced(id, {{"u1", 1}});
     EXPECT_TRUE(store.pendingSync(id).empty());
     EXPECT_FALSE(QFileInfo::exists(store.projectDirectory(id)));
-    EXPECT_EQ(messageOf<StateError>([&] { store.open(id); }), "Source file for project " + id + " is missing");
+    EXPECT_EQ(messageOf<StateError>([&] { store.open(id); }), messages::projectSourceMissing(id));
 }
 
 TEST_F(ProjectStoreTest, PendingProjectOpensEmptyUntilItsSourceIsAttached) {
@@ -279,9 +280,9 @@ TEST_F(ProjectStoreTest, PendingProjectOpensEmptyUntilItsSourceIsAttached) {
     EXPECT_EQ(store.open(id).document->segments().size(), 6u);
 
     EXPECT_EQ(messageOf<StateError>([&] { store.attachSource(sampleDocument(), "x.xlf", id, "x", "xliff"); }),
-              "Project " + id + " already has a source file");
+              messages::projectHasSource(id));
     EXPECT_EQ(messageOf<StateError>([&] { store.attachSource(sampleDocument(), "x.xlf", "nope", "x", "xliff"); }),
-              "Project nope not found");
+              messages::projectNotFound("nope"));
 }
 
 namespace {
@@ -339,7 +340,7 @@ TEST_F(ProjectStoreTest, FailedAttachLeavesTheProjectPendingAsItWas) {
 }
 
 TEST_F(ProjectStoreTest, OpenFailsClearlyForUnknownOrBrokenProjects) {
-    EXPECT_EQ(messageOf<StateError>([&] { store.open("nope"); }), "Project nope not found");
+    EXPECT_EQ(messageOf<StateError>([&] { store.open("nope"); }), messages::projectNotFound("nope"));
     const QString id = createSample().summary.id;
     writeFileFlushed(dbOf(id), QByteArray(4096, 'x'));
     EXPECT_THROW(store.open(id), IoError);

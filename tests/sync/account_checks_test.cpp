@@ -41,7 +41,7 @@ TEST(AuthMessage, FirstMatchingPhraseWins) {
         {"/auth/register: passphrase must contain a digit", messages::accountPasswordNeedsDigit()},
         {"/auth/register: invalid email · at least 10", messages::accountPasswordTooShort()},
         {"/auth/login: email_not_verified", messages::accountEmailNotVerified()},
-        {"/auth/login: request failed (422)", messages::accountInputInvalid()},
+        {messages::syncRequestRefused("/auth/login", messages::syncStatusOnly(422)), messages::accountInputInvalid()},
         {"/auth/login: invalid credentials", "/auth/login: invalid credentials"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(authMessage(text), shown) << text.toStdString();

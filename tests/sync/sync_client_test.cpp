@@ -25,6 +25,11 @@ protected:
     void script(CannedReply reply) {
         m_peer.server().setHandler([reply](const SeenRequest&) { return reply; });
     }
+    // What the refusal of path with the server's detail reads as in failure().
+    static QString refused(const QString& path, const QString& detail, int status) {
+        return QStringLiteral("SyncStatusError: ") + messages::syncRequestRefused(path, detail) +
+               QStringLiteral(" (%1)").arg(status);
+    }
     // The failure raised by the task as "Type: message (status)".
     template <typename T>
     QString failure(QCoro::Task<T> task) {
@@ -76,7 +81,7 @@ TEST_F(SyncClientTest, ARefusedSignInChangesNothing) {
     m_peer.addAccount("a@example.com", "passphrase1");
     SyncClient& c = client();
     EXPECT_EQ(failure(c.signIn("a@example.com", "wrong-passphrase")),
-              "SyncStatusError: /auth/login: invalid credentials (401)");
+              refused("/auth/login", QStringLiteral("invalid credentials"), 401));
     EXPECT_FALSE(c.session());
     EXPECT_TRUE(m_told.isEmpty());
 }
@@ -87,18 +92,21 @@ TEST_F(SyncClientTest, ErrorAnswersBecomeMessagesWithTheirStatus) {
         CannedReply reply;
         QString failure;
     } cases[] = {
-        {{422, R"({"detail":[{"loc":["body","email"],"msg":"invalid email"},{"msg":"passphrase must be at least 10 characters"},{"msg":3},"x"]})"},
-         "SyncStatusError: /auth/register: invalid email \u00b7 passphrase must be at least 10 characters (422)"},
-        {{422, R"({"detail":[{"loc":[]}]})"}, "SyncStatusError: /auth/register: request failed (422) (422)"},
+        {{422,
+          R"({"detail":[{"loc":["body","email"],"msg":"invalid email"},{"msg":"passphrase must be at least 10 characters"},{"msg":3},"x"]})"},
+         refused("/auth/register", QStringLiteral("invalid email \u00b7 passphrase must be at least 10 characters"),
+                 422)},
+        {{422, R"({"detail":[{"loc":[]}]})"}, refused("/auth/register", messages::syncStatusOnly(422), 422)},
         {{500, "<html><body><h1>Internal Server Error</h1></body></html>", "text/html"},
-         "SyncStatusError: /auth/register: request failed (500) (500)"},
-        {{409, R"({"detail":"email already registered"})"}, "SyncStatusError: /auth/register: email already registered (409)"},
-        {{302, ""}, "SyncStatusError: /auth/register: request failed (302) (302)"},
-        {{200, "<html>ok</html>", "text/html"}, "FormatError: "},
-        {{200, "[1]"}, "SyncException: unexpected response from /auth/register"},
-        {{200, R"({"access":"a"})"}, "SyncException: sign-in response is missing values"},
+         refused("/auth/register", messages::syncStatusOnly(500), 500)},
+        {{409, R"({"detail":"email already registered"})"},
+         refused("/auth/register", QStringLiteral("email already registered"), 409)},
+        {{302, ""}, refused("/auth/register", messages::syncStatusOnly(302), 302)},
+        {{200, "<html>ok</html>", "text/html"}, "FormatError: " + messages::syncAnswerNotJson({})},
+        {{200, "[1]"}, "SyncException: " + messages::syncUnexpectedAnswer("/auth/register")},
+        {{200, R"({"access":"a"})"}, "SyncException: " + messages::syncSessionIncomplete()},
         {{200, R"({"access":"a","refresh":"r","expires_in":"soon"})"},
-         "FormatError: response field \"expires_in\" has the wrong type"},
+         "FormatError: " + messages::syncFieldWrongType("expires_in")},
     };
     for (const auto& c2 : cases) {
         script(c2.reply);
@@ -156,20 +164,21 @@ TEST_F(SyncClientTest, PulledChangesTakeTheirDefaults) {
     EXPECT_EQ(m_peer.requests().last().url.query(QUrl::FullyEncoded), "project_id=p&since=3");
 
     script({200, R"({"changes":[{"unit_id":"u1","revision":"4"}]})"});
-    EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: response field \"revision\" has the wrong type");
+    EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: " + messages::syncFieldWrongType("revision"));
     script({200, R"({"changes":{"unit_id":"u1"}})"});
-    EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: response field \"changes\" has the wrong type");
+    EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: " + messages::syncFieldWrongType("changes"));
 }
 
 TEST_F(SyncClientTest, AnswersNestedTooDeepOrWithHugeNumbersAreFormatErrors) {
     SyncClient& c = client(SyncSession{"tok", "r", 0, {}});
     const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');
     script({200, R"({"changes":[{"unit_id":"u1","extra":)" + deep + R"(,"revision":4}]})"});
-    EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: JSON nested more than 100 levels deep");
+    EXPECT_EQ(failure(c.pull("p", 3)),
+              "FormatError: " + messages::syncAnswerNotJson("JSON nested more than 100 levels deep"));
     script({200, R"({"changes":[],"revision":1e400})"});
     EXPECT_TRUE(failure(c.pull("p", 3)).startsWith("FormatError: ")) << failure(c.pull("p", 3)).toStdString();
     script({500, R"({"detail":)" + deep + "}"});
-    EXPECT_EQ(failure(c.pull("p", 3)), "SyncStatusError: /sync/pull: request failed (500) (500)");
+    EXPECT_EQ(failure(c.pull("p", 3)), refused("/sync/pull", messages::syncStatusOnly(500), 500));
 }
 
 TEST_F(SyncClientTest, AnExpiredTokenIsRenewedOnceAndTheCallRepeated) {
@@ -198,7 +207,7 @@ TEST_F(SyncClientTest, A401AfterRenewalIsTheAnswer) {
                                             : CannedReply{200, R"({"access":"a2","refresh":"r2"})"};
     };
     m_peer.server().setHandler(peer);
-    EXPECT_EQ(failure(c.pull("p", 0)), "SyncStatusError: /sync/pull: no access to project (401)");
+    EXPECT_EQ(failure(c.pull("p", 0)), refused("/sync/pull", QStringLiteral("no access to project"), 401));
     EXPECT_EQ(m_peer.calls().mid(1), QStringList({"GET /sync/pull", "POST /auth/refresh", "GET /sync/pull"}));
     // The renewal stays although the repeated call failed; a renewal without
     // "account" gives an empty one.
@@ -210,9 +219,9 @@ TEST_F(SyncClientTest, AFailedRenewalFailsTheCallAndKeepsTheSession) {
     SyncClient& c = client();
     const SyncSession session = awaitTask(c.signIn("a@example.com", "passphrase1"));
     m_peer.revokeTokens();
-    EXPECT_EQ(failure(c.pull("p", 0)), "SyncStatusError: /auth/refresh: invalid refresh token (401)");
+    EXPECT_EQ(failure(c.pull("p", 0)), refused("/auth/refresh", QStringLiteral("invalid refresh token"), 401));
     EXPECT_EQ(c.session(), session);
-    EXPECT_EQ(failure(client().refresh()), "SyncStatusError: not signed in (401)");
+    EXPECT_EQ(failure(client().refresh()), "SyncStatusError: " + messages::syncNotSignedIn() + " (401)");
 }
 
 TEST_F(SyncClientTest, TokensAndPassphrasesNeverReachAMessage) {

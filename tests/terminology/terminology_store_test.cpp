@@ -1,4 +1,5 @@
 #include "terminology/terminology_store.h"
+#include "domain/messages.h"
 
 #include "domain/errors.h"
 
@@ -149,7 +150,7 @@ TEST_F(TerminologyStoreTest, UnusableOldTableIsRefusedAndLeftAsItWas) {
         store();
         FAIL() << "opened a glossary it could not upgrade";
     } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), "terms.db: cannot upgrade the old glossary table: it has no column \"source_lang\"");
+        EXPECT_EQ(e.message(), messages::glossaryUpgradeColumnMissing("terms.db", "source_lang"));
     }
     auto db = raw();
     EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);

@@ -1,5 +1,6 @@
-#include "domain/errors.h"
 #include "xliff/xliff_encoding.h"
+#include "domain/errors.h"
+#include "domain/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@ using namespace lumo;
 
 namespace {
 
-const char* kInvalidUtf8 = "File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.";
-const char* kOdd = "UTF-16 file has an odd number of bytes";
+const QString kInvalidUtf8 = messages::xliffNotUtf8();
+const QString kOdd = messages::xliffUtf16OddLength();
 
 QByteArray utf16(const QString& text, bool le) { return encodeText(text, le ? XliffEncoding::utf16le : XliffEncoding::utf16be, false); }
 
@@ -54,10 +55,10 @@ TEST(XliffEncodingTest, RefusesWhatCannotBeDecoded) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        const char* message;
+        QString message;
     };
     const std::vector<Case> cases = {
-        {"empty", "", "File is empty"},
+        {"empty", "", messages::xliffFileEmpty()},
         {"le odd", QByteArray("\xFF\xFE\x41", 3), kOdd},
         {"be odd", QByteArray("\xFE\xFF\x00\x41\x00", 5), kOdd},
         {"latin1", QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>"), kInvalidUtf8},

@@ -1,6 +1,7 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/inline_codec.h"
+#include "domain/messages.h"
 #include "xliff/xliff_document.h"
 
 #include <gtest/gtest.h>
@@ -194,14 +195,13 @@ TEST(XliffReaderTest, RefusesWhatItCannotRead) {
         bool unsupported;
     };
     const std::vector<Case> cases = {
-        {"<xliff version=\"2.0\"><file/></xliff>",
-         "Unsupported XLIFF version \"2.0\". Phase 1 supports XLIFF 1.2 only.", true},
-        {"<xliff><file/></xliff>", "Unsupported XLIFF version \"\". Phase 1 supports XLIFF 1.2 only.", true},
-        {"<tmx version=\"1.4\"/>", "Root element is <tmx>, expected <xliff>", true},
-        {"<a:xliff2 xmlns:a=\"u\"/>", "Root element is <xliff2>, expected <xliff>", true},
+        {"<xliff version=\"2.0\"><file/></xliff>", messages::xliffVersionUnsupported("2.0"), true},
+        {"<xliff><file/></xliff>", messages::xliffVersionUnsupported(""), true},
+        {"<tmx version=\"1.4\"/>", messages::xliffRootNotXliff("tmx"), true},
+        {"<a:xliff2 xmlns:a=\"u\"/>", messages::xliffRootNotXliff("xliff2"), true},
         {"\xEF\xBB\xBF", "", false},
         {"<xliff version=\"1.2\"><file>", "", false},
-        {"\x01\x02garbage\xFF", "File is not valid UTF-8. Save it as UTF-8 or UTF-16 and try again.", false},
+        {"\x01\x02garbage\xFF", messages::xliffNotUtf8(), false},
     };
     for (const auto& c : cases) {
         try {
@@ -212,7 +212,8 @@ TEST(XliffReaderTest, RefusesWhatItCannotRead) {
             EXPECT_EQ(e.message(), c.message);
         } catch (const XliffParseException& e) {
             EXPECT_FALSE(c.unsupported);
-            if (c.message.isEmpty()) EXPECT_TRUE(e.message().startsWith("Invalid XML: ")) << e.message().toStdString();
+            if (c.message.isEmpty())
+                EXPECT_TRUE(e.message().startsWith(messages::xliffInvalidXml({}))) << e.message().toStdString();
             else EXPECT_EQ(e.message(), c.message);
         }
     }
