@@ -115,10 +115,10 @@ TEST_F(ProjectVerbsTest, RefusedInputEndsWithExitCodeTwoAndOneLine) {
         QStringList args;
         QString error;
     } cases[] = {
-        {{"project", "show", "nope"}, "error: " + messages::projectNotFound("nope") + "\n"},
-        {{"project", "delete", "nope"}, "error: " + messages::projectNotFound("nope") + "\n"},
+        {{"project", "show", "nope"}, "error: " + lumo::messages::projectNotFound("nope") + "\n"},
+        {{"project", "delete", "nope"}, "error: " + lumo::messages::projectNotFound("nope") + "\n"},
         {{"project", "pack", "../../etc", "-o", home.filePath("x.lumo")},
-         "error: " + messages::projectNotFound("../../etc") + "\n"},
+         "error: " + lumo::messages::projectNotFound("../../etc") + "\n"},
         {{"project", "unpack", junk.fileName()}, QString::fromUtf8("error: این فایل یک بسته\u200cی .lumo نیست.\n")},
     };
     for (const auto& c : cases) {
