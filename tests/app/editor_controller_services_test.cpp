@@ -123,7 +123,7 @@ TEST_F(EditorControllerSyncTest, CredentialsAreCheckedBeforeAnythingIsSent) {
     EXPECT_EQ(awaitTask(f.controller->signIn(true, "a@example.com", "passphrase12")).message,
               messages::accountAlreadyRegistered());
     EXPECT_EQ(awaitTask(f.controller->signIn(false, "a@example.com", "wrong-pass1")).message,
-              "/auth/login: invalid credentials");
+              messages::syncRequestRefused("/auth/login", "invalid credentials"));
     EXPECT_FALSE(f.controller->isSignedIn());
 }
 

@@ -2,6 +2,7 @@
 // server over TLS, trusted through VELMORA_CA_CERTS.
 
 #include "cli_serving_runner.h"
+#include "domain/messages.h"
 #include "sync/sync_peer.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ TEST_F(AccountVerbTest, ServerRefusalsInTheEditorsWords) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.errText(), error(QStringLiteral("این ایمیل قبلاً ثبت شده است؛ از تب «ورود» وارد شوید.")));
     r = account({"login", "--email", "a@example.com", "--password", "wrong-one"});
-    EXPECT_EQ(r.errText(), error("/auth/login: invalid credentials"));
+    EXPECT_EQ(r.errText(), error(lumo::messages::syncRequestRefused("/auth/login", "invalid credentials")));
 
     r = runCliServing({"account", "--server", "http://sync.example.com", "login", "--email", "a@example.com",
                        "--password", "passphrase1"},

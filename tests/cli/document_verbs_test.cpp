@@ -253,7 +253,7 @@ TEST_F(DocumentVerbs, RefusedInputEndsWithTheProductMessage) {
     writeFile(path("scan.pdf"), "%PDF-1.4\n1 0 obj\n<< /Length 9 >>\nstream\n0 0 1 rg\nendstream\nendobj\n");
     writeFile(path("empty.md"), "\n \n");
     const std::vector<std::pair<QString, QString>> cases{
-        {"broken.docx", "error: " + messages::zipNotRead("Not a zip archive") + "\n"},
+        {"broken.docx", "error: " + lumo::messages::zipNotRead("Not a zip archive") + "\n"},
         {"scan.pdf", "error: متنی در PDF استخراج نشد (احتمالاً اسکن\u200cشده است).\n"},
         {"empty.md", "error: فایل متنی خالی است.\n"},
     };

@@ -115,11 +115,11 @@ TEST_F(ProjectVerbsTest, RefusedInputEndsWithExitCodeTwoAndOneLine) {
         QStringList args;
         QString error;
     } cases[] = {
-        {{"project", "show", "nope"}, "error: " + messages::projectNotFound("nope") + "\n"},
-        {{"project", "delete", "nope"}, "error: " + messages::projectNotFound("nope") + "\n"},
+        {{"project", "show", "nope"}, "error: " + lumo::messages::projectNotFound("nope") + "\n"},
+        {{"project", "delete", "nope"}, "error: " + lumo::messages::projectNotFound("nope") + "\n"},
         {{"project", "pack", "../../etc", "-o", home.filePath("x.lumo")},
-         "error: " + messages::projectNotFound("../../etc") + "\n"},
-        {{"project", "unpack", junk.fileName()}, "error: " + messages::notALumoPackage() + "\n"},
+         "error: " + lumo::messages::projectNotFound("../../etc") + "\n"},
+        {{"project", "unpack", junk.fileName()}, "error: " + lumo::messages::notALumoPackage() + "\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args, home);

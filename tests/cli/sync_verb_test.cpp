@@ -72,7 +72,7 @@ TEST_F(SyncVerbTest, RefusalsExitWithTheMessage) {
     EXPECT_EQ(r.errText(), QStringLiteral("error: برای همگام\u200cسازی ابتدا وارد حساب شوید.\n"));
     r = run({"sync", "no-such-project", "--server", m_peer.baseUrl()});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.errText(), "error: " + messages::projectNotFound("no-such-project") + "\n");
+    EXPECT_EQ(r.errText(), "error: " + lumo::messages::projectNotFound("no-such-project") + "\n");
     r = run({"sync", m_id, "--server", "http://sync.example.com"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.errText(), QStringLiteral("error: آدرس سرور در نسخه\u200cی عرضه باید https باشد.\n"));

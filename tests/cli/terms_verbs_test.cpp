@@ -78,6 +78,6 @@ TEST(TermsVerbsTest, GlossaryFilesOverTheSizeLimitAreRefusedUnread) {
         huge.close();
         const CliResult r = runCli(QStringList{"terms", verb, path} + pair(), dir.path());
         EXPECT_EQ(r.exitCode, 2) << verb;
-        EXPECT_EQ(r.errText(), "error: " + messages::fileTooLarge(path, 256) + "\n") << verb;
+        EXPECT_EQ(r.errText(), "error: " + lumo::messages::fileTooLarge(path, 256) + "\n") << verb;
     }
 }

@@ -97,7 +97,7 @@ TEST(TmVerbsTest, RefusedInputLeavesTheMemoryAsItWas) {
     broken.chop(7);  // "</tmx>" and more: the document never ends
     const CliResult r = runCli({"tm", "import", writeCliFixture(dir, "broken.tmx", "<tmx><body><tu>" + broken)}, dir.path());
     EXPECT_EQ(r.exitCode, 2);
-    const QString notRead = messages::tmxNotRead({}, 0, 0);
+    const QString notRead = lumo::messages::tmxNotRead({}, 0, 0);
     EXPECT_TRUE(r.errText().startsWith("error: " + notRead.left(notRead.indexOf(u':') + 2)))
         << r.errText().toStdString();
     EXPECT_EQ(runCli({"tm", "count"}, dir.path()).outText(), "2\n");

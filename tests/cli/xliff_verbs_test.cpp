@@ -50,9 +50,9 @@ TEST(XliffVerbsTest, ApplyWritesGoodRowsAndReportsBadOnes) {
     const QString out = dir.filePath("out.xlf");
     const CliResult r = runCli({"xliff", "apply", in, changes, out});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.errText(), messages::changeRowFailed(3, messages::changeRowNoSegment("u9")) + u'\n' +
-                               messages::changeRowFailed(4, messages::tagNotInSegment(1)) + u'\n' +
-                               messages::changeRowFailed(5, messages::changeRowFieldCount(1)) + u'\n');
+    EXPECT_EQ(r.errText(), lumo::messages::changeRowFailed(3, lumo::messages::changeRowNoSegment("u9")) + u'\n' +
+                               lumo::messages::changeRowFailed(4, lumo::messages::tagNotInSegment(1)) + u'\n' +
+                               lumo::messages::changeRowFailed(5, lumo::messages::changeRowFieldCount(1)) + u'\n');
     const CliResult seg = runCli({"xliff", "segments", out});
     ASSERT_EQ(seg.exitCode, 0);
     EXPECT_EQ(seg.outText(), QStringLiteral("1\tu1\t\ttranslated\tSave\tذخیره\\tکن\n"
@@ -69,13 +69,13 @@ TEST(XliffVerbsTest, ExitCodesFollowTheContract) {
         QString err;
     };
     const std::vector<Case> cases = {
-        {{"xliff", "info", bad}, 2, "error: " + messages::xliffVersionUnsupported("2.0") + "\n"},
+        {{"xliff", "info", bad}, 2, "error: " + lumo::messages::xliffVersionUnsupported("2.0") + "\n"},
         {{"xliff", "info"}, 1, ""},
         {{"nonsense"}, 1, ""},
         {{"xliff", "roundtrip", write(dir, "e.xlf", "")}, 1, ""},
         {{"xliff", "roundtrip", write(dir, "e.xlf", ""), dir.filePath("o.xlf")},
          2,
-         "error: " + messages::xliffFileEmpty() + "\n"},
+         "error: " + lumo::messages::xliffFileEmpty() + "\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = runCli(c.args);

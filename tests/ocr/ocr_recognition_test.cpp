@@ -86,7 +86,7 @@ TEST(BrokenInstallation, EachFailsWithItsOwnMessage) {
          messages::ocrLanguageInitFailed("../tessdata/eng")},
         {"no language", system, "", Match::exactly, messages::ocrLanguageInitFailed("")},
         {"a library that cannot be loaded", {system.rasterizerLibrary, notALibrary, system.tessdataFolder}, "eng",
-         Match::startsWith, notALibrary + ": "},
+         Match::startsWith, messages::ocrLibraryNotLoaded(notALibrary + ": ")},
         {"a library without Tesseract's functions", {system.rasterizerLibrary, leptonica, system.tessdataFolder},
          "eng", Match::contains, "undefined symbol: TessBaseAPICreate"},
     };
