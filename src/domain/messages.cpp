@@ -634,10 +634,6 @@ QString tmAlign() { return QStringLiteral("هم\u200cترازی متن مواز�
 QString tmPretranslate() { return QStringLiteral("پیش\u200cترجمه از TM"); }
 QString tmReport() { return QStringLiteral("گزارش پیش\u200cترجمه (CSV)"); }
 QString tmPairAdded() { return QStringLiteral("جفت به حافظه\u200cی ترجمه اضافه شد."); }
-QString tmxImported(qint64 imported, qint64 skipped) {
-    return persianDigits(imported) + QStringLiteral(" جفت وارد شد؛ ") + persianDigits(skipped) +
-           QStringLiteral(" مورد رد شد.");
-}
 QString tmxImportedCounts(qint64 imported, qint64 duplicates, qint64 skipped) {
     return persianDigits(imported) + QStringLiteral(" جفت تازه به حافظه اضافه شد؛ ") + persianDigits(duplicates) +
            QStringLiteral(" جفت تکراری بود (از پیش در حافظه)؛ ") + persianDigits(skipped) +

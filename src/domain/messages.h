@@ -424,7 +424,6 @@ QString tmAlign();
 QString tmPretranslate();
 QString tmReport();
 QString tmPairAdded();
-QString tmxImported(qint64 imported, qint64 skipped);
 // A TMX import: pairs new to the memory, pairs it already held (duplicates) and
 // units skipped as unreadable or empty.
 QString tmxImportedCounts(qint64 imported, qint64 duplicates, qint64 skipped);

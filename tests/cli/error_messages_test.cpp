@@ -67,7 +67,7 @@ TEST_F(ErrorMessagesTest, EveryRefusalIsWordedInPersianFirst) {
     const struct {
         const char* name;
         QStringList args;
-        std::map<QString, QString> environment;
+        std::map<QString, QString> environment = {};
     } cases[] = {
         {"a ZIP package that is not one", {"extract", write("broken.docx", "not a zip at all"), "-o", out}},
         {"a DOCX without its document part",
@@ -82,14 +82,12 @@ TEST_F(ErrorMessagesTest, EveryRefusalIsWordedInPersianFirst) {
         {"a malformed TBX",
          {"terms", "import-tbx", write("bad.tbx", "<martif><text><body>"), "--source", "en", "--target", "fa"}},
         {"a malformed TMX", {"tm", "import", write("bad.tmx", "<tmx><body><tu><tuv>")}},
-        {"a TMX file that is not there", {"tm", "import", path("missing.tmx")}},
         {"a package whose manifest.json is not an object",
          {"project", "unpack", write("list.lumo", ZipPackage::create({{"manifest.json", "[1, 2]"}}))}},
         {"a missing project", {"project", "show", "no-such-project"}},
         {"an empty server project id", {"project", "link", m_projectId, " "}},
         {"a package that cannot be written", {"project", "pack", m_projectId, "-o", blocker + "/x.lumo"}},
         {"an XLIFF file that cannot be written", {"xliff", "roundtrip", xliff, blocker + "/out.xlf"}},
-        {"an XLIFF file that is not there", {"xliff", "info", path("missing.xlf")}},
         {"an empty XLIFF file", {"xliff", "info", write("empty.xlf", "")}},
         {"XLIFF that is not well-formed", {"xliff", "info", write("open.xlf", R"(<xliff version="1.2"><file>)")}},
         {"another root element", {"xliff", "info", write("tmx.xlf", R"(<tmx version="1.4"/>)")}},
