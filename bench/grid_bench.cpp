@@ -251,6 +251,8 @@ int run(int argc, char** argv) {
         }));
         withMatches += controller.tmMatches().empty() ? 0 : 1;
     }
+    if (controller.activeSegment() != &controller.document()->segments()[size_t(kSteps)])
+        throw std::runtime_error("Ctrl+Down did not move one segment a step");
     std::vector<double> lookups;
     for (int i = 1; i <= kSteps; ++i) {
         const QString source = controller.document()->segments()[size_t(i)].sourceText();

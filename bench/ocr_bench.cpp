@@ -10,8 +10,8 @@
 //                                                300 dpi) and pages.txt listing them, for
 //                                                bench/ocr_compare.sh
 //
-// A small run (bench_size.h) makes 1- and 2-page scans, still A4 at 300 dpi,
-// with two paragraphs on a page, and runs each benchmark once.
+// A small run (bench_size.h) makes 1- and 2-page scans of A6 pages at 300 dpi
+// with two paragraphs each, and runs each benchmark once.
 
 #include "bench_size.h"
 #include "domain/file_io.h"
@@ -28,6 +28,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
@@ -44,7 +45,9 @@ constexpr int kDpi = 300;
 // The pages of the longer scan, and the paragraphs on a page at most.
 const int kPages = sized(10, 2);
 const int kParagraphs = sized(1000, 2);
-constexpr double kWidthInches = 8.27, kHeightInches = 11.69;  // A4
+const QPageSize kPageSize(sized(QPageSize::A4, QPageSize::A6));
+const double kWidthInches = kPageSize.size(QPageSize::Inch).width();
+const double kHeightInches = kPageSize.size(QPageSize::Inch).height();
 
 // Longer English sentences of the corpus (plain ASCII prose), so pages look
 // like a scanned English document.
@@ -93,7 +96,7 @@ QByteArray scanPdf(int pages) {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(kDpi);
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageSize(kPageSize);
     writer.setPageMargins(QMarginsF());
     QPainter pdf(&writer);
     for (int p = 0; p < pages; ++p) {

@@ -10,7 +10,7 @@
 //   - One push of 10,000 changes and one pull of 100,000 units: time, and
 //     the server's peak memory before and after.
 // Prints one line per figure; exits 1 when a check fails or anything throws.
-// A small run (bench_size.h): 4 clients for 2 s, pushes of 200 changes and a
+// A small run (bench_size.h): 4 clients for 1 s, pushes of 200 changes and a
 // pull of 2,000 units; both engines still.
 
 #include "bench_size.h"
@@ -153,7 +153,7 @@ struct Verdict {
 
 bool load(Server& server, const std::string& engine, const std::string& token) {
     const int clients = envInt("SYNC_BENCH_CLIENTS", sized(32, 4)),
-              seconds = envInt("SYNC_BENCH_SECONDS", sized(60, 2));
+              seconds = envInt("SYNC_BENCH_SECONDS", sized(60, 1));
     constexpr int kUnits = 200, kPerPush = 5;
     Api owner(server, token);
     const std::string project = newProject(owner, "load");

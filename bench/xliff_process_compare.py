@@ -12,11 +12,13 @@ the kernel accounts it), the median of the per-pair wall-time ratios, and peak
 memory against the file's size. The in-process benchmark is xliff_bench.
 
 With LUMO_BENCH_SMALL=1 (bench/bench_size.h) the defaults are 300 units and
-one run of each. A run that fails ends the comparison with exit code 1.
+one run of each. A run that fails, or a count of units that is not the
+file's, ends the comparison with exit code 1.
 
 Runs with Debian's python3 and python3-lxml (scripts/bootstrap installs them).
 """
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -67,6 +69,10 @@ def main():
 
         for argv in (ours, theirs):  # warm-up
             measured(argv)
+        # What velmora-cli read, against what was written.
+        info = json.loads(subprocess.run(ours, check=True, capture_output=True).stdout)
+        if not args.file and info["segments"] != args.units:
+            sys.exit(f"velmora-cli read {info['segments']} of {args.units} units")
         a, b = [], []
         for _ in range(args.runs):
             a.append(measured(ours))
