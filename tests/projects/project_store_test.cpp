@@ -7,6 +7,7 @@
 #include "domain/inline_codec.h"
 #include "domain/messages.h"
 #include "project_test_support.h"
+#include "db/sqlite_support.h"
 #include "projects/sqlite_project_store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -352,8 +353,19 @@ TEST_F(ProjectStoreTest, OpenFailsClearlyForUnknownOrBrokenProjects) {
 }
 
 TEST_F(ProjectStoreTest, RecentListsTwentyMostRecentlyOpenedFirst) {
+    // Stamps are kept to the millisecond: each step waits for the next one, so
+    // that two steps never share a stamp and their order is the one asked about.
+    const auto nextMillisecond = [] {
+        const QString now = db::currentTimestampText();
+        while (db::currentTimestampText() == now) {
+        }
+    };
     QStringList ids;
-    for (int i = 0; i < 22; ++i) ids << store.createEmpty(QStringLiteral("p%1").arg(i), "en", "fa").summary.id;
+    for (int i = 0; i < 22; ++i) {
+        nextMillisecond();
+        ids << store.createEmpty(QStringLiteral("p%1").arg(i), "en", "fa").summary.id;
+    }
+    nextMillisecond();
     store.markClosed(ids[2]);
     const std::vector<ProjectSummary> recent = store.recent();
     ASSERT_EQ(recent.size(), 20u);
