@@ -96,4 +96,15 @@ inline int runBenchmarks(int argc, char** argv) {
     return ran == 0 || !watch.failed().empty() ? 1 : 0;
 }
 
+// The main of a program that measures outside Google Benchmark: `run`'s exit
+// code, or 1 with the failure on stderr when it throws.
+inline int runChecked(int (*run)(int, char**), int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "FAILED " << e.what() << std::endl;
+        return 1;
+    }
+}
+
 }  // namespace lumo::bench

@@ -209,11 +209,4 @@ int run(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "FAILED " << e.what() << std::endl;
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return lumo::bench::runChecked(run, argc, argv); }
