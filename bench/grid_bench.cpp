@@ -23,11 +23,11 @@
 #include "domain/file_io.h"
 #include "longest_gap.h"
 #include "tm_corpus.h"
-#include "ui/app_frame.h"
-#include "ui/editor_commands.h"
-#include "ui/editor_page.h"
-#include "ui/segment_grid.h"
-#include "ui/target_editor.h"
+#include "ui/shell/app_frame.h"
+#include "ui/shell/editor_commands.h"
+#include "ui/shell/editor_page.h"
+#include "ui/grid/segment_grid.h"
+#include "ui/grid/target_editor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -16,8 +16,8 @@
 #include "bench_size.h"
 #include "domain/file_io.h"
 #include "longest_gap.h"
-#include "ui/app_frame.h"
-#include "ui/editor_page.h"
+#include "ui/shell/app_frame.h"
+#include "ui/shell/editor_page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,20 @@
-# lumo_subsystem(NAME [DESKTOP] DEPENDS libs...)
-# One static library per subsystem folder, made of every .cpp in that folder;
+# lumo_subsystem(NAME [DESKTOP] [ROOMS] DEPENDS libs...)
+# One static library per subsystem folder, made of every .cpp in that folder
+# (with ROOMS, of its sub-folders too: a large subsystem keeps its parts in
+# rooms; without it a sub-folder is the folder's own business, a loadable
+# module say);
 # a folder of headers only (templates, small inline helpers) makes an interface
 # library, so its users still link what it needs. velmora_core links them all,
 # so a fault in one subsystem's sources never stops another subsystem's tests
 # from building. DESKTOP marks a subsystem of the desktop program only
 # (widgets): it stays out of velmora_core, so the CLI never links it.
 function(lumo_subsystem name)
-  cmake_parse_arguments(ARG "DESKTOP" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "DESKTOP;ROOMS" "" "DEPENDS" ${ARGN})
+  if(ARG_ROOMS)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(sources)
     add_library(lumo_${name} STATIC ${sources})
     set(scope PUBLIC)

@@ -1,7 +1,7 @@
 #include "host/host_window.h"
 
-#include "ui/editor_page.h"
-#include "ui/icons.h"
+#include "ui/shell/editor_page.h"
+#include "ui/theme/icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,9 +10,9 @@
 #include "host/host_window.h"
 #include "host/screenshot.h"
 #include "host/startup_heap.h"
-#include "ui/app_frame.h"
-#include "ui/editor_page.h"
-#include "ui/io_file_gateway.h"
+#include "ui/shell/app_frame.h"
+#include "ui/shell/editor_page.h"
+#include "ui/shell/io_file_gateway.h"
 
 #include <QApplication>
 #include <QDir>

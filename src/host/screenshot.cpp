@@ -1,8 +1,8 @@
 #include "host/screenshot.h"
 
 #include "host/host_window.h"
-#include "ui/design_tokens.h"
-#include "ui/editor_page.h"
+#include "ui/theme/design_tokens.h"
+#include "ui/shell/editor_page.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,12 +4,12 @@
 
 #include "page_fixture.h"
 #include "domain/messages.h"
-#include "ui/design_tokens.h"
-#include "ui/notice.h"
-#include "ui/row_heights.h"
-#include "ui/segment_grid.h"
-#include "ui/target_editor.h"
-#include "ui/tm_panel.h"
+#include "ui/theme/design_tokens.h"
+#include "ui/shell/notice.h"
+#include "ui/grid/row_heights.h"
+#include "ui/grid/segment_grid.h"
+#include "ui/grid/target_editor.h"
+#include "ui/document/tm_panel.h"
 #include "xliff/xliff_document.h"
 
 #include <QContextMenuEvent>

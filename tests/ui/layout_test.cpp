@@ -1,12 +1,12 @@
 // The page's layout follows the window's width exactly at the breakpoints.
 
 #include "page_fixture.h"
-#include "ui/app_shell.h"
-#include "ui/editor_commands.h"
-#include "ui/notice.h"
-#include "ui/projects_dashboard.h"
-#include "ui/ribbon.h"
-#include "ui/status_bar.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/editor_commands.h"
+#include "ui/shell/notice.h"
+#include "ui/dashboard/projects_dashboard.h"
+#include "ui/shell/ribbon.h"
+#include "ui/shell/status_bar.h"
 
 #include <QAction>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
 #include "terminology/terminology_store.h"
-#include "ui/editor_page.h"
+#include "ui/shell/editor_page.h"
 #include "ui/sample_documents.h"
 
 #include <QAbstractButton>

@@ -3,10 +3,10 @@
 
 #include "page_fixture.h"
 #include "domain/messages.h"
-#include "ui/document_preview.h"
-#include "ui/notice.h"
-#include "ui/quality_views.h"
-#include "ui/segment_grid.h"
+#include "ui/document/document_preview.h"
+#include "ui/shell/notice.h"
+#include "ui/document/quality_views.h"
+#include "ui/grid/segment_grid.h"
 
 #include <QCheckBox>
 #include <QFrame>

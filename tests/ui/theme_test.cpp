@@ -4,10 +4,10 @@
 #include "app/theme_controller.h"
 #include "domain/messages.h"
 #include "settings/settings_store.h"
-#include "ui/app_frame.h"
-#include "ui/notice.h"
-#include "ui/system_appearance.h"
-#include "ui/theme_builder.h"
+#include "ui/shell/app_frame.h"
+#include "ui/shell/notice.h"
+#include "ui/theme/system_appearance.h"
+#include "ui/theme/theme_builder.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // application environment, which the network fixtures share.
 
 #include "ai/event_loop_environment.h"
-#include "ui/app_frame.h"
+#include "ui/shell/app_frame.h"
 
 #include <QApplication>
 

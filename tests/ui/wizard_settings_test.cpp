@@ -6,10 +6,10 @@
 #include "domain/messages.h"
 #include "page_fixture.h"
 #include "settings/settings_store.h"
-#include "ui/new_project_wizard.h"
-#include "ui/notice.h"
-#include "ui/design_tokens.h"
-#include "ui/settings_dialog.h"
+#include "ui/dialogs/new_project_wizard.h"
+#include "ui/shell/notice.h"
+#include "ui/theme/design_tokens.h"
+#include "ui/dialogs/settings_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
