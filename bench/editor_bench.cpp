@@ -228,7 +228,9 @@ struct PretranslateRun {
     // Fills each segment that wants a match with the first of its own search.
     PretranslateReport searchEachSegment() {
         PretranslateReport report;
-        for (Segment& s : c.document()->segments()) {
+        // The reference writes the segments itself, as the editor did before
+        // its one edit path; what it costs is the searching.
+        for (Segment& s : const_cast<XliffDocument*>(c.document())->segments()) {
             if (s.locked() || s.sourceText().trimmed().isEmpty() || hasTopLevelTag(s.source()) ||
                 !s.targetText().trimmed().isEmpty())
                 continue;

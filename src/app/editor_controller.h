@@ -3,6 +3,11 @@
 // out every command of the editor. Screens read its state and call its
 // operations; it emits changed() after every change so they redraw.
 //
+// Every change of a target or state, whatever the command, takes one path: it
+// is written, becomes one step of the undo history (sync pulls excepted), and
+// the listeners hear segmentsChanged() with the positions written, then
+// changed().
+//
 // Failures of a command end as the one-line error() (the failure's own message)
 // and leave the state attached before the failure as it was. Commands with an
 // expected refusal return a Persian message instead. Edits reach the project
@@ -25,9 +30,12 @@
 #include "filters/document_format.h"
 #include "filters/document_import.h"
 #include "app/clock.h"
+#include "app/edit_history.h"
 #include "app/file_gateway.h"
 #include "app/lifetime_guard.h"
+#include "app/segment_search.h"
 #include "domain/segment.h"
+#include "domain/segment_edit.h"
 #include "memory/translation_memory.h"
 #include "projects/project_store.h"
 #include "quality/qa_fix_all.h"
@@ -89,6 +97,17 @@ struct TermInsertion {
 // either side of it.
 TermInsertion placeTerm(const QString& text, int from, int to, const QString& term);
 
+// What replacing in the targets did.
+struct ReplaceReport {
+    struct Skipped {
+        int ordinal = 0;
+        QString reason;  // the segment is locked, or which placeholder the replacement breaks
+    };
+    int replaced = 0;  // hits replaced
+    int segments = 0;  // segments changed
+    std::vector<Skipped> skipped;  // segments with hits left as they were
+};
+
 // One sync run of the open project.
 struct SyncRunResult {
     int applied = 0;    // pulled changes written into segments
@@ -107,7 +126,8 @@ public:
     ~EditorController() override;
 
     // ---- state -----------------------------------------------------------------
-    XliffDocument* document() const { return m_document.get(); }
+    // The open document, read only: every change goes through the commands.
+    const XliffDocument* document() const { return m_document.get(); }
     const std::optional<ProjectSummary>& project() const { return m_project; }
     // Every project, most recently opened first.
     const std::vector<ProjectSummary>& recentProjects() const { return m_recentProjects; }
@@ -200,9 +220,39 @@ public:
     // state that counts as translated for an empty target. Absent on success.
     std::optional<QString> setSegmentState(const Segment& segment, SegmentState state);
     void scheduleAutosave();
+
+    // ---- undo and redo -------------------------------------------------------------
+    // Over the open document's history of edits (every command's edits but
+    // sync pulls; a batch is one step; at most EditHistory::kDefaultLimit
+    // steps, never stored). When the active segment is not one the next step
+    // changes, a press only makes the step's first segment active (moved);
+    // the next press reverts or repeats the step (done). Nothing while busy.
+    enum class HistoryMove { none, moved, done };
+    HistoryMove undo();
+    HistoryMove redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    // Whether a segment the translator confirms as translated, reviewed or
+    // approved is written to the memory (on unless the settings say otherwise).
+    void setConfirmWritesMemory(bool on) { m_confirmWritesMemory = on; }
+    bool confirmWritesMemory() const { return m_confirmWritesMemory; }
     // Writes every segment changed since it was last written, the cursor,
     // the texts left uncommitted and whether an export is pending.
     void flushAutosave(bool notify = true);
+
+    // ---- find, replace and filters ---------------------------------------------------
+    // Every hit in the open document; none without one.
+    std::vector<SegmentHit> find(const TextFinder& finder, SearchField in) const;
+    // Replaces every hit in the targets, as one step of the history. A locked
+    // segment, and one whose text would no longer decode (a hit that spans a
+    // placeholder, a replacement that types one), is left as it was and
+    // reported.
+    ReplaceReport replaceAll(const TextFinder& finder, const QString& replacement);
+    // Replaces one target hit find gave; the refusal (locked, a broken
+    // placeholder, a hit that is no longer there) when it cannot.
+    std::optional<QString> replaceHit(const SegmentHit& hit, const TextFinder& finder, const QString& replacement);
+    // The positions of the segments the filter lets through, ascending.
+    std::vector<size_t> filterRows(const SegmentFilter& filter) const;
 
     // ---- text typed and not committed ----------------------------------------------
     // The text in a segment's editor as the translator types it. It reaches
@@ -373,6 +423,9 @@ public:
 Q_SIGNALS:
     // Emitted after every change of the state above.
     void changed();
+    // Targets or states changed: the positions of the segments written, in
+    // ascending order; changed() follows.
+    void segmentsChanged(const std::vector<size_t>& positions);
     // Long work: `done` of `total` steps (total 0 when unknown).
     void progress(const QString& what, qint64 done, qint64 total);
     // Something the translator is told once, in Persian, when a command ends
@@ -405,9 +458,25 @@ private:
                          const QString& sourceFormat, const std::optional<QString>& displayName,
                          const std::optional<QString>& sourcePath,
                          std::optional<PreparedProject> prepared = std::nullopt);
-    // After a command changed a segment's target or state: the export is due,
-    // the cursor is there, autosave is scheduled and the listeners are told.
-    void _targetEdited(const Segment& segment);
+    // The one edit path: writes the edits (a locked segment, unless the
+    // server's text, an edit whose ref no longer names the segment at its
+    // position, and an edit that changes nothing are passed over), records
+    // them as one step of the history (a sync pull drops the changed
+    // segments' steps instead), lets the memory learn the translator's
+    // confirmations, marks the export due, schedules autosave and tells the
+    // listeners. The positions written, ascending.
+    std::vector<size_t> _applyEdits(SegmentEdits edits, EditOrigin origin);
+    // Decodes the edited text against the segment's tags and writes it as
+    // an edit of that origin; the decoder's message or the lock's refusal
+    // when it cannot.
+    std::optional<QString> _commitText(const Segment& segment, const QString& text, EditOrigin origin);
+    // Writes the segment's pair to the memory the editor uses; the
+    // memory's refusal in the translator's words.
+    std::optional<QString> _writeToMemory(const Segment& segment);
+    void _learnConfirmed(const EditStep& step);
+    HistoryMove _walkHistory(bool back);
+    // The edit of the segment at its position in the open document.
+    SegmentEdit _editOf(const Segment& segment, RunList target, std::optional<SegmentState> state = std::nullopt) const;
     void _clearOpenState();
     void _refreshProjectSummary();
     void _scheduleTmSearch();
@@ -443,6 +512,14 @@ private:
     // written to the project database (a segment past the end was never written).
     std::vector<int> m_savedChangeCounts;
     std::optional<QDateTime> m_lastAutosaveAt;
+    EditHistory m_history;
+    bool m_confirmWritesMemory = true;
+    // By segment position: changed since the project was opened; the match
+    // percentage of the segments pre-translation filled; a source that
+    // occurs more than once (worked out on first use).
+    std::vector<bool> m_changedSinceOpen;
+    QHash<size_t, int> m_pretranslated;
+    mutable std::optional<std::vector<bool>> m_repeated;
     std::optional<Clock::TimerId> m_autosaveTimer;
     // Typed text not committed, by segment, and the changes of it not yet written.
     QHash<SegmentRef, QString> m_uncommitted;

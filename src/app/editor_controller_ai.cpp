@@ -60,11 +60,10 @@ QCoro::Task<std::optional<QString>> EditorController::suggestActive() {
 
 void EditorController::acceptSuggestion() {
     if (!m_suggestion) return;
-    if (Segment* segment = m_suggestionRef ? _segment(*m_suggestionRef) : nullptr)
-        segment->replaceTarget(m_suggestion->runs, SegmentState::translated);
-    m_suggestion.reset();
+    const std::optional<Suggestion> suggestion = std::exchange(m_suggestion, std::nullopt);
+    const Segment* segment = m_suggestionRef ? _segment(*m_suggestionRef) : nullptr;
     m_suggestionRef.reset();
-    m_exportPending = true;
+    if (segment) _applyEdits({_editOf(*segment, suggestion->runs, SegmentState::translated)}, EditOrigin::aiSuggestion);
     flushAutosave(false);
     _notify();
 }

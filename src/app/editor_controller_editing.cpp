@@ -46,43 +46,42 @@ void EditorController::nextSegment() { _move(+1); }
 void EditorController::previousSegment() { _move(-1); }
 
 std::optional<QString> EditorController::updateTarget(const Segment& segment, const QString& text) {
-    Segment* own = _segment(segment.ref());
+    return _commitText(segment, text, EditOrigin::typing);
+}
+
+std::optional<QString> EditorController::_commitText(const Segment& segment, const QString& text, EditOrigin origin) {
+    const Segment* own = _segment(segment.ref());
     if (!own) return std::nullopt;
     if (own->locked()) return messages::segmentLocked();
     InlineDecodeResult decoded = placeholderCodec(*own).decode(text);
     if (!decoded.ok()) return decoded.error;
-    own->replaceTarget(std::move(*decoded.runs));
+    // The typing is committed even when it leaves the target as it was.
     _setUncommitted(own->ref(), std::nullopt);
-    _targetEdited(*own);
+    m_cursorOrdinal = own->ordinal();
+    if (_applyEdits({_editOf(*own, std::move(*decoded.runs))}, origin).empty()) _notify();
     return std::nullopt;
 }
 
 std::optional<QString> EditorController::copySourceToTarget(const Segment& segment) {
-    Segment* own = _segment(segment.ref());
+    const Segment* own = _segment(segment.ref());
     if (!own) return std::nullopt;
     if (own->locked()) return messages::segmentLocked();
-    own->replaceTarget(own->source());
-    _targetEdited(*own);
+    _applyEdits({_editOf(*own, own->source())}, EditOrigin::copySource);
     return std::nullopt;
 }
 
 std::optional<QString> EditorController::setSegmentState(const Segment& segment, SegmentState state) {
-    Segment* own = _segment(segment.ref());
+    const Segment* own = _segment(segment.ref());
     if (!own) return std::nullopt;
     if (own->locked()) return messages::segmentLocked();
     if (countsAsTranslated(state) && own->targetText().trimmed().isEmpty()) return messages::targetEmptyTranslateFirst();
-    if (own->state() == state) return std::nullopt;
-    // The same target again: the change is counted, so autosave writes the new state.
-    own->replaceTarget(own->target(), state);
-    _targetEdited(*own);
+    _applyEdits({_editOf(*own, own->target(), state)}, EditOrigin::stateChange);
     return std::nullopt;
 }
 
-void EditorController::_targetEdited(const Segment& segment) {
-    m_exportPending = true;
-    m_cursorOrdinal = segment.ordinal();
-    scheduleAutosave();
-    _notify();
+SegmentEdit EditorController::_editOf(const Segment& segment, RunList target, std::optional<SegmentState> state) const {
+    const qsizetype at = positionIn(m_document.get(), segment);
+    return {at < 0 ? m_document->segments().size() : size_t(at), segment.ref(), std::move(target), state};
 }
 
 void EditorController::scheduleAutosave() {

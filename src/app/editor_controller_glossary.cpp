@@ -85,7 +85,7 @@ TermInsertion EditorController::insertTerm(const Term& term, const QString& edit
     if (active->locked()) return {editedText, to, messages::segmentLocked()};
     TermInsertion inserted = placeTerm(editedText, from, to, term.targetTerm);
     // The rest of the text, its tags included, goes through the same check as typing.
-    inserted.refusal = updateTarget(*active, inserted.text);
+    inserted.refusal = _commitText(*active, inserted.text, EditOrigin::glossaryTerm);
     return inserted;
 }
 
@@ -194,14 +194,11 @@ std::vector<QaFixEdit> EditorController::pendingQaFixes() const {
 
 int EditorController::applyAllQaFixes() {
     if (!m_document || !m_qaReport) return 0;
-    const int changed = applyQaFixes(m_document->segments(), *m_qaReport);
-    if (changed > 0) {
-        m_exportPending = true;
-        if (const Segment* active = activeSegment()) m_cursorOrdinal = active->ordinal();
-        flushAutosave(true);
-    }
+    const size_t changed =
+        _applyEdits(segmentEditsOf(qaFixEdits(m_document->segments(), *m_qaReport)), EditOrigin::qaFix).size();
+    if (changed > 0) flushAutosave(true);
     runQa();
-    return changed;
+    return int(changed);
 }
 
 QCoro::Task<std::optional<AlignmentImportResult>> EditorController::importAlignedText() {

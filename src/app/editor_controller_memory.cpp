@@ -119,10 +119,7 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
     if (!active) return messages::selectSegmentFirst();
     if (active->locked()) return messages::segmentLocked();
     if (hasTopLevelTag(active->source()) || hasTopLevelTag(active->target())) return messages::segmentHasTags();
-    active->replaceTarget({makeText(match.entry.targetText)});
-    m_exportPending = true;
-    m_cursorOrdinal = active->ordinal();
-    scheduleAutosave();
+    _applyEdits({_editOf(*active, {makeText(match.entry.targetText)})}, EditOrigin::memoryMatch);
     try {
         m_memory.markUsed(match.entry.id);
     } catch (const std::exception&) {
@@ -136,16 +133,21 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
 std::optional<QString> EditorController::addActiveToTm() {
     const Segment* active = activeSegment();
     if (!active) return messages::selectSegmentFirst();
+    if (!languagePair()) return messages::fileLanguagesUnknown();
+    if (active->targetText().trimmed().isEmpty()) return messages::targetEmptyTranslateFirst();
+    return _writeToMemory(*active);
+}
+
+std::optional<QString> EditorController::_writeToMemory(const Segment& segment) {
     const auto pair = languagePair();
     if (!pair) return messages::fileLanguagesUnknown();
-    if (active->targetText().trimmed().isEmpty()) return messages::targetEmptyTranslateFirst();
     try {  // while an import runs, the memory refuses with its busy message
-        m_memory.add(active->sourceText(), pair->first, active->targetText(), pair->second,
-                     m_project ? std::optional<QString>(m_project->id) : std::nullopt);
+        m_memory.add(segment.sourceText(), pair->first, segment.targetText(), pair->second, _projectId());
+        m_tmEntryCount = m_memory.count();
     } catch (const std::exception& e) {
         return _friendly(e);
     }
-    _searchTm();
+    if (m_activeRef && *m_activeRef == segment.ref()) _searchTm();
     return std::nullopt;
 }
 
@@ -208,25 +210,29 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
         // gets the event loop back between parts.
         double scoreSum = 0;
         EventLoopYield yield;
+        SegmentEdits fills;
         for (const auto& [segment, text] : wanted) {
             if (yield.due()) {
                 auto pass = m_life.guard(yield.now());
                 co_await std::move(pass);
                 if (m_document.get() != document) co_return report;  // the project was closed meanwhile
             }
-            if (skippedByPretranslation(document->segments()[segment], report)) continue;
+            const Segment& s = document->segments()[segment];
+            if (skippedByPretranslation(s, report)) continue;
             const std::optional<TmMatch>& match = best[text];
             if (!match) {
                 ++report.noMatch;
                 continue;
             }
-            document->segments()[segment].replaceTarget({makeText(match->entry.targetText)}, SegmentState::draft);
+            fills.push_back({segment, s.ref(), {makeText(match->entry.targetText)}, SegmentState::draft});
+            m_pretranslated.insert(segment, match->percent());
             ++report.filled;
             scoreSum += match->score;
         }
         report.averageScore = report.filled > 0 ? scoreSum / report.filled : 0.0;
         if (report.filled > 0) {
-            m_exportPending = true;
+            // One step of the history: one undo takes the whole fill back.
+            _applyEdits(std::move(fills), EditOrigin::pretranslation);
             // The filled segments go to the project database a part at a time,
             // the event loop handed back between parts; the autosave then
             // writes what is left and keeps its books as always.

@@ -278,6 +278,10 @@ void EditorController::openDemo() {
 // A suggestion or a conflict names a segment of the document it was made
 // for; another document may have a segment with the same name.
 void EditorController::_forgetDocumentState() {
+    m_history.clear();
+    m_changedSinceOpen.clear();
+    m_pretranslated.clear();
+    m_repeated.reset();
     m_suggestion.reset();
     m_suggestionRef.reset();
     m_conflicts.clear();

@@ -174,8 +174,8 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
         // server's text comes back as a conflict instead of replacing it.
         QList<ChangeOutcome> editedMeanwhile;
         report.remote.removeIf([&](const RemoteChange& change) {
-            const Segment* segment = firstSegmentOfUnit(*m_document, change.unitId);
-            if (!segment || _isWritten(*segment) || change.deleted) return false;
+            const std::optional<size_t> at = segmentOfUnit(*m_document, change.unitId);
+            if (!at || _isWritten(m_document->segments()[*at]) || change.deleted) return false;
             ChangeOutcome conflict;
             conflict.unitId = change.unitId;
             conflict.serverRevision = change.revision;
@@ -186,14 +186,17 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
         report.conflicts << editedMeanwhile;
         AppliedSync applied = applySyncReport(*m_document, report);
         m_conflicts = applied.conflicts;
-        storeAppliedSync(m_projects, project.id, applied, report);
-        _markWritten(applied.applied);
-        if (!applied.applied.empty()) {
+        _applyEdits(applied.edits, EditOrigin::syncPull);
+        storeAppliedSync(m_projects, project.id, *m_document, applied, report);
+        std::vector<const Segment*> stored;
+        for (const SegmentEdit& edit : applied.edits) stored.push_back(&m_document->segments()[edit.index]);
+        _markWritten(stored);
+        if (!applied.edits.empty()) {
             m_exportPending = true;
             _refreshProjectSummary();
         }
         m_lastSyncAt = m_clock.now();
-        result = SyncRunResult{int(applied.applied.size()), applied.conflictingUnits, report.pushed};
+        result = SyncRunResult{int(applied.appliedCount()), applied.conflictingUnits, report.pushed};
     } catch (const std::exception& e) {
         m_error = _friendly(e);
     }
@@ -208,8 +211,9 @@ QCoro::Task<std::optional<SyncRunResult>> EditorController::syncNow() {
 
 void EditorController::resolveConflict(const QString& unitId, bool useServerText) {
     if (!m_project || !m_document) return;
-    Segment* segment = firstSegmentOfUnit(*m_document, unitId);
-    if (!segment) return;
+    const std::optional<size_t> at = segmentOfUnit(*m_document, unitId);
+    if (!at) return;
+    const Segment* segment = &m_document->segments()[*at];
     const auto conflict = std::find_if(m_conflicts.begin(), m_conflicts.end(),
                                        [&](const SyncConflict& c) { return c.unitId == unitId; });
     const bool found = conflict != m_conflicts.end();
@@ -222,8 +226,9 @@ void EditorController::resolveConflict(const QString& unitId, bool useServerText
                 _notify();
                 return;
             }
-            segment->replaceTarget({makeText(found ? conflict->serverTarget : QString())}, SegmentState::translated);
-            m_exportPending = true;
+            _applyEdits({{*at, segment->ref(), {makeText(found ? conflict->serverTarget : QString())},
+                          SegmentState::translated}},
+                        EditOrigin::conflictChoice);
             flushAutosave(false);
             // Recorded as synced only once the server's text is stored, so it
             // is not pushed back as a local edit.

@@ -3,6 +3,7 @@
 #include "app/headless_file_gateway.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
+#include "settings/settings_store.h"
 
 #include <QDir>
 
@@ -18,6 +19,7 @@ HeadlessEditor::HeadlessEditor(const CliContext& context, const std::optional<QS
     controller = std::make_unique<EditorController>(*memory, *projects, *terminology,
                                                     std::make_unique<HeadlessFileGateway>(std::move(savePath)),
                                                     *clock, folder);
+    controller->setConfirmWritesMemory(SettingsStore(folder).load().memoryOnConfirm);
 }
 
 void HeadlessEditor::open(const QString& id) {

@@ -1,4 +1,4 @@
-// project apply | pretranslate | export: editor commands run without a window,
+// project apply | pretranslate | export | find | replace: editor commands run without a window,
 // added to the "project" command of project_verbs.cpp (registered before this group).
 // Each opens the stored project in an editor controller, runs the command as
 // the editor does, writes pending edits and closes the project.
@@ -51,6 +51,61 @@ void pretranslate(const CliContext& context, const QString& id, const std::optio
                   .arg(report.averageScore, 0, 'f', 3));
 }
 
+SearchField searchFieldOf(const std::string& in) {
+    if (in == "source") return SearchField::source;
+    if (in == "target") return SearchField::target;
+    return SearchField::both;
+}
+
+// A finder from the verb's options; a pattern that does not compile ends the verb.
+TextFinder finderOf(const QString& pattern, bool regex, bool exact) {
+    TextFinder finder(pattern, FindOptions{.matchCase = exact, .regex = regex, .persianAware = !exact});
+    if (finder.error()) {
+        printError(QStringLiteral("error: ") + *finder.error());
+        throw CliExit{kUsage};
+    }
+    return finder;
+}
+
+void findInProject(const CliContext& context, const QString& id, const QString& pattern, const std::string& in,
+                   bool regex, bool exact, bool json) {
+    HeadlessEditor editor(context, std::nullopt);
+    editor.open(id);
+    const TextFinder finder = finderOf(pattern, regex, exact);
+    const std::vector<Segment>& segments = editor.controller->document()->segments();
+    for (const SegmentHit& hit : editor.controller->find(finder, searchFieldOf(in))) {
+        const Segment& s = segments[hit.index];
+        const char* field = hit.field == SearchField::source ? "source" : "target";
+        if (json) {
+            printJson({{"id", toStd(s.ref().unitId)},
+                       {"ordinal", s.ordinal()},
+                       {"field", field},
+                       {"start", hit.hit.start},
+                       {"length", hit.hit.length}});
+        } else {
+            const QString text = searchedText(s, hit.field);
+            printLine(QStringLiteral("%1\t%2\t%3\t%4").arg(s.ref().unitId).arg(s.ordinal()).arg(QLatin1String(field),
+                                                                                               text.mid(hit.hit.start, hit.hit.length)));
+        }
+    }
+    editor.close();
+}
+
+void replaceInProject(const CliContext& context, const QString& id, const QString& pattern, const QString& replacement,
+                      bool regex, bool exact, bool json) {
+    HeadlessEditor editor(context, std::nullopt);
+    editor.open(id);
+    const ReplaceReport report = editor.controller->replaceAll(finderOf(pattern, regex, exact), replacement);
+    editor.close();
+    if (json) {
+        printJson({{"replaced", report.replaced}, {"segments", report.segments}, {"skipped", report.skipped.size()}});
+        return;
+    }
+    printLine(QStringLiteral("replaced %1 in %2 segments, skipped %3").arg(report.replaced).arg(report.segments).arg(report.skipped.size()));
+    for (const ReplaceReport::Skipped& skipped : report.skipped)
+        printError(QStringLiteral("segment %1: %2").arg(skipped.ordinal).arg(skipped.reason));
+}
+
 void exportProject(const CliContext& context, const QString& id, const QString& out) {
     const QString target = QDir::current().absoluteFilePath(out);
     HeadlessEditor editor(context, std::nullopt, target);
@@ -71,8 +126,8 @@ CLI::App* projectCommand(CLI::App& app) {
 void addProjectEditVerbs(CLI::App& app, CliContext& context) {
     CLI::App* project = projectCommand(app);
     struct Args {
-        std::string id, file, out, tmDb;
-        bool json = false;
+        std::string id, file, out, tmDb, pattern, replacement, in = "both";
+        bool json = false, regex = false, exact = false;
     };
     auto args = std::make_shared<Args>();
 
@@ -94,6 +149,27 @@ void addProjectEditVerbs(CLI::App& app, CliContext& context) {
     exportCmd->add_option("ID", args->id)->required();
     exportCmd->add_option("-o,--output", args->out, "Output file")->required();
     exportCmd->callback([&context, args] { exportProject(context, fromStd(args->id), fromStd(args->out)); });
+
+    const auto searchOptions = [args](CLI::App* cmd) {
+        cmd->add_option("ID", args->id)->required();
+        cmd->add_option("PATTERN", args->pattern)->required();
+        cmd->add_flag("--regex", args->regex, "The pattern is a regular expression");
+        cmd->add_flag("--exact", args->exact, "Letters, digits and letter case as typed (not Persian-aware)");
+        cmd->add_flag("--json", args->json, "Print JSON");
+    };
+    CLI::App* findCmd = project->add_subcommand("find", "Find a word or pattern in the project's segments");
+    searchOptions(findCmd);
+    findCmd->add_option("--in", args->in, "source, target or both")->check(CLI::IsMember({"source", "target", "both"}));
+    findCmd->callback([&context, args] {
+        findInProject(context, fromStd(args->id), fromStd(args->pattern), args->in, args->regex, args->exact, args->json);
+    });
+    CLI::App* replaceCmd = project->add_subcommand("replace", "Replace a word or pattern in the project's targets");
+    searchOptions(replaceCmd);
+    replaceCmd->add_option("REPLACEMENT", args->replacement)->required();
+    replaceCmd->callback([&context, args] {
+        replaceInProject(context, fromStd(args->id), fromStd(args->pattern), fromStd(args->replacement), args->regex,
+                         args->exact, args->json);
+    });
 }
 
 }  // namespace

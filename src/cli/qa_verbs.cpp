@@ -81,7 +81,7 @@ void runQa(const QaArgs& args) {
     if (args.fix) {
         // As the editor's fix-all: fix, write, then check again so the
         // report describes what was written.
-        fixed = applyQaFixes(doc->segments(), report);
+        fixed = int(writeEdits(doc->segments(), segmentEditsOf(qaFixEdits(doc->segments(), report))).size());
         writeFileAtomically(fromStd(args.out), XliffCodec::exportDocument(*doc, doc->changedSegments()));
         report = engine.checkAll(doc->segments());
     }

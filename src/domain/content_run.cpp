@@ -46,4 +46,16 @@ bool hasTopLevelTag(const RunList& runs) {
     return std::any_of(runs.begin(), runs.end(), [](const RunPtr& r) { return r->isInline(); });
 }
 
+bool sameRuns(const RunList& a, const RunList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RunPtr& x, const RunPtr& y) {
+        if (x == y) return true;
+        if (x->kind() != y->kind()) return false;
+        if (x->isText()) return static_cast<const TextRun&>(*x).text() == static_cast<const TextRun&>(*y).text();
+        const auto& p = static_cast<const InlineRun&>(*x);
+        const auto& q = static_cast<const InlineRun&>(*y);
+        return p.tag() == q.tag() && p.selfClosing() == q.selfClosing() && p.attributes() == q.attributes() &&
+               sameRuns(p.children(), q.children());
+    });
+}
+
 }  // namespace lumo

@@ -80,5 +80,8 @@ QString plainText(const RunList& runs);
 bool hasContent(const RunList& runs);
 // True when one of the runs itself (not a nested one) is an inline tag.
 bool hasTopLevelTag(const RunList& runs);
+// True when both lists hold the same texts and tags (names, attributes,
+// children and form), run by run; the runs need not be the same objects.
+bool sameRuns(const RunList& a, const RunList& b);
 
 }  // namespace lumo

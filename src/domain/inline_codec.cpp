@@ -209,4 +209,11 @@ QString sourceDisplay(const Segment& segment) {
     return InlineCodec::fromRuns(segment.source()).encode(segment.source());
 }
 
+std::vector<PlaceholderSpan> placeholderSpans(const QString& text) {
+    std::vector<PlaceholderSpan> spans;
+    for (auto found = nextPlaceholder(text, 0); found; found = nextPlaceholder(text, found->end))
+        spans.push_back({found->start, found->end});
+    return spans;
+}
+
 }  // namespace lumo

@@ -64,4 +64,12 @@ QString editorText(const Segment& segment);
 // The source encoded with its own codec.
 QString sourceDisplay(const Segment& segment);
 
+// Where the placeholders of a text in placeholder form lie: each as its start
+// and one past its end, in order.
+struct PlaceholderSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+std::vector<PlaceholderSpan> placeholderSpans(const QString& text);
+
 }  // namespace lumo

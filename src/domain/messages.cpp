@@ -431,6 +431,53 @@ QString syncDidNotRun() { return QStringLiteral("همگام\u200cسازی اجر
 // ---- ui -----------------------------------------------------------------------
 QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
 
+QString ribbonEdit() { return QStringLiteral("ویرایش"); }
+QString commandUndo() { return QStringLiteral("واگرد"); }
+QString commandRedo() { return QStringLiteral("ازنو"); }
+QString commandFind() { return QStringLiteral("جست\u200cوجو"); }
+QString commandReplace() { return QStringLiteral("جایگزینی"); }
+QString findPlaceholder() { return QStringLiteral("جست\u200cوجو در سگمنت\u200cها…"); }
+QString findInBoth() { return QStringLiteral("مبدأ و ترجمه"); }
+QString findInSource() { return QStringLiteral("مبدأ"); }
+QString findInTarget() { return QStringLiteral("ترجمه"); }
+QString findOptions() { return QStringLiteral("گزینه\u200cها"); }
+QString findPersianAware() { return QStringLiteral("فارسی\u200cآگاه (ی و ک عربی، نیم\u200cفاصله، ارقام)"); }
+QString findMatchCase() { return QStringLiteral("حروف کوچک و بزرگ"); }
+QString findWholeWord() { return QStringLiteral("فقط واژه\u200cی کامل"); }
+QString findRegex() { return QStringLiteral("عبارت باقاعده"); }
+QString findPrevious() { return QStringLiteral("مورد قبلی (Shift+F3)"); }
+QString findNext() { return QStringLiteral("مورد بعدی (F3)"); }
+QString closeFind() { return QStringLiteral("بستن جست\u200cوجو"); }
+QString replacePlaceholder() { return QStringLiteral("جایگزین با…"); }
+QString replaceOne() { return QStringLiteral("جایگزینی"); }
+QString replaceEvery() { return QStringLiteral("جایگزینی همه"); }
+QString findPatternBroken() { return QStringLiteral("الگو نادرست است"); }
+QString findNothing() { return QStringLiteral("یافت نشد"); }
+QString nOfM(int n, int m) { return persianDigits(n) + QStringLiteral(" از ") + persianDigits(m); }
+QString replacedEverywhere(int replaced, int segments, int skipped) {
+    QString text = persianDigits(replaced) + QStringLiteral(" مورد در ") + persianDigits(segments) +
+                   QStringLiteral(" سگمنت جایگزین شد.");
+    if (skipped > 0)
+        text += u' ' + persianDigits(skipped) + QStringLiteral(" سگمنت دست نخورد (قفل یا تگ\u200cهای ناقص).");
+    return text;
+}
+QString filterAllStates() { return QStringLiteral("همه\u200cی وضعیت\u200cها"); }
+QString filterNotConfirmed() { return QStringLiteral("تأییدنشده"); }
+QString filterTextPlaceholder() { return QStringLiteral("صافی متن…"); }
+QString filterMore() { return QStringLiteral("صافی\u200cها"); }
+QString filterQa() { return QStringLiteral("یافته\u200cهای کنترل کیفیت"); }
+QString filterQaErrors() { return QStringLiteral("خطاها"); }
+QString filterQaWarnings() { return QStringLiteral("هشدارها"); }
+QString filterBand() { return QStringLiteral("تطابق پیش\u200cترجمه"); }
+QString filterAny() { return QStringLiteral("همه"); }
+QString filterBandExact() { return QStringLiteral("۱۰۰٪"); }
+QString filterBand95() { return QStringLiteral("۹۵ تا ۹۹٪"); }
+QString filterBand85() { return QStringLiteral("۸۵ تا ۹۴٪"); }
+QString filterBandUnfilled() { return QStringLiteral("پیش\u200cترجمه\u200cنشده"); }
+QString filterRepetitions() { return QStringLiteral("فقط تکرارها"); }
+QString filterLocked() { return QStringLiteral("فقط قفل\u200cشده\u200cها"); }
+QString filterChanged() { return QStringLiteral("تغییرکرده از زمان باز شدن"); }
+QString filterClear() { return QStringLiteral("برداشتن صافی"); }
 QString persianDigits(const QString& text) {
     static const QString kDigits = QStringLiteral("۰۱۲۳۴۵۶۷۸۹");
     QString out = text;
@@ -610,6 +657,10 @@ QString aiForSegment() { return QStringLiteral("ترجمه این سگمنت ب�
 QString addSelectionToGlossary(const QString& selection) {
     return QStringLiteral("«") + isolated(selection) + QStringLiteral("» را به واژه\u200cنامه اضافه کن");
 }
+QString findPatternInvalid(const QString& detail) {
+    return QStringLiteral("عبارت باقاعده درست نیست: ") + detail;
+}
+QString findHitGone() { return QStringLiteral("این مورد دیگر در ترجمه نیست؛ دوباره جست‌وجو کنید."); }
 QString segmentLocked() { return QStringLiteral("این سگمنت قفل است و ویرایش نمی\u200cشود."); }
 QString noteMarkerTooltip(const QString& note) { return QStringLiteral("یادداشت: ") + note; }
 QString termAddedFromSelection(const QString& selection) {
@@ -786,6 +837,7 @@ QString themeLight() { return QStringLiteral("روشن"); }
 QString themeDark() { return QStringLiteral("شب"); }
 QString editorFontSize() { return QStringLiteral("اندازه فونت ویرایشگر"); }
 QString showInlineTags() { return QStringLiteral("نمایش تگ\u200cهای درون\u200cمتنی"); }
+QString memoryOnConfirm() { return QStringLiteral("ترجمه\u200cی تأییدشده به حافظه\u200cی ترجمه افزوده شود"); }
 QString tmPanelBesideGrid() { return QStringLiteral("پنل حافظه\u200cی ترجمه کنار جدول"); }
 // The merge keeps the original's direction instead of turning a right-to-left translation.
 QString keepDirectionLabel() { return QStringLiteral("حفظ جهت متن اصلی در خروجی (بدون راست\u200cبه\u200cچپ)"); }

@@ -25,6 +25,12 @@ QString tagUsedTwice(qint64 n);
 QString tagNotClosed(qint64 n);
 QString tagsMissingFromText(int count, const QString& placeholders);
 
+// ---- domain: find and replace ------------------------------------------------
+// A regular expression that does not compile, with the library's words.
+QString findPatternInvalid(const QString& detail);
+// The hit to replace is no longer in the target (it changed meanwhile).
+QString findHitGone();
+
 // ---- domain: files, databases, unexpected failures ---------------------------
 // A file or folder operation that failed: the Persian sentence, then the path
 // and the system's own words (left out when there are none).
@@ -454,6 +460,53 @@ QString qaReportSaved();
 QString qaReportNotSaved();
 QString qaSegmentsFixed(qint64 count);  // ASCII digits
 
+// ---- ui: undo, find and filters -------------------------------------------------
+QString ribbonEdit();
+QString commandUndo();
+QString commandRedo();
+QString commandFind();
+QString commandReplace();
+QString findPlaceholder();
+QString findInBoth();
+QString findInSource();
+QString findInTarget();
+QString findOptions();
+QString findPersianAware();
+QString findMatchCase();
+QString findWholeWord();
+QString findRegex();
+QString findPrevious();
+QString findNext();
+QString closeFind();
+QString replacePlaceholder();
+QString replaceOne();
+QString replaceEvery();
+// The pattern is a regular expression that does not compile (the tooltip says why).
+QString findPatternBroken();
+QString findNothing();
+// "n از m" in Persian digits.
+QString nOfM(int n, int m);
+// What replace all did: hits replaced, in how many segments, and how many
+// segments were left as they were (locked, or a placeholder would break).
+QString replacedEverywhere(int replaced, int segments, int skipped);
+QString filterAllStates();
+QString filterNotConfirmed();
+QString filterTextPlaceholder();
+QString filterMore();
+QString filterQa();
+QString filterQaErrors();
+QString filterQaWarnings();
+QString filterBand();
+QString filterAny();
+QString filterBandExact();
+QString filterBand95();
+QString filterBand85();
+QString filterBandUnfilled();
+QString filterRepetitions();
+QString filterLocked();
+QString filterChanged();
+QString filterClear();
+
 // ---- ui: dialogs --------------------------------------------------------------
 // Language names of the language lists (en → انگلیسی); other codes unchanged.
 QString languageName(const QString& code);
@@ -531,6 +584,7 @@ QString themeDark();
 QString editorFontSize();
 QString showInlineTags();
 QString tmPanelBesideGrid();
+QString memoryOnConfirm();
 QString keepDirectionLabel();  // حفظ جهت متن اصلی در خروجی (بدون راست‌به‌چپ)
 QString filterOptionLabel(const QString& format, const QString& option);
 QString pdfLibraryName();

@@ -27,18 +27,11 @@ std::vector<QaFixEdit> qaFixEdits(const std::vector<Segment>& segments, const Qa
     return edits;
 }
 
-int applyQaFixEdits(std::vector<Segment>& segments, std::vector<QaFixEdit> edits) {
-    int changed = 0;
-    for (QaFixEdit& edit : edits) {
-        if (edit.index >= segments.size() || segments[edit.index].ref() != edit.ref) continue;
-        segments[edit.index].replaceTarget(std::move(edit.runs));
-        ++changed;
-    }
-    return changed;
-}
-
-int applyQaFixes(std::vector<Segment>& segments, const QaReport& report) {
-    return applyQaFixEdits(segments, qaFixEdits(segments, report));
+SegmentEdits segmentEditsOf(std::vector<QaFixEdit> fixes) {
+    SegmentEdits edits;
+    edits.reserve(fixes.size());
+    for (QaFixEdit& fix : fixes) edits.push_back({fix.index, std::move(fix.ref), std::move(fix.runs), std::nullopt});
+    return edits;
 }
 
 }  // namespace lumo

@@ -5,6 +5,7 @@
 // can see it; writing it back is an edit like any other.
 
 #include "domain/segment.h"
+#include "domain/segment_edit.h"
 #include "quality/qa_models.h"
 
 #include <vector>
@@ -24,10 +25,8 @@ struct QaFixEdit {
 // is none): its editor text fixed, when that changes it and the result
 // decodes with the segment's placeholder codec. Nothing is changed.
 std::vector<QaFixEdit> qaFixEdits(const std::vector<Segment>& segments, const QaReport& report);
-// Replaces each edit's segment's target (state by the default rule, one
-// change counted); the number written.
-int applyQaFixEdits(std::vector<Segment>& segments, std::vector<QaFixEdit> edits);
-// Both steps at once.
-int applyQaFixes(std::vector<Segment>& segments, const QaReport& report);
+// The fixes as edits of the segments' targets (state by the default rule),
+// for whoever writes them.
+SegmentEdits segmentEditsOf(std::vector<QaFixEdit> fixes);
 
 }  // namespace lumo

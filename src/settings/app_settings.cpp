@@ -81,6 +81,7 @@ Json AppSettings::toJson() const {
     out["editor_font_size"] = editorFontSize;
     out["show_tags"] = showTags;
     out["show_tm_panel"] = showTmPanel;
+    out["memory_on_confirm"] = memoryOnConfirm;
     out["theme_mode"] = themeMode.toStdString();
     out["ocr_language"] = ocrLanguage.toStdString();
     out["server_url"] = serverUrl.toStdString();
@@ -106,6 +107,7 @@ AppSettings AppSettings::fromJson(const Json& object) {
     }
     s.showTags = boolField(object, "show_tags", true);
     s.showTmPanel = boolField(object, "show_tm_panel", true);
+    s.memoryOnConfirm = boolField(object, "memory_on_confirm", true);
     s.themeMode = textField(object, "theme_mode", s.themeMode);
     s.ocrLanguage = textField(object, "ocr_language", s.ocrLanguage);
     s.serverUrl = migratedServerUrl(textField(object, "server_url", QString()));

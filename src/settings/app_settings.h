@@ -29,6 +29,8 @@ struct AppSettings {
     double editorFontSize = 13;
     bool showTags = true;
     bool showTmPanel = true;
+    // A segment confirmed as translated, reviewed or approved is written to the memory.
+    bool memoryOnConfirm = true;
     QString themeMode = QStringLiteral("system");  // "system", "light" or "dark"
     QString ocrLanguage = QStringLiteral("eng");
     // Empty until the translator names a server: no sync without one.
@@ -48,7 +50,7 @@ struct AppSettings {
     bool filterOption(const QString& format, const QString& option) const;
     void setFilterOption(const QString& format, const QString& option, bool value);
 
-    // The settings object: eleven keys in a fixed order, the font size as a real.
+    // The settings object: twelve keys in a fixed order, the font size as a real.
     Json toJson() const;
     // Reads an object written by toJson. Absent or null keys take their
     // defaults; a present value of the wrong JSON type raises FormatError.

@@ -137,6 +137,9 @@ struct ControllerFixture {
     std::vector<std::unique_ptr<EditorController>> killed;
 
     const Segment& segment(int i) const { return controller->document()->segments()[size_t(i)]; }
+    // Locks a segment as a file that marks its unit untranslatable would; the
+    // document is the controller's to change, so this reaches past it.
+    void lock(int i) { const_cast<Segment&>(segment(i)).setLocked(true); }
 
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);

@@ -174,7 +174,7 @@ TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
     xliff += "</body></file></xliff>\n";
     awaitTask(f.controller->openPath(f.write("pre.xlf", xliff)));
     ASSERT_EQ(f.controller->document()->segments().size(), std::size(units));
-    f.controller->document()->segments()[8].setLocked(true);
+    f.lock(8);
 
     // What a search per segment gives, segment by segment.
     PretranslateReport expected{.alreadyTranslated = 1, .tagged = 1, .locked = 1};
@@ -424,7 +424,7 @@ TEST(EditorControllerTest, CopyingTheSourceAndSettingAStateAreEditsThatAutosaveW
         EXPECT_EQ(f.controller->setSegmentState(f.segment(c.segment), c.state), c.refusal);
         EXPECT_EQ(f.segment(c.segment).state(), c.after);
     }
-    f.controller->document()->segments()[2].setLocked(true);
+    f.lock(2);
     EXPECT_EQ(f.controller->copySourceToTarget(f.segment(2)), messages::segmentLocked());
     EXPECT_EQ(f.controller->setSegmentState(f.segment(2), SegmentState::draft), messages::segmentLocked());
     EXPECT_EQ(f.segment(2).state(), SegmentState::initial);

@@ -14,6 +14,11 @@ Segment segment(const QString& unit, RunList source, RunList target, int ordinal
                    SegmentState::draft);
 }
 
+// The fixes as the command line writes them into a file's segments.
+int fixAll(std::vector<Segment>& segments, const QaReport& report) {
+    return int(writeEdits(segments, segmentEditsOf(qaFixEdits(segments, report))).size());
+}
+
 }  // namespace
 
 TEST(QaFixAllTest, FixesEditorTextKeepsTagsAndCountsChangedSegments) {
@@ -27,7 +32,7 @@ TEST(QaFixAllTest, FixesEditorTextKeepsTagsAndCountsChangedSegments) {
     const QaReport report = QaEngine().checkAll(segments);
     ASSERT_EQ(report.fixableCount(), 2);
 
-    EXPECT_EQ(applyQaFixes(segments, report), 2);
+    EXPECT_EQ(fixAll(segments, report), 2);
     EXPECT_EQ(editorText(segments[0]), QStringLiteral("[[1]]کتاب\u200cها[[/1]]، خوب؟"));
     const auto& tag = static_cast<const InlineRun&>(*segments[0].target()[0]);
     EXPECT_EQ(tag.attribute("ctype"), "bold");  // the tag is the segment's own, attributes kept
@@ -37,7 +42,7 @@ TEST(QaFixAllTest, FixesEditorTextKeepsTagsAndCountsChangedSegments) {
     EXPECT_EQ(segments[2].targetText(), QStringLiteral("خطا رخ داد\n"));  // the source's line break stays
 
     // A second pass over the same report finds nothing left to change.
-    EXPECT_EQ(applyQaFixes(segments, report), 0);
+    EXPECT_EQ(fixAll(segments, report), 0);
     EXPECT_EQ(segments[0].changeCount(), 1);
 }
 
@@ -45,6 +50,6 @@ TEST(QaFixAllTest, SkipsResultsWhoseSegmentIsGone) {
     std::vector<Segment> segments{segment("a", {makeText("Sure?")}, {makeText("مطمئنی?")}, 0)};
     const QaReport report = QaEngine().checkAll(segments);
     std::vector<Segment> other{segment("b", {makeText("Sure?")}, {makeText("مطمئنی?")}, 0)};
-    EXPECT_EQ(applyQaFixes(other, report), 0);
+    EXPECT_EQ(fixAll(other, report), 0);
     EXPECT_EQ(other[0].targetText(), QStringLiteral("مطمئنی?"));
 }

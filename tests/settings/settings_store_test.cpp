@@ -40,7 +40,7 @@ TEST_F(SettingsStoreTest, MissingFileGivesEveryDefault) {
     EXPECT_FALSE(QFileInfo::exists(store.path()));
 }
 
-TEST_F(SettingsStoreTest, SavedFileHasTheElevenKeysInOrderWithTheSizeAsAReal) {
+TEST_F(SettingsStoreTest, SavedFileHasTheTwelveKeysInOrderWithTheSizeAsAReal) {
     AppSettings s;
     s.setFilterOption("pdf", "forceOcr", true);
     store.save(s);
@@ -48,6 +48,7 @@ TEST_F(SettingsStoreTest, SavedFileHasTheElevenKeysInOrderWithTheSizeAsAReal) {
   "editor_font_size": 13.0,
   "show_tags": true,
   "show_tm_panel": true,
+  "memory_on_confirm": true,
   "theme_mode": "system",
   "ocr_language": "eng",
   "server_url": "",
@@ -70,6 +71,7 @@ TEST_F(SettingsStoreTest, EveryFieldSurvivesSaveAndLoad) {
     s.editorFontSize = 22;
     s.showTags = false;
     s.showTmPanel = false;
+    s.memoryOnConfirm = false;
     s.themeMode = "dark";
     s.ocrLanguage = "fas";
     s.serverUrl = "https://sync.example.org";

@@ -25,7 +25,7 @@ const Segment& unit(const XliffDocument& document, const QString& unitId) {
 }
 
 TEST(ApplySyncReport, AppliesPlainUnitsAndTurnsTheRestIntoConflicts) {
-    const auto document = book();
+    auto document = book();
     SyncReport report;
     report.conflicts = {{"u1", false, std::nullopt, 4, QString("سرور"), QString("revision conflict")},
                         {"gone", false, std::nullopt, 2, std::nullopt, QString("revision conflict")}};
@@ -35,6 +35,8 @@ TEST(ApplySyncReport, AppliesPlainUnitsAndTurnsTheRestIntoConflicts) {
                      {"u1", "", "initial", 8, true},  // deleted: passed over
                      {"gone", "x", "translated", 9, false}};
     const AppliedSync applied = applySyncReport(*document, report);
+    EXPECT_TRUE(unit(*document, "u3").target().empty());  // nothing changes until the edits are written
+    writeEdits(document->segments(), applied.edits);
 
     ASSERT_EQ(applied.conflicts.size(), 2);
     EXPECT_EQ(applied.conflicts[0].unitId, "u1");
@@ -46,8 +48,8 @@ TEST(ApplySyncReport, AppliesPlainUnitsAndTurnsTheRestIntoConflicts) {
     EXPECT_EQ(applied.conflicts[1].serverRevision, 5);
     EXPECT_EQ(applied.conflictingUnits, 3);  // u1, gone, u4
 
-    ASSERT_EQ(applied.applied.size(), 2u);
-    EXPECT_EQ(applied.applied[0]->ref().unitId, "u3");
+    ASSERT_EQ(applied.appliedCount(), 2u);
+    EXPECT_EQ(applied.edits[0].ref.unitId, "u3");
     EXPECT_EQ(unit(*document, "u3").targetText(), "پنجره را ببندید.");
     EXPECT_EQ(unit(*document, "u3").state(), SegmentState::reviewed);
     EXPECT_EQ(unit(*document, "u2").state(), SegmentState::initial);
@@ -70,18 +72,19 @@ TEST(ApplySyncReport, AStoredPulledChangeIsNotPushedBackAsALocalEdit) {
         ProjectSession session = store->open(id);
         const SyncReport report = awaitTask(service->sync(id, "Book", "en", "fa"));
         const AppliedSync applied = applySyncReport(*session.document, report);
-        storeAppliedSync(*store, id, applied, report);
+        writeEdits(session.document->segments(), applied.edits);
+        storeAppliedSync(*store, id, *session.document, applied, report);
         return applied;
     };
     run();  // links p-1
     peer.commit("p-1", "u3", "پنجره را ببندید.");
-    EXPECT_EQ(run().applied.size(), 1u);
+    EXPECT_EQ(run().appliedCount(), 1u);
     EXPECT_EQ(store->remoteInfo(id).remoteRevision, 1);
     EXPECT_TRUE(store->pendingSync(id).empty());
     EXPECT_EQ(store->find(id)->translatedCount, 1);
 
     const AppliedSync again = run();
-    EXPECT_TRUE(again.applied.empty());
+    EXPECT_TRUE(again.edits.empty());
     EXPECT_TRUE(again.conflicts.isEmpty());
     EXPECT_EQ(peer.calls().filter("/sync/push").size(), 0);
     EXPECT_EQ(unit(*store->open(id).document, "u3").targetText(), "پنجره را ببندید.");

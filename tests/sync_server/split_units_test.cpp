@@ -83,7 +83,8 @@ TEST_P(SplitUnitsTest, EverySegmentSyncsAsItsOwnRowAndComesBackToItsOwnSegment) 
     ProjectSession onB = b.store->open(b.projectId);
     const AppliedSync applied = applySyncReport(*onB.document, pulled);
     EXPECT_TRUE(applied.conflicts.isEmpty());
-    storeAppliedSync(*b.store, b.projectId, applied, pulled);
+    writeEdits(onB.document->segments(), applied.edits);
+    storeAppliedSync(*b.store, b.projectId, *onB.document, applied, pulled);
     EXPECT_EQ(targets(b), targets(a));
     EXPECT_EQ(targets(b)["f2/d1/"], "ترجمه f2 d1 -");
     EXPECT_EQ(targets(b)["f1/s1/2"], "ترجمه f1 s1 2");

@@ -6,13 +6,18 @@
 #include "domain/messages.h"
 #include "ui/theme/design_tokens.h"
 #include "ui/shell/notice.h"
+#include "ui/document/document_area.h"
+#include "ui/grid/filter_bar.h"
+#include "ui/grid/find_bar.h"
 #include "ui/grid/row_heights.h"
 #include "ui/grid/segment_grid.h"
 #include "ui/grid/target_editor.h"
 #include "ui/document/tm_panel.h"
 #include "xliff/xliff_document.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -469,7 +474,8 @@ TEST(GridTest, ScrollingFarAwayKeepsTheTypingAndCtrlEnterMovesTheCaretToTheNextT
 TEST(GridTest, LockedSegmentsAreReadOnly) {
     GridFixture f;
     f.openDocument();
-    Segment& locked = f.controller().document()->segments()[1];
+    // As a file that marks the unit untranslatable would lock it.
+    auto& locked = const_cast<Segment&>(f.segment(1));
     locked.setLocked(true);
     EXPECT_EQ(f.controller().updateTarget(locked, QStringLiteral("x")), messages::segmentLocked());
     f.clickRow(1);
@@ -573,6 +579,94 @@ TEST(TmPanelTest, TheReportWithoutAPretranslationOrWithACancelledSaveAsksForOne)
     awaitTask(panel->pretranslate());
     panel->saveReport();
     EXPECT_EQ(f.page->notices().current(), messages::runPretranslateFirst());
+}
+
+TEST(GridTest, CtrlZUndoesTheTypingWordByWordThenTheDocumentsEdits) {
+    GridFixture f;
+    f.openDocument();
+    f.clickRow(0);
+    f.type(QStringLiteral("اول"));
+    QTest::keyClick(&f.field(), Qt::Key_Return);
+    ASSERT_EQ(f.segment(0).targetText(), QStringLiteral("اول"));
+    f.clickRow(1);
+    f.type(QStringLiteral("کار را ذخیره"));
+
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(&f.field(), key, modifiers);
+    };
+    press(Qt::Key_Z);
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کار را"));
+    press(Qt::Key_Z);
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کار"));
+    press(Qt::Key_Y);
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کار را"));
+    press(Qt::Key_Z);
+    press(Qt::Key_Z);
+    EXPECT_EQ(f.field().toPlainText(), QString());
+
+    // Nothing of the typing is left: the document's last edit is next. Its
+    // segment is shown first, then the edit is undone.
+    press(Qt::Key_Z);
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(0));
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("اول"));
+    press(Qt::Key_Z);
+    EXPECT_TRUE(f.segment(0).target().empty());
+    EXPECT_TRUE(f.field().toPlainText().isEmpty());
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("اول"));
+    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("اول"));
+}
+
+TEST(GridTest, FindMarksHitsGoesToThemAndReplaceAllIsOneUndoStep) {
+    GridFixture f;
+    f.openDocument();
+    f.editTarget(0, QStringLiteral("پرونده را باز کنيد"));  // Arabic Yeh
+    f.editTarget(2, QStringLiteral("ببندید"));
+    f.clickRow(2);
+    QTest::keyClick(&f.field(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = f.page->findChild<DocumentArea*>()->findBar();
+    ASSERT_TRUE(bar.isVisible());
+    ASSERT_TRUE(bar.patternField()->hasFocus());
+    QTest::keyClicks(bar.patternField(), "file");
+    bar.patternField()->setText(QStringLiteral("کنید"));  // Persian-aware: finds the Arabic Yeh
+    ASSERT_EQ(bar.hits().size(), 1u);
+
+    QTest::keyClick(bar.patternField(), Qt::Key_F3);
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(0));
+    EXPECT_EQ(f.field().textCursor().selectedText(), QStringLiteral("کنيد"));
+
+    QTest::keyClick(bar.patternField(), Qt::Key_H, Qt::ControlModifier);
+    bar.patternField()->setText(QStringLiteral("را"));
+    bar.replacementField()->setText(QStringLiteral("رو"));
+    bar.replaceAll();
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("پرونده رو باز کنيد"));
+    EXPECT_TRUE(bar.hits().empty());
+    f.page->undo();
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("پرونده را باز کنيد"));
+}
+
+TEST(GridTest, AFilterNarrowsTheRowsAndNavigationStaysWithinThem) {
+    GridFixture f;
+    f.open(manyUnits(40));
+    for (int i = 0; i < 40; i += 2) f.editTarget(i, QStringLiteral("جمله"));
+    f.clickRow(3);
+    FilterBar& bar = f.page->findChild<DocumentArea*>()->filterBar();
+    bar.stateBox()->setCurrentIndex(bar.stateBox()->findData(int(StateFilter::notConfirmed)));
+    EXPECT_EQ(f.grid().rowCount(), 20);
+    EXPECT_EQ(bar.countLabel()->text(), messages::nOfM(20, 40));
+    // The active segment 3 is the second row of the odd ones; Ctrl+Down goes to segment 5.
+    EXPECT_EQ(f.grid().activeRow(), 1);
+    QTest::keyClick(&f.field(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(5));
+
+    // A text filter (Persian-aware) over what the state lets through.
+    bar.setFilter({.text = QStringLiteral("number 3"), .textIn = SearchField::source});
+    EXPECT_EQ(f.grid().rowCount(), 11);  // 3 and 30 to 39
+    bar.clear();
+    EXPECT_EQ(f.grid().rowCount(), 40);
+    EXPECT_EQ(f.controller().activeSegment(), &f.segment(5));
+    EXPECT_EQ(f.grid().activeRow(), 5);
+    EXPECT_TRUE(f.grid().viewport()->rect().intersects(f.grid().rowRect(5)));
 }
 
 }  // namespace

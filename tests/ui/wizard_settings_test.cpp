@@ -215,8 +215,9 @@ TEST(NewProjectWizardTest, TheChosenLanguagesReachTheProjectItsXliffAndItsLookup
         EXPECT_EQ(f.controller().languagePair(), pair);
         EXPECT_EQ(f.controller().project()->sourceLang, c.source);
         EXPECT_EQ(f.controller().project()->targetLang, c.target);
-        const QByteArray xliff =
-            XliffCodec::exportDocument(*f.controller().document(), f.controller().document()->changedSegments());
+        // Exporting keeps what it wrote in the document; the targets stay as they are.
+        auto& document = const_cast<XliffDocument&>(*f.controller().document());
+        const QByteArray xliff = XliffCodec::exportDocument(document, document.changedSegments());
         const QByteArray languages =
             QStringLiteral("source-language=\"%1\" target-language=\"%2\"").arg(c.source, c.target).toUtf8();
         EXPECT_TRUE(xliff.contains(languages))

@@ -358,6 +358,8 @@ QWidget* SettingsDialog::buildEditor() {
         switchBox(messages::showInlineTags(), m_copy.showTags, [this](bool on) { m_copy.showTags = on; }, box));
     layout->addWidget(switchBox(messages::tmPanelBesideGrid(), m_copy.showTmPanel,
                                 [this](bool on) { m_copy.showTmPanel = on; }, box));
+    layout->addWidget(switchBox(messages::memoryOnConfirm(), m_copy.memoryOnConfirm,
+                                [this](bool on) { m_copy.memoryOnConfirm = on; }, box));
     return box;
 }
 

@@ -4,7 +4,10 @@
 #include "ui/document/document_tabs.h"
 #include "ui/document/document_views.h"
 #include "ui/shell/editor_page.h"
+#include "ui/shell/notice.h"
 #include "ui/document/quality_views.h"
+#include "ui/grid/filter_bar.h"
+#include "ui/grid/find_bar.h"
 #include "ui/grid/segment_grid.h"
 #include "ui/document/tm_panel.h"
 
@@ -23,6 +26,13 @@ DocumentArea::DocumentArea(EditorPage& page, QWidget* parent) : QWidget(parent),
     column->setSpacing(0);
     m_tabs = new DocumentTabs(this);
     column->addWidget(m_tabs);
+    EditorController& controller = page.controller();
+    m_grid = new SegmentGrid(controller, this);
+    m_filterBar = new FilterBar(controller, *m_grid, this);
+    column->addWidget(m_filterBar);
+    m_findBar = new FindBar(controller, *m_grid, this);
+    column->addWidget(m_findBar);
+    connect(m_findBar, &FindBar::notice, &page, [&page](const QString& text) { page.notices().show(text); });
     m_views = new QStackedWidget(this);
     column->addWidget(m_views, 1);
     row->addLayout(column, 1);
@@ -37,13 +47,14 @@ DocumentArea::DocumentArea(EditorPage& page, QWidget* parent) : QWidget(parent),
     row->addWidget(m_tmSlot);
     connect(m_tabs, &DocumentTabs::viewChosen, &page, &EditorPage::setView);
 
-    EditorController& controller = page.controller();
     m_segments = new SegmentTableModel(controller, this);
-    m_grid = new SegmentGrid(controller, m_views);
+    // Another document takes the filter before the grid follows the active segment into it.
+    connect(&page, &EditorPage::refreshed, m_filterBar, &FilterBar::refresh);
     connect(&page, &EditorPage::refreshed, m_grid, &SegmentGrid::followActive);
     connect(&page, &EditorPage::commitEdits, m_grid, &SegmentGrid::commitEdits);
     connect(m_grid, &SegmentGrid::aiRequested, &page, [&page] { page.aiSuggestion(); });
     connect(m_grid, &SegmentGrid::stateRequested, &page, &EditorPage::setSegmentState);
+    connect(m_grid, &SegmentGrid::historyRequested, &page, [&page](int step) { step < 0 ? page.undo() : page.redo(); });
     connect(m_grid, &SegmentGrid::addTermRequested, &page,
             [&page](const QString& selection) { page.addTermFromSelection(selection); });
     setView(DocumentView::editor, m_grid);
@@ -80,6 +91,10 @@ bool DocumentArea::tmPanelShown() const { return m_tmSlot->isVisibleTo(&m_page);
 
 void DocumentArea::refresh(DocumentView view, int qaIssues, bool showTmPanel) {
     m_views->setCurrentWidget(m_viewWidgets[int(view)]);
+    // The bars work on the grid: they show with the editor view.
+    const bool editing = view == DocumentView::editor && m_grid && m_viewWidgets[int(view)] == m_grid;
+    if (m_filterBar->isVisibleTo(this) != editing) m_filterBar->setVisible(editing);
+    if (!editing && m_findBar->isVisibleTo(this)) m_findBar->hide();
     m_segments->refresh();
     m_tabs->setState(view, qaIssues);
     m_tmSlot->setVisible(showTmPanel && m_tmPanel);

@@ -20,6 +20,8 @@ namespace lumo {
 
 class DocumentTabs;
 class EditorPage;
+class FilterBar;
+class FindBar;
 class SegmentGrid;
 class SegmentTableModel;
 
@@ -30,6 +32,9 @@ public:
 
     DocumentTabs& tabs() { return *m_tabs; }
     SegmentGrid* grid() const { return m_grid; }
+    // The find bar and the filter bar over the grid (shown with the editor view).
+    FindBar& findBar() { return *m_findBar; }
+    FilterBar& filterBar() { return *m_filterBar; }
 
     void setView(DocumentView view, QWidget* widget);
     QWidget* view(DocumentView view) const { return m_viewWidgets[int(view)]; }
@@ -47,6 +52,8 @@ private:
     EditorPage& m_page;
     DocumentTabs* m_tabs;
     QStackedWidget* m_views;
+    FindBar* m_findBar;
+    FilterBar* m_filterBar;
     QWidget* m_viewWidgets[3] = {};
     QWidget* m_tmSlot;
     QPointer<QWidget> m_tmPanel;

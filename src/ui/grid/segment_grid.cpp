@@ -139,6 +139,8 @@ SegmentGrid::SegmentGrid(EditorController& controller, QWidget* parent)
     connect(m_editor, &TargetEditor::activated, this, [this] {
         if (const Segment* s = m_editor->segment()) m_controller.setActiveSegment(s);
     });
+    connect(m_editor, &TargetEditor::stepRequested, this, [this](int s) { step(s); });
+    connect(m_editor, &TargetEditor::historyRequested, this, &SegmentGrid::historyRequested);
     connect(m_editor, &TargetEditor::heightChanged, this, [this] {
         if (m_editor->segment() && !m_following) {
             placeWidgets();
@@ -148,14 +150,63 @@ SegmentGrid::SegmentGrid(EditorController& controller, QWidget* parent)
     followActive();
 }
 
+int SegmentGrid::rowCount() const {
+    const XliffDocument* document = m_controller.document();
+    if (!document) return 0;
+    return m_rows ? int(m_rows->size()) : int(document->segments().size());
+}
+
+int SegmentGrid::rowOfPosition(size_t position) const {
+    if (!m_rows) return int(position);
+    const auto found = std::lower_bound(m_rows->begin(), m_rows->end(), position);
+    return found != m_rows->end() && *found == position ? int(found - m_rows->begin()) : -1;
+}
+
+void SegmentGrid::setRows(std::optional<std::vector<size_t>> positions) {
+    if (positions == m_rows) return;
+    m_rows = std::move(positions);
+    m_laidOutDocument = nullptr;  // every row is measured again
+    m_activeRow = -2;             // followActive finds the active row among the new ones
+    followActive();
+}
+
+bool SegmentGrid::step(int step) {
+    const XliffDocument* document = m_controller.document();
+    const int rows = rowCount();
+    if (!document || rows == 0) return false;
+    const Segment* active = m_controller.activeSegment();
+    int row = 0;
+    if (!active) {
+        row = step > 0 ? 0 : rows - 1;
+    } else if (m_activeRow >= 0 || !m_rows) {
+        row = (m_activeRow >= 0 ? m_activeRow : int(active - document->segments().data())) + step;
+    } else {
+        // The active segment is hidden: the first shown row past it.
+        const size_t at = size_t(active - document->segments().data());
+        const auto after = std::upper_bound(m_rows->begin(), m_rows->end(), at);
+        row = int(after - m_rows->begin()) + (step > 0 ? 0 : -1);
+    }
+    if (row < 0 || row >= rows) return false;
+    m_editor->commit();
+    m_controller.setActiveSegment(segmentAt(row));
+    return true;
+}
+
+void SegmentGrid::setSearch(std::shared_ptr<const TextFinder> finder, SearchField in) {
+    m_painter.setSearch(std::move(finder), in);
+    viewport()->update();
+}
+
 const Segment* SegmentGrid::segmentAt(int row) const {
     const XliffDocument* document = m_controller.document();
-    if (!document || row < 0 || row >= int(document->segments().size())) return nullptr;
-    return &document->segments()[size_t(row)];
+    if (!document || row < 0 || row >= rowCount()) return nullptr;
+    const size_t position = positionOf(row);
+    return position < document->segments().size() ? &document->segments()[position] : nullptr;
 }
 
 std::optional<TargetDraft> SegmentGrid::draftOf(int row) const {
-    const auto found = m_drafts.constFind(row);
+    if (row < 0 || row >= rowCount()) return std::nullopt;
+    const auto found = m_drafts.constFind(positionOf(row));
     const Segment* s = segmentAt(row);
     if (found == m_drafts.constEnd() || !s || s->revision() != found->revision) return std::nullopt;
     return *found;
@@ -192,11 +243,11 @@ void SegmentGrid::forgetRow(int row) {
 }
 
 void SegmentGrid::keepDraft() {
-    const int row = m_editor->row();
-    if (row < 0) return;
-    if (const std::optional<TargetDraft> draft = m_editor->draft()) m_drafts.insert(row, *draft);
-    else m_drafts.remove(row);
-    forgetRow(row);
+    const int position = m_editor->row();
+    if (position < 0) return;
+    if (const std::optional<TargetDraft> draft = m_editor->draft()) m_drafts.insert(size_t(position), *draft);
+    else m_drafts.remove(size_t(position));
+    forgetRow(rowOfPosition(size_t(position)));
 }
 
 void SegmentGrid::followActive() {
@@ -213,15 +264,21 @@ void SegmentGrid::followActive() {
         m_anchorOffset = 0;
     }
     const Segment* active = m_controller.activeSegment();
-    const int row = active && document ? int(active - document->segments().data()) : -1;
-    const bool moved = row != m_activeRow;
+    const int position = active && document ? int(active - document->segments().data()) : -1;
+    const int row = position >= 0 ? rowOfPosition(size_t(position)) : -1;
+    const int held = m_editor->row();  // the segment position the editor holds, -1 for none
+    const bool moved = row != m_activeRow || held != (row >= 0 ? position : -1);
     if (moved) {
-        // The editor commits before it leaves its segment; text that does not decode stays with its row.
-        m_editor->commit();
-        keepDraft();
+        // The editor commits before it lets go of its segment (another one, or
+        // its own hidden by the filter); text that does not decode stays with it.
+        if (held >= 0 && (held != position || row < 0)) {
+            m_editor->commit();
+            keepDraft();
+        }
         m_activeRow = row;
-        if (row >= 0) m_editor->bind(document, row, draftOf(row));
-        else m_editor->unbind();
+        if (row < 0) m_editor->unbind();
+        else if (held != position) m_editor->bind(document, position, draftOf(row));
+        else m_editor->sync();
     } else {
         m_editor->sync();
     }
@@ -272,12 +329,12 @@ void SegmentGrid::layOut() {
     const bool newMetrics = m_painter.setMetrics({viewport()->width(), stacked(), cell, smallFontOf(font())});
     m_painter.setTerms(m_controller.glossaryTerms());
     const XliffDocument* document = m_controller.document();
-    const int rows = document ? int(document->segments().size()) : 0;
+    const int rows = rowCount();
     if (newMetrics || document != m_laidOutDocument || rows != m_heights.count()) {
-        // Another document or width: every row starts again from its estimate,
-        // the view keeping the row at its top.
+        // Another document, width or filter: every row starts again from its
+        // estimate, the view keeping the row at its top.
         std::vector<int> heights(static_cast<size_t>(rows));
-        for (int row = 0; row < rows; ++row) heights[size_t(row)] = m_painter.estimate(document->segments()[size_t(row)]);
+        for (int row = 0; row < rows; ++row) heights[size_t(row)] = m_painter.estimate(*segmentAt(row));
         m_heights.reset(std::move(heights));
         m_measuredAt.assign(size_t(rows), 0);
         m_laidOutDocument = document;

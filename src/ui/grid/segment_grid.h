@@ -11,6 +11,12 @@
 // from their text until they come into view; the view holds its place by the
 // row at its top, so rows measured on the way never make it jump.
 //
+// A filter narrows the rows to some of the segments (setRows); a row's number
+// is then its place among them, not the segment's position in the document.
+// The active row is the controller's active segment when the filter lets it
+// through; otherwise no row is active and the editor keeps its segment
+// committed and out of sight.
+//
 // The active row is always the controller's active segment. Before the
 // editor leaves a segment (another row, another document, a command that
 // reads targets) it commits; text that does not decode stays with its row,
@@ -80,6 +86,19 @@ public:
     void commitEdits();
     void setFontSize(int points);
     void setShowTags(bool show);
+    // The segments shown, by position in the document, ascending; absent:
+    // every segment. The view keeps the active segment in sight.
+    void setRows(std::optional<std::vector<size_t>> positions);
+    int rowCount() const;
+    // To the next (+1) or previous (-1) shown row from the active segment
+    // (from where it lies when the filter hides it); false at either end.
+    bool step(int step);
+    // Marks the hits of a search in the rows (none: no marks).
+    void setSearch(std::shared_ptr<const TextFinder> finder, SearchField in);
+    // The segment position a row shows, and the row that shows a position
+    // (-1 when the filter hides it).
+    size_t positionOf(int row) const { return m_rows ? (*m_rows)[size_t(row)] : size_t(row); }
+    int rowOfPosition(size_t position) const;
 
     EditorController& controller() const { return m_controller; }
     TargetEditor* editor() const { return m_editor; }
@@ -90,7 +109,8 @@ public:
     bool stacked() const { return window()->width() < gridWideFrom; }
     int fontSize() const { return m_fontSize; }
     bool showTags() const { return m_showTags; }
-    // Text a row was left with that does not decode, with its error.
+    // Text a row was left with that does not decode, with its error (kept
+    // by segment, so a filter that hides the row keeps it too).
     std::optional<TargetDraft> draftOf(int row) const;
     const Segment* segmentAt(int row) const;
     // Where a row lies in viewport coordinates (it may lie outside the
@@ -106,6 +126,8 @@ Q_SIGNALS:
     void addTermRequested(const QString& selection);
     // The translator chose a state for a row from its state cell's menu.
     void stateRequested(const Segment& segment, SegmentState state);
+    // The target field passed an undo (-1) or redo (+1) on to the document.
+    void historyRequested(int step);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -139,7 +161,8 @@ private:
     bool m_showTags = true;
     bool m_following = false;
     bool m_settingBar = false;
-    QHash<int, TargetDraft> m_drafts;
+    QHash<size_t, TargetDraft> m_drafts;  // by segment position
+    std::optional<std::vector<size_t>> m_rows;
 
     RowHeights m_heights;
     // Per row, the segment revision its height was measured at; 0 while estimated.

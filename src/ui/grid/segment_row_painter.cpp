@@ -113,6 +113,14 @@ QList<QTextLayout::FormatRange> termHighlights(const std::vector<TermHit>& hits)
     return ranges;
 }
 
+QList<QTextLayout::FormatRange> findHighlights(const std::vector<TextHit>& hits) {
+    QList<QTextLayout::FormatRange> ranges;
+    QTextCharFormat format;
+    format.setBackground(Tokens::colors().warningSoft);
+    for (const TextHit& hit : hits) ranges.append({int(hit.start), int(hit.length), format});
+    return ranges;
+}
+
 // A row's texts laid out at the metrics in use, for the segment revision they
 // show: a revision is unique to one segment's content, so a row of another
 // document, or of the same document after a save, is never taken for it.
@@ -125,6 +133,7 @@ struct SegmentRowPainter::LaidOut {
     int targetHeight = 0;  // the text's, then the error line's below it
     int targetTextHeight = 0;
     QList<QTextLayout::FormatRange> highlights;
+    QList<QTextLayout::FormatRange> targetHighlights;
 };
 
 SegmentRowPainter::SegmentRowPainter(std::function<RowTarget(int, const Segment&)> targetOf,
@@ -147,6 +156,13 @@ bool SegmentRowPainter::setMetrics(const RowMetrics& metrics) {
     m_minLineHeight = QFontMetrics(metrics.cell).height();
     forgetAll();
     return true;
+}
+
+void SegmentRowPainter::setSearch(std::shared_ptr<const TextFinder> finder, SearchField in) {
+    if (finder == m_finder && in == m_searchIn) return;
+    m_finder = std::move(finder);
+    m_searchIn = in;
+    forgetAll();
 }
 
 void SegmentRowPainter::setTerms(const std::vector<Term>& terms) {
@@ -179,7 +195,10 @@ SegmentRowPainter::LaidOut& SegmentRowPainter::laidOut(int row, const Segment& s
     r.source.setFont(m_metrics.cell);
     r.sourceHeight = layoutLines(r.source, m_sourceWidth);
     r.highlights = termHighlights(m_termHits(r.source.text()));
+    const bool searched = m_finder && m_finder->finds();
+    if (searched && m_searchIn != SearchField::target) r.highlights += findHighlights(m_finder->find(r.source.text()));
     const RowTarget target = m_targetOf(row, segment);
+    if (searched && m_searchIn != SearchField::source) r.targetHighlights = findHighlights(m_finder->find(target.text));
     r.target.setText(target.text.isEmpty() ? QStringLiteral(" ") : target.text);
     r.target.setFont(m_metrics.cell);
     r.targetTextHeight = layoutLines(r.target, m_targetWidth);
@@ -236,7 +255,8 @@ void SegmentRowPainter::paint(QPainter& painter, const QRect& rect, Qt::LayoutDi
         painter.setPen(p.text);
         texts->source.draw(&painter, cells.source.topLeft(),
                            QVector<QTextLayout::FormatRange>(texts->highlights.begin(), texts->highlights.end()));
-        texts->target.draw(&painter, cells.target.topLeft());
+        texts->target.draw(&painter, cells.target.topLeft(),
+                           QVector<QTextLayout::FormatRange>(texts->targetHighlights.begin(), texts->targetHighlights.end()));
         if (!texts->error.isEmpty()) {
             painter.setFont(m_metrics.small);
             painter.setPen(p.danger);

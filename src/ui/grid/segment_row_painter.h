@@ -7,6 +7,7 @@
 // Wide rows show the columns "#", state, source and target; stacked rows
 // (narrow windows) show number and state, then the source, then the target.
 
+#include "app/segment_search.h"
 #include "domain/segment.h"
 
 #include <QFont>
@@ -48,6 +49,8 @@ int rowHeight(bool stacked, int sourceHeight, int targetHeight, int badgeHeight)
 // The glossary hits of a text as formats: the brand colour (danger for a
 // forbidden term) on a 10 % tint, dotted underline.
 QList<QTextLayout::FormatRange> termHighlights(const std::vector<TermHit>& hits);
+// The hits of a search as formats: the text on the warning tint.
+QList<QTextLayout::FormatRange> findHighlights(const std::vector<TextHit>& hits);
 
 // What a row that is not active shows in its target cell: its text, or the
 // text the translator left that does not decode, with its error.
@@ -82,6 +85,9 @@ public:
     // Drops the kept layouts when the glossary they were highlighted with
     // changed (`terms` is the list in use: a reload is a new list).
     void setTerms(const std::vector<Term>& terms);
+    // The search whose hits rows show marked (none: no marks), in the sides
+    // it searches; a new one drops the kept layouts.
+    void setSearch(std::shared_ptr<const TextFinder> finder, SearchField in);
 
     // A row's height from its texts' lengths, with nothing laid out (a row's
     // draft is left to its measuring).
@@ -113,6 +119,8 @@ private:
     qreal m_charWidth = 0;  // the cell font's average, for estimates
     qreal m_lineHeight = 0;
     int m_minLineHeight = 0;
+    std::shared_ptr<const TextFinder> m_finder;
+    SearchField m_searchIn = SearchField::both;
     const void* m_terms = nullptr;
     size_t m_termCount = 0;
     std::unordered_map<int, std::unique_ptr<LaidOut>> m_rows;

@@ -45,6 +45,13 @@ bool isNavigationKey(const QKeyEvent& key) {
     }
 }
 
+// A typed blank or punctuation mark: where a word of the typing ends.
+bool isWordEnd(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key.text();
+    return text.size() == 1 && (text[0] == u' ' || text[0].isPunct());
+}
+
 bool isCommitKey(const QKeyEvent& key) {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     return enter && !(key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
@@ -94,17 +101,51 @@ int TargetField::contentHeight() const {
 }
 
 bool TargetField::event(QEvent* event) {
-    // The page's navigation shortcuts win over the text editor's own keys.
-    if (event->type() == QEvent::ShortcutOverride && isNavigationKey(*static_cast<QKeyEvent*>(event))) {
-        event->ignore();
-        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        // The page's navigation shortcuts win over the text editor's own keys.
+        if (isNavigationKey(key)) {
+            event->ignore();
+            return true;
+        }
+        // Undo and redo are the field's own first, Ctrl+Y included.
+        if (historyStep(key) != 0) {
+            event->accept();
+            return true;
+        }
     }
     return QPlainTextEdit::event(event);
+}
+
+int TargetField::historyStep(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Undo)) return -1;
+    if (key.matches(QKeySequence::Redo) ||
+        (key.key() == Qt::Key_Y && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier))
+        return +1;
+    return 0;
 }
 
 void TargetField::keyPressEvent(QKeyEvent* event) {
     if (isCommitKey(*event)) {
         Q_EMIT commitRequested();
+        return;
+    }
+    if (const int step = historyStep(*event)) {
+        // The typing is undone first, word by word; with nothing left of it,
+        // the document's history takes the key.
+        const bool own = step < 0 ? document()->isUndoAvailable() : document()->isRedoAvailable();
+        if (own) step < 0 ? undo() : redo();
+        else Q_EMIT historyRequested(step);
+        return;
+    }
+    if (!isReadOnly() && isWordEnd(*event)) {
+        // A blank or a mark after a word is its own undo step, so the typing
+        // before it is undone a word at a time.
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        cursor.insertText(event->text());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
         return;
     }
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
@@ -194,8 +235,11 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
     connect(m_field, &TargetField::stepRequested, this, [this](int step) {
         // Text that does not decode stays with its row, with its error, as when a row is clicked.
         commit();
-        if (step > 0) m_controller.nextSegment();
-        else m_controller.previousSegment();
+        Q_EMIT stepRequested(step);
+    });
+    connect(m_field, &TargetField::historyRequested, this, [this](int step) {
+        commit();
+        Q_EMIT historyRequested(step);
     });
 
     m_aiBox = new QFrame(this);

@@ -60,11 +60,16 @@ public:
     explicit TargetField(QWidget* parent = nullptr);
     // Height of the content (at least one line) with the frame.
     int contentHeight() const;
+    // -1 for an undo key, +1 for a redo key (Ctrl+Y too), else 0.
+    static int historyStep(const QKeyEvent& key);
 
 Q_SIGNALS:
     void commitRequested();
     // Tab (+1) or Shift+Tab (-1).
     void stepRequested(int step);
+    // Undo (-1) or redo (+1) with nothing of the field's own typing left to
+    // undo or redo: the document's history is asked.
+    void historyRequested(int step);
     void focusEntered();
     void focusLeft();
 
@@ -125,6 +130,10 @@ Q_SIGNALS:
     void activated();
     // The editor's height may have changed.
     void heightChanged();
+    // The field passed an undo (-1) or redo (+1) on to the document.
+    void historyRequested(int step);
+    // Tab (+1) or Shift+Tab (-1), once the field committed: the grid goes on.
+    void stepRequested(int step);
 
 private:
     void reset();

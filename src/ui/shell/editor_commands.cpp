@@ -33,6 +33,18 @@ EditorCommands::EditorCommands(QWidget* owner) : QObject(owner) {
     previousSegment->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     copySource = make(owner, messages::copySourceToTarget(), IconName::twoArrows);
     copySource->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    undo = make(owner, messages::commandUndo(), IconName::undo);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo = make(owner, messages::commandRedo(), IconName::redo);
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    find = make(owner, messages::commandFind(), IconName::search);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    replace = make(owner, messages::commandReplace(), IconName::search);
+    replace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    findNext = make(owner, messages::findNext(), IconName::arrow);
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    findPrevious = make(owner, messages::findPrevious(), IconName::arrow);
+    findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
     for (const SegmentState state : kConfirmableStates) {
         QAction* action = make(owner, messages::setStateAction(displayName(state)), IconName::arrow);
@@ -61,8 +73,11 @@ IconName EditorCommands::iconOf(const QAction* action) const {
 
 void EditorCommands::update(const EditorController& controller) {
     const bool document = controller.document() != nullptr;
-    for (QAction* action : {saveProjectFile, save, saveAs, exportXliff, nextSegment, previousSegment, copySource})
+    for (QAction* action : {saveProjectFile, save, saveAs, exportXliff, nextSegment, previousSegment, copySource, find,
+                            replace, findNext, findPrevious})
         action->setEnabled(document);
+    undo->setEnabled(controller.canUndo());
+    redo->setEnabled(controller.canRedo());
     for (QAction* action : setState) action->setEnabled(document);
     // An XLIFF project's own save already writes XLIFF.
     exportXliff->setVisible(document && controller.sourceFormat() != DocumentFormat::xliff);

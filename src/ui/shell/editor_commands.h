@@ -36,6 +36,14 @@ public:
     QAction* nextSegment;      // with a document; Ctrl+Down, Ctrl+Enter
     QAction* previousSegment;  // with a document; Ctrl+Up
     QAction* copySource;       // with a document; Ctrl+Shift+C: the source, tags included, into the target
+    // With an edit to undo (redo): Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y. A focused
+    // target field undoes its own typing first and passes these on after.
+    QAction* undo;
+    QAction* redo;
+    QAction* find;          // with a document; Ctrl+F
+    QAction* replace;       // with a document; Ctrl+H
+    QAction* findNext;      // with a document; F3
+    QAction* findPrevious;  // with a document; Shift+F3
     // With a document; Ctrl+Alt+1 to 4: the active segment becomes draft,
     // translated, reviewed or approved, in that order.
     QList<QAction*> setState;

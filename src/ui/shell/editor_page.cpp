@@ -67,6 +67,12 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(m_commands->nextSegment, &QAction::triggered, this, &EditorPage::nextSegment);
     connect(m_commands->previousSegment, &QAction::triggered, this, &EditorPage::previousSegment);
     connect(m_commands->copySource, &QAction::triggered, this, &EditorPage::copySourceToTarget);
+    connect(m_commands->undo, &QAction::triggered, this, &EditorPage::undo);
+    connect(m_commands->redo, &QAction::triggered, this, &EditorPage::redo);
+    connect(m_commands->find, &QAction::triggered, this, [this] { find(false); });
+    connect(m_commands->replace, &QAction::triggered, this, [this] { find(true); });
+    connect(m_commands->findNext, &QAction::triggered, this, [this] { findStep(+1); });
+    connect(m_commands->findPrevious, &QAction::triggered, this, [this] { findStep(-1); });
     for (QAction* action : m_commands->setState)
         connect(action, &QAction::triggered, this, [this, action] {
             if (const Segment* active = m_controller->activeSegment())
@@ -203,6 +209,7 @@ void EditorPage::reloadSettings() {
         m_settings = AppSettings();  // the built-in defaults
     }
     m_showTmPanel = m_settings.showTmPanel;
+    m_controller->setConfirmWritesMemory(m_settings.memoryOnConfirm);
     if (m_document) m_document->applySettings(int(std::lround(m_settings.editorFontSize)), m_settings.showTags);
     refresh();
 }

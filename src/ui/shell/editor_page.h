@@ -117,8 +117,16 @@ public:
     void saveAs();
     void exportXliff();
     void saveProjectFile();
+    // Within the rows the grid shows (the filter's, when one is set).
     void nextSegment();
     void previousSegment();
+    // The document's history: a refusal-free move; the first press may only
+    // show the segment the step changes.
+    void undo();
+    void redo();
+    // The find bar, with the replace row for replace; F3 and Shift+F3.
+    void find(bool withReplace);
+    void findStep(int step);
     // Commits the typing, then copies the active segment's source into its
     // target, or sets its state; a refusal shows as a notice.
     void copySourceToTarget();

@@ -12,6 +12,8 @@
 #include "ui/dialogs/new_project_wizard.h"
 #include "ui/shell/notice.h"
 #include "ui/shell/page_dialogs.h"
+#include "ui/document/document_area.h"
+#include "ui/grid/find_bar.h"
 #include "ui/grid/segment_grid.h"
 #include "ui/grid/target_editor.h"
 
@@ -161,12 +163,40 @@ void EditorPage::saveProjectFile() {
 
 void EditorPage::nextSegment() {
     commitFirst();
-    m_controller->nextSegment();
+    if (SegmentGrid* g = grid()) g->step(+1);
+    else m_controller->nextSegment();
 }
 
 void EditorPage::previousSegment() {
     commitFirst();
-    m_controller->previousSegment();
+    if (SegmentGrid* g = grid()) g->step(-1);
+    else m_controller->previousSegment();
+}
+
+void EditorPage::undo() {
+    commitFirst();
+    m_controller->undo();
+}
+
+void EditorPage::redo() {
+    commitFirst();
+    m_controller->redo();
+}
+
+void EditorPage::find(bool withReplace) {
+    if (!m_controller->document() || !grid()) return;
+    setView(DocumentView::editor);
+    documentArea().findBar().open(withReplace);
+}
+
+void EditorPage::findStep(int step) {
+    if (!m_controller->document() || !grid()) return;
+    FindBar& bar = documentArea().findBar();
+    if (!bar.isVisible()) {
+        find(false);
+        return;
+    }
+    bar.step(step);
 }
 
 void EditorPage::copySourceToTarget() {

@@ -37,6 +37,7 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : FittedScrollArea(par
         QList<QAction*> actions;
     } groups[] = {
         {messages::ribbonFile(), {commands.importFile, commands.openProjectFile, commands.saveProjectFile}},
+        {messages::ribbonEdit(), {commands.undo, commands.redo, commands.find}},
         {messages::ribbonTranslate(), {commands.aiSuggestion, commands.bilingualExport}},
         {messages::ribbonExport(), {commands.save, commands.saveAs, commands.exportXliff}},
     };

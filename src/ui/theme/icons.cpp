@@ -46,6 +46,9 @@ const char* iconBody(IconName name) {
         case IconName::trash: return R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13"/>)";
         case IconName::upload: return R"(<path d="M12 16V5M7 10l5-5 5 5M5 20h14"/>)";
         case IconName::arrow: return R"(<path d="M19 12H5M10 7l-5 5 5 5"/>)";
+        case IconName::undo: return R"(<path d="M9 14L4 9l5-5"/><path d="M4 9h10a6 6 0 0 1 0 12h-3"/>)";
+        case IconName::redo: return R"(<path d="M15 14l5-5-5-5"/><path d="M20 9H10a6 6 0 0 0 0 12h3"/>)";
+        case IconName::search: return R"(<circle cx="11" cy="11" r="7"/><path d="M20 20l-4-4"/>)";
         case IconName::copy:
             return R"(<rect x="9" y="9" width="11" height="11" rx="2"/><path d="M15 9V5a1 1 0 0 0-1-1H5a1 1 0 0 0-1 1v9a1 1 0 0 0 1 1h4"/>)";
     }

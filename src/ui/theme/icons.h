@@ -12,6 +12,7 @@ namespace lumo {
 enum class IconName {
     folder, memory, book, gear, addFile, openFolder, save, sparkle, twoArrows, download, share,
     pencil, eye, checklist, cloudSync, person, sun, moon, menu, close, error, trash, upload, arrow, copy,
+    undo, redo, search,
 };
 
 // One icon: `color` when enabled, the faint text colour when disabled.
