@@ -54,13 +54,16 @@ bool showsOnSpace(const pugi::xml_node& properties) {
     return false;
 }
 
-// The attributes of an element as a key, sorted.
-QString attributesKey(const pugi::xml_node& element) {
-    QStringList attributes;
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-        attributes << QString::fromUtf8(xml::localName(a.name())) + u'=' + QString::fromUtf8(a.value());
-    attributes.sort();
-    return attributes.join(u' ');
+// The attributes of an element as a key, in their order.
+QByteArray attributesKey(const pugi::xml_node& element) {
+    QByteArray key;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        key += xml::localName(a.name());
+        key += '=';
+        key += a.value();
+        key += ' ';
+    }
+    return key;
 }
 
 // The text elements of a paragraph with their looks: the run's element and
@@ -69,30 +72,35 @@ QString attributesKey(const pugi::xml_node& element) {
 // field or inside a text box's paragraph are not plain runs.
 std::vector<TextSlot> docxSlots(const pugi::xml_node& paragraph) {
     std::vector<TextSlot> slots;
-    const QByteArray paragraphPrefix = elementPrefix(paragraph);
     for (const pugi::xml_node& t : docxTextRuns(paragraph)) {
         TextSlot slot;
         slot.text = t;
         slot.content = textOf(t);
-        const pugi::xml_node run = t.parent();
+        slots.push_back(std::move(slot));
+    }
+    if (slots.size() < 2) return slots;
+    const QByteArray paragraphPrefix = elementPrefix(paragraph);
+    for (TextSlot& slot : slots) {
+        const pugi::xml_node run = slot.text.parent();
         slot.plain = xml::hasLocalName(run, "r") && elementPrefix(run) == paragraphPrefix;
-        QString around;
+        QByteArray look = run.name();
+        look += '|';
         for (pugi::xml_node a = run.parent(); a && a != paragraph; a = a.parent()) {
             if (xml::hasLocalName(a, "hyperlink")) {
-                around += QStringLiteral("link(") + attributesKey(a) + u')';
+                look += "link(" + attributesKey(a) + ')';
             } else if (xml::hasLocalName(a, "fldSimple")) {
-                around += QStringLiteral("field(") + attributesKey(a) + u')';
+                look += "field(" + attributesKey(a) + ')';
                 slot.plain = false;
             } else if (xml::hasLocalName(a, "p")) {
-                around += QStringLiteral("paragraph@") + QString::number(quintptr(a.internal_object()), 16);
+                look += "paragraph@" + QByteArray::number(quintptr(a.internal_object()), 16);
                 slot.plain = false;
             }
         }
         const pugi::xml_node properties = childNamed(run, "rPr");
-        slot.look = QString::fromUtf8(run.name()) + u'|' + around + u'|' +
-                    canonicalFormatting(properties, kIgnoredRunProperties, kRunToggles);
+        look += '|';
+        look += canonicalFormatting(properties, kIgnoredRunProperties, kRunToggles);
+        slot.look = std::move(look);
         slot.showsOnSpace = showsOnSpace(properties);
-        slots.push_back(std::move(slot));
     }
     return slots;
 }

@@ -80,13 +80,16 @@ std::vector<TextSlot> pptxSlots(const pugi::xml_node& paragraph) {
         TextSlot slot;
         slot.text = t;
         slot.content = textOf(t);
-        const pugi::xml_node run = t.parent();
+        slots.push_back(std::move(slot));
+    }
+    if (slots.size() < 2) return slots;
+    for (TextSlot& slot : slots) {
+        const pugi::xml_node run = slot.text.parent();
         slot.plain = xml::hasLocalName(run, "r");
         const pugi::xml_node properties = childNamed(run, "rPr");
-        slot.look = QString::fromUtf8(run.name()) + u'(' + attributeValue(run, "type") + QStringLiteral(")|") +
+        slot.look = QByteArray(run.name()) + '(' + run.attribute("type").value() + ")|" +
                     canonicalFormatting(properties, kIgnoredRunProperties);
         slot.showsOnSpace = showsOnSpace(properties);
-        slots.push_back(std::move(slot));
     }
     return slots;
 }

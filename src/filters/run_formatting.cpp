@@ -3,8 +3,6 @@
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
 
-#include <QHash>
-#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -30,33 +28,52 @@ bool named(const char* name, const std::vector<const char*>& names) {
     return std::any_of(names.begin(), names.end(), [name](const char* n) { return std::strcmp(name, n) == 0; });
 }
 
-QString onOffValue(const char* value) {
-    if (std::strcmp(value, "true") == 0 || std::strcmp(value, "on") == 0) return QStringLiteral("1");
-    if (std::strcmp(value, "false") == 0 || std::strcmp(value, "off") == 0) return QStringLiteral("0");
-    return QString::fromUtf8(value);
+const char* onOffValue(const char* value) {
+    if (std::strcmp(value, "true") == 0 || std::strcmp(value, "on") == 0) return "1";
+    if (std::strcmp(value, "false") == 0 || std::strcmp(value, "off") == 0) return "0";
+    return value;
 }
 
-// The key of one element: its attributes and children, each sorted.
-QString elementKey(const pugi::xml_node& element, const std::vector<const char*>& ignored,
-                   const std::vector<const char*>& toggles) {
-    QStringList attributes;
-    bool hasVal = false;
+// Appends the key of one element's attributes and children, in document
+// order unless anyOrder (then children sorted); nothing for an element
+// without either.
+void appendKey(QByteArray& out, const pugi::xml_node& element, const std::vector<const char*>& ignored,
+               const std::vector<const char*>& toggles, bool anyOrder) {
+    const qsizetype start = out.size();
+    out += '[';
+    bool hasVal = false, any = false;
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
         const char* local = xml::localName(a.name());
         if (named(local, ignored)) continue;
         hasVal |= std::strcmp(local, "val") == 0;
-        attributes << QString::fromUtf8(local) + u'=' + onOffValue(a.value());
+        out += local;
+        out += '=';
+        out += onOffValue(a.value());
+        out += ' ';
+        any = true;
     }
-    const char* local = xml::localName(element.name());
-    if (!hasVal && named(local, toggles)) attributes << QStringLiteral("val=1");
-    QStringList children;
-    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && !named(xml::localName(c.name()), ignored))
-            children << QString::fromUtf8(xml::localName(c.name())) + elementKey(c, ignored, toggles);
-    if (attributes.isEmpty() && children.isEmpty()) return QString();
-    attributes.sort();
-    children.sort();
-    return u'[' + attributes.join(u' ') + u']' + u'{' + children.join(u',') + u'}';
+    if (!hasVal && named(xml::localName(element.name()), toggles)) {
+        out += "val=1 ";
+        any = true;
+    }
+    out += "]{";
+    std::vector<QByteArray> children;  // with anyOrder, sorted before they are appended
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* local = xml::localName(c.name());
+        if (named(local, ignored)) continue;
+        QByteArray own;
+        QByteArray& to = anyOrder ? own : out;
+        to += local;
+        appendKey(to, c, ignored, toggles, anyOrder);
+        to += ',';
+        if (anyOrder) children.push_back(std::move(own));
+        any = true;
+    }
+    std::sort(children.begin(), children.end());
+    for (const QByteArray& child : children) out += child;
+    out += '}';
+    if (!any) out.truncate(start);
 }
 
 bool isWhiteSpace(const QString& text) { return text.trimmed().isEmpty(); }
@@ -86,14 +103,12 @@ pugi::xml_node copyRunAfter(const TextSlot& model, const pugi::xml_node& anchor)
 SlotLooks lookOfSlots(const std::vector<TextSlot>& slots) {
     SlotLooks looks;
     looks.lookOf.assign(slots.size(), -1);
-    QHash<QString, int> byKey;
+    // A paragraph has few looks: a look is found by comparing with the first slot of each.
     const auto lookIndex = [&](size_t k) {
-        const auto found = byKey.constFind(slots[k].look);
-        if (found != byKey.constEnd()) return *found;
-        const int made = looks.count();
-        byKey.insert(slots[k].look, made);
+        for (int look = 0; look < looks.count(); ++look)
+            if (slots[size_t(looks.firstSlot[size_t(look)])].look == slots[k].look) return look;
         looks.firstSlot.push_back(int(k));
-        return made;
+        return looks.count() - 1;
     };
     // White space alone that shows nothing of its look waits for the dominant look.
     const auto waits = [&](size_t k) { return isWhiteSpace(slots[k].content) && !slots[k].showsOnSpace; };
@@ -123,6 +138,8 @@ SlotLooks lookOfSlots(const std::vector<TextSlot>& slots) {
 }
 
 RunList runsByFormatting(const std::vector<TextSlot>& slots, int* tags) {
+    if (tags) *tags = 0;
+    if (slots.size() == 1) return RunList{makeText(slots.front().content)};  // most paragraphs
     const SlotLooks looks = lookOfSlots(slots);
     RunList runs;
     int made = 0;
@@ -271,10 +288,11 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
     return cut.tagsLost;
 }
 
-QString canonicalFormatting(const pugi::xml_node& properties, const std::vector<const char*>& ignored,
-                            const std::vector<const char*>& toggles) {
-    if (!properties) return QString();
-    return elementKey(properties, ignored, toggles);
+QByteArray canonicalFormatting(const pugi::xml_node& properties, const std::vector<const char*>& ignored,
+                               const std::vector<const char*>& toggles, bool anyOrder) {
+    QByteArray key;
+    if (properties) appendKey(key, properties, ignored, toggles, anyOrder);
+    return key;
 }
 
 pugi::xml_node appendCopyWithPrefix(pugi::xml_node parent, const pugi::xml_node& element, const QByteArray& prefix) {

@@ -17,6 +17,7 @@
 
 #include "domain/content_run.h"
 
+#include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
 #include <vector>
@@ -28,8 +29,10 @@ struct TextSlot {
     pugi::xml_node text;  // the element holding the text (w:t, a:t, t); its parent is the run
     QString content;      // its text as read
     // The formatting key: slots with equal keys look the same. Formats build
-    // it with canonicalFormatting and whatever else sets runs apart (a link).
-    QString look;
+    // it with canonicalFormatting and whatever else sets runs apart (a link),
+    // and only for a paragraph of several slots (one slot has nothing to be
+    // told apart from).
+    QByteArray look;
     // The look shows on white space (underline, strike-through, highlight):
     // a slot of white space alone in a look that does not show on it counts
     // as the dominant formatting, so a lone space never becomes a tag.
@@ -82,15 +85,18 @@ TargetPieces targetPieces(const RunList& target, const std::vector<TextSlot>& sl
 // target's tags were lost (see TargetPieces). The slots must not be empty.
 bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target);
 
-// A formatting element (w:rPr, a:rPr, rPr) as a key: its local name, its
-// attributes and its children's keys, each sorted, without the attributes
-// and children named in `ignored` (local names: language, proofing and
-// revision marks, which do not change how text looks). A null element gives
+// A formatting element (w:rPr, a:rPr, rPr) as a key: its attributes and its
+// children's keys by local name, without the attributes and children named
+// in `ignored` (local names: language, proofing and revision marks, which do
+// not change how text looks). Attributes count in their order (a writer
+// writes them in one order), children too where the schema fixes their order
+// (Word and DrawingML); with anyOrder (workbook runs, whose schema lets
+// properties come in any order) children are sorted. A null element gives
 // the empty key, and so does an element left without attribute or child.
 // On/off values are read alike: "true", "on" and "1" as "1"; "false", "off"
 // and "0" as "0"; the toggles named in `toggles` without a val as "1".
-QString canonicalFormatting(const pugi::xml_node& properties, const std::vector<const char*>& ignored,
-                            const std::vector<const char*>& toggles = {});
+QByteArray canonicalFormatting(const pugi::xml_node& properties, const std::vector<const char*>& ignored,
+                               const std::vector<const char*>& toggles = {}, bool anyOrder = false);
 
 // A copy of `element` appended to `parent`, every element of the copy
 // renamed to `prefix` (with its colon, or empty) + its local name.

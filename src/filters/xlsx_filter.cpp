@@ -49,7 +49,7 @@ std::vector<TextSlot> itemSlots(const pugi::xml_node& item) {
         TextSlot slot;
         slot.text = t;
         slot.content = textOf(t);
-        slot.look = canonicalFormatting(properties, {}, kRunToggles);
+        slot.look = canonicalFormatting(properties, {}, kRunToggles, true);
         slot.showsOnSpace = showsOnSpace(properties);
         slots.push_back(std::move(slot));
     }
