@@ -120,7 +120,8 @@ SlotLooks lookOfSlots(const std::vector<TextSlot>& slots) {
 
     // The dominant look: most characters in plain runs (in any run when the
     // paragraph has no plain run), the first of equals.
-    const bool anyPlain = std::any_of(slots.begin(), slots.end(), [](const TextSlot& s) { return s.plain; });
+    bool anyPlain = false;
+    for (size_t k = 0; k < slots.size(); ++k) anyPlain |= looks.lookOf[k] >= 0 && slots[k].plain;
     std::vector<qsizetype> characters(size_t(looks.count()), 0);
     for (size_t k = 0; k < slots.size(); ++k)
         if (looks.lookOf[k] >= 0 && (slots[k].plain || !anyPlain)) characters[size_t(looks.lookOf[k])] += slots[k].content.size();
@@ -237,13 +238,18 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
     std::vector<bool> used(slots.size(), false);
     size_t next = 0;             // slots before it are behind the text written so far
     pugi::xml_node lastRun;      // the run the last piece went into, in the paragraph's order
+    // Whether slot k shows the look itself (white space counted in the
+    // dominant look keeps the formatting it has, so no text goes into it).
+    const auto fits = [&](size_t k, int look) {
+        return looks.lookOf[k] >= 0 && slots[k].look == slots[size_t(looks.firstSlot[size_t(look)])].look;
+    };
     for (const TargetPiece& piece : cut.pieces) {
         size_t chosen = slots.size();
-        if (piece.slot >= 0 && size_t(piece.slot) >= next && !used[size_t(piece.slot)]) {
+        if (piece.slot >= 0 && size_t(piece.slot) >= next && !used[size_t(piece.slot)] && fits(size_t(piece.slot), piece.look)) {
             chosen = size_t(piece.slot);
         } else {
             for (size_t k = next; k < slots.size() && chosen == slots.size(); ++k)
-                if (looks.lookOf[k] == piece.look && !used[k] && slots[k].plain) chosen = k;
+                if (fits(k, piece.look) && !used[k] && slots[k].plain) chosen = k;
         }
         if (chosen < slots.size()) {
             setTextOf(slots[chosen].text, piece.text);
@@ -260,7 +266,8 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
             continue;
         }
         // A field, a formula or a text box is not repeated: the piece joins its text.
-        const size_t own = size_t(piece.slot >= 0 ? piece.slot : looks.firstSlot[size_t(piece.look)]);
+        const size_t own = piece.slot >= 0 && fits(size_t(piece.slot), piece.look) ? size_t(piece.slot)
+                                                                                     : size_t(looks.firstSlot[size_t(piece.look)]);
         setTextOf(slots[own].text, (used[own] ? textOf(slots[own].text) : QString()) + piece.text);
         used[own] = true;
     }

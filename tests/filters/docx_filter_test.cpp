@@ -153,6 +153,14 @@ TEST(DocxFilter, RunsThatLookAlikeCountAsOne) {
     ASSERT_EQ(r.segments.size(), 1u);
     EXPECT_EQ(describe(r.segments[0].runs), QStringLiteral("Check the list<g r4> now!</g><g r6> </g>ok"))
         << "adjacent bold runs are one tag; an underlined space shows its underline";
+
+    // Text for the dominant formatting never lands in the bold space, even
+    // when a target of the every-run rule names it.
+    const QByteArray spaced = docxWithBody(para(plainRun("Press") + formattedRun(kBold, " ") + formattedRun(kBold, "Save")));
+    EXPECT_EQ(describe(DocxFilter().import(spaced).segments.at(0).runs), QStringLiteral("Press <g r2>Save</g>"));
+    const FilterMerge out =
+        DocxFilter().merge(spaced, {{QStringLiteral("p0"), {g("r1", " "), g("r0", "بزنید"), g("r2", "ذخیره")}}}, keepingDirection());
+    EXPECT_EQ(bodyOf(out.bytes), para(plainRun(" بزنید") + formattedRun(kBold, "ذخیره")));
 }
 
 TEST(DocxFilter, LinksAreTaggedAndTheirWordsStayInTheLink) {
