@@ -67,9 +67,9 @@ QByteArray attributesKey(const pugi::xml_node& element) {
 }
 
 // The text elements of a paragraph with their looks: the run's element and
-// properties, and the link, simple field or text-box paragraph it sits in
-// below this paragraph. Runs of another namespace (formulas), inside a simple
-// field or inside a text box's paragraph are not plain runs.
+// properties, and the link, field or text-box paragraph it sits in below this
+// paragraph. Runs of another namespace (formulas), of a field's result or
+// inside a text box's paragraph are not plain runs.
 std::vector<TextSlot> docxSlots(const pugi::xml_node& paragraph) {
     std::vector<TextSlot> slots;
     for (const pugi::xml_node& t : docxTextRuns(paragraph)) {
@@ -79,12 +79,31 @@ std::vector<TextSlot> docxSlots(const pugi::xml_node& paragraph) {
         slots.push_back(std::move(slot));
     }
     if (slots.size() < 2) return slots;
+    // The result of a complex field (the runs between its fldChar begin and
+    // end) belongs to the field: each field is a look of its own.
+    std::vector<int> fieldOf;
+    int depth = 0, fields = 0;
+    xml::walkBelow(paragraph, [&](const pugi::xml_node& n) {
+        if (xml::hasLocalName(n, "fldChar")) {
+            const QString type = attributeValue(n, "fldCharType");
+            if (type == u"begin" && depth++ == 0) ++fields;
+            if (type == u"end" && depth > 0) --depth;
+        } else if (xml::hasLocalName(n, "t")) {
+            fieldOf.push_back(depth > 0 ? fields : 0);
+        }
+        return true;
+    });
     const QByteArray paragraphPrefix = elementPrefix(paragraph);
-    for (TextSlot& slot : slots) {
+    for (size_t k = 0; k < slots.size(); ++k) {
+        TextSlot& slot = slots[k];
         const pugi::xml_node run = slot.text.parent();
         slot.plain = xml::hasLocalName(run, "r") && elementPrefix(run) == paragraphPrefix;
         QByteArray look = run.name();
         look += '|';
+        if (k < fieldOf.size() && fieldOf[k] > 0) {
+            look += "field#" + QByteArray::number(fieldOf[k]);
+            slot.plain = false;
+        }
         for (pugi::xml_node a = run.parent(); a && a != paragraph; a = a.parent()) {
             if (xml::hasLocalName(a, "hyperlink")) {
                 look += "link(" + attributesKey(a) + ')';

@@ -271,11 +271,20 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
         setTextOf(slots[own].text, (used[own] ? textOf(slots[own].text) : QString()) + piece.text);
         used[own] = true;
     }
-    // Plain runs left unused are emptied; those holding nothing but their
-    // formatting and emptied text go.
+    // Plain runs left unused are emptied, and so are the other slots of a
+    // field or text box whose tag took text (its text went into its first
+    // slot); plain runs holding nothing but their formatting and emptied
+    // text go.
+    std::vector<bool> lookWritten(size_t(looks.count()), false);
+    for (size_t k = 0; k < slots.size(); ++k)
+        if (used[k] && looks.lookOf[k] >= 0) lookWritten[size_t(looks.lookOf[k])] = true;
     std::unordered_set<pugi::xml_node_struct*> emptied;
     for (size_t k = 0; k < slots.size(); ++k) {
-        if (used[k] || !slots[k].plain) continue;
+        if (used[k]) continue;
+        if (!slots[k].plain) {
+            if (looks.lookOf[k] >= 0 && lookWritten[size_t(looks.lookOf[k])]) clearElement(slots[k].text);
+            continue;
+        }
         clearElement(slots[k].text);
         emptied.insert(slots[k].text.internal_object());
     }

@@ -163,6 +163,27 @@ TEST(DocxFilter, RunsThatLookAlikeCountAsOne) {
     EXPECT_EQ(bodyOf(out.bytes), para(plainRun(" بزنید") + formattedRun(kBold, "ذخیره")));
 }
 
+TEST(DocxFilter, AFieldsResultIsOneTagThatTakesItsTranslationOrKeepsItsText) {
+    // "See page 3 of the guide." with the page number a PAGEREF field of two result runs.
+    const QString field = QStringLiteral(
+        R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGEREF x </w:instrText></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>3</w:t></w:r><w:r><w:t>a</w:t></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)");
+    const QByteArray source = docxWithBody(para(plainRun("See page ") + field + plainRun(" of the guide.")));
+    const FilterImport r = DocxFilter().import(source);
+    ASSERT_EQ(r.segments.size(), 1u);
+    EXPECT_EQ(describe(r.segments[0].runs), QStringLiteral("See page <g r1>3a</g> of the guide."));
+    const auto merged = [&](const QString& typedText) {
+        return partTexts(DocxFilter().merge(source, {{"p0", typed(r.segments[0].runs, typedText)}}, keepingDirection()).bytes,
+                         kDocumentPart, "t");
+    };
+    EXPECT_EQ(merged("صفحه‌ی [[1]]۳[[/1]] راهنما را ببینید."), (std::vector<QString>{"صفحه‌ی ", "۳", "", " راهنما را ببینید."}))
+        << "the field's first result run takes the tag's text, its other runs are emptied";
+    const FilterMerge untagged = DocxFilter().merge(source, {{"p0", {makeText("راهنما را ببینید.")}}}, keepingDirection());
+    EXPECT_EQ(partTexts(untagged.bytes, kDocumentPart, "t"), (std::vector<QString>{"راهنما را ببینید.", "3", "a"}))
+        << "a field whose tag was dropped keeps its result; its runs are never removed";
+}
+
 TEST(DocxFilter, LinksAreTaggedAndTheirWordsStayInTheLink) {
     const QString body = QStringLiteral(
         R"(<w:p><w:r><w:t xml:space="preserve">Visit </w:t></w:r><w:hyperlink r:id="rId5"><w:r><w:t>our site</w:t></w:r>)"
