@@ -124,7 +124,8 @@ SlotLooks lookOfSlots(const std::vector<TextSlot>& slots) {
     for (size_t k = 0; k < slots.size(); ++k) anyPlain |= looks.lookOf[k] >= 0 && slots[k].plain;
     std::vector<qsizetype> characters(size_t(looks.count()), 0);
     for (size_t k = 0; k < slots.size(); ++k)
-        if (looks.lookOf[k] >= 0 && (slots[k].plain || !anyPlain)) characters[size_t(looks.lookOf[k])] += slots[k].content.size();
+        if (looks.lookOf[k] >= 0 && (slots[k].plain || !anyPlain))
+            characters[size_t(looks.lookOf[k])] += slots[k].content.size();
     qsizetype most = 0;
     for (int look = 0; look < looks.count(); ++look) {
         if (characters[size_t(look)] > most) {
@@ -180,7 +181,8 @@ RunList runsForEverySlot(const std::vector<TextSlot>& slots) {
     }
     for (size_t k = 0; k < slots.size(); ++k) {
         if (slots[k].content.isEmpty()) continue;
-        runs.push_back(makeInline(QStringLiteral("g"), {{QStringLiteral("id"), tagId(int(k))}}, {makeText(slots[k].content)}));
+        runs.push_back(
+            makeInline(QStringLiteral("g"), {{QStringLiteral("id"), tagId(int(k))}}, {makeText(slots[k].content)}));
     }
     return runs;
 }
@@ -236,8 +238,8 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
     }
     const TargetPieces cut = targetPieces(target, slots, looks);
     std::vector<bool> used(slots.size(), false);
-    size_t next = 0;             // slots before it are behind the text written so far
-    pugi::xml_node lastRun;      // the run the last piece went into, in the paragraph's order
+    size_t next = 0;         // slots before it are behind the text written so far
+    pugi::xml_node lastRun;  // the run the last piece went into, in the paragraph's order
     // Whether slot k shows the look itself (white space counted in the
     // dominant look keeps the formatting it has, so no text goes into it).
     const auto fits = [&](size_t k, int look) {
@@ -245,7 +247,8 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
     };
     for (const TargetPiece& piece : cut.pieces) {
         size_t chosen = slots.size();
-        if (piece.slot >= 0 && size_t(piece.slot) >= next && !used[size_t(piece.slot)] && fits(size_t(piece.slot), piece.look)) {
+        if (piece.slot >= 0 && size_t(piece.slot) >= next && !used[size_t(piece.slot)] &&
+            fits(size_t(piece.slot), piece.look)) {
             chosen = size_t(piece.slot);
         } else {
             for (size_t k = next; k < slots.size() && chosen == slots.size(); ++k)
@@ -266,8 +269,9 @@ bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target
             continue;
         }
         // A field, a formula or a text box is not repeated: the piece joins its text.
-        const size_t own = piece.slot >= 0 && fits(size_t(piece.slot), piece.look) ? size_t(piece.slot)
-                                                                                     : size_t(looks.firstSlot[size_t(piece.look)]);
+        const size_t own = piece.slot >= 0 && fits(size_t(piece.slot), piece.look)
+                               ? size_t(piece.slot)
+                               : size_t(looks.firstSlot[size_t(piece.look)]);
         setTextOf(slots[own].text, (used[own] ? textOf(slots[own].text) : QString()) + piece.text);
         used[own] = true;
     }

@@ -42,7 +42,8 @@ struct TextSlot {
     // when the target leaves it unused, and only such runs decide the
     // dominant formatting. Other slots (fields, formula runs, the text of a
     // text box inside the paragraph) are written only through their own tags
-    // and otherwise keep their text.
+    // (a tag's text goes into the first slot of its look, the look's other
+    // slots are emptied) and otherwise keep their text.
     bool plain = true;
 };
 

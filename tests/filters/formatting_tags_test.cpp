@@ -55,7 +55,8 @@ bool isOn(const pugi::xml_node& properties, const char* local) {
 bool isRed(const pugi::xml_node& properties) {
     static const QRegularExpression red(QStringLiteral("\\A(FF)?FF0000\\z"), QRegularExpression::CaseInsensitiveOption);
     for (const pugi::xml_node& c : elementsNamed(properties, "color"))
-        if (red.match(attributeValue(c, "val")).hasMatch() || red.match(attributeValue(c, "rgb")).hasMatch()) return true;
+        if (red.match(attributeValue(c, "val")).hasMatch() || red.match(attributeValue(c, "rgb")).hasMatch())
+            return true;
     for (const pugi::xml_node& c : elementsNamed(properties, "srgbClr"))
         if (red.match(attributeValue(c, "val")).hasMatch()) return true;
     return false;
@@ -64,8 +65,8 @@ bool isRed(const pugi::xml_node& properties) {
 // The runs of the first element named `holder` holding `word`: "b", "i red"
 // or "" (the sentence's own formatting) and the text, neighbours of one
 // formatting joined.
-std::vector<std::pair<QString, QString>> formattedRuns(const QByteArray& package, const QString& part, const char* holder,
-                                                       const QString& word) {
+std::vector<std::pair<QString, QString>> formattedRuns(const QByteArray& package, const QString& part,
+                                                       const char* holder, const QString& word) {
     const auto xml = parseXmlPart(ZipPackage(package).read(part), part);
     std::vector<std::pair<QString, QString>> runs;
     for (const pugi::xml_node& element : elementsNamed(*xml, holder)) {
@@ -97,7 +98,8 @@ TEST_P(FormattingTags, TheSentenceHasTwoTagsAndThePlainOneNone) {
     EXPECT_EQ(InlineCodec::fromRuns(runsOf(read, c.sentence)).encode(runsOf(read, c.sentence)),
               QStringLiteral("Open the [[1]]Settings[[/1]] dialog and choose [[2]]Save[[/2]] to keep your changes."));
     EXPECT_EQ(tagCount(runsOf(read, c.plain)), 0);
-    EXPECT_EQ(tagCount(runsOf(filter.import(fixtureBytes(c.fixture), InlineTagRule::everyRun), c.sentence)), c.everyRunTags);
+    EXPECT_EQ(tagCount(runsOf(filter.import(fixtureBytes(c.fixture), InlineTagRule::everyRun), c.sentence)),
+              c.everyRunTags);
 }
 
 TEST_P(FormattingTags, APersianTargetPutsEachFormattingOnTheWordsItsTagHolds) {
@@ -106,22 +108,26 @@ TEST_P(FormattingTags, APersianTargetPutsEachFormattingOnTheWordsItsTagHolds) {
     const QByteArray original = fixtureBytes(c.fixture);
     const RunList source = runsOf(filter.import(original), c.sentence);
     const InlineDecodeResult target = InlineCodec::fromRuns(source).decode(
-        QStringLiteral("پنجره‌ی [[1]]تنظیمات[[/1]] را باز کنید و برای نگه‌داشتن تغییرات [[2]]ذخیره[[/2]] را برگزینید."));
+        QStringLiteral("پنجره‌ی [[1]]تنظیمات[[/1]] را باز کنید و برای نگه‌داشتن تغییرات [[2]]ذخیره[[/2]] را "
+                       "برگزینید."));
     ASSERT_TRUE(target.ok());
     const FilterMerge merged =
         filter.merge(original, {{c.sentence, *target.runs}}, MergeRequest{c.fixture, QStringLiteral("fa"), {}});
-    const std::vector<std::pair<QString, QString>> expected{{"", "پنجره‌ی "},
-                                                            {"i red", "تنظیمات"},
-                                                            {"", " را باز کنید و برای نگه‌داشتن تغییرات "},
-                                                            {"b", "ذخیره"},
-                                                            {"", " را برگزینید."}};
+    const std::vector<std::pair<QString, QString>> expected{
+        {"", "پنجره‌ی "},
+        {"i red", "تنظیمات"},
+        {"", " را باز کنید و برای نگه‌داشتن تغییرات "},
+        {"b", "ذخیره"},
+        {"", " را برگزینید."}};
     EXPECT_EQ(formattedRuns(merged.bytes, c.part, c.holder, QStringLiteral("تنظیمات")), expected);
     EXPECT_TRUE(merged.notes.isEmpty());
     // Read back, the translation keeps its two tags.
     EXPECT_EQ(tagCount(runsOf(filter.import(merged.bytes), c.sentence)), 2);
 }
 
-std::string caseName(const testing::TestParamInfo<FormatCase>& info) { return formatKey(info.param.format).toStdString(); }
+std::string caseName(const testing::TestParamInfo<FormatCase>& info) {
+    return formatKey(info.param.format).toStdString();
+}
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormattingTags, testing::ValuesIn(cases()), caseName);
 
