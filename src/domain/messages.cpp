@@ -125,8 +125,15 @@ QString docxParagraphRunsTagged(const QString& paragraph, qint64 runs) {
                "قالب\u200cبندی همراه واژه\u200cهایش بماند.")
         .arg(paragraph, QString::number(runs));
 }
-QString docxParagraphTagsLost(const QString& paragraph) {
-    return QStringLiteral("در بند %1 هیچ تگ درون\u200cمتنی نمانده است؛ همه\u200cی ترجمه در نخستین تکه گذاشته شد.")
+QString paragraphRunsFormattedApart(const QString& paragraph, qint64 tags) {
+    return QStringLiteral(
+               "بند %1، %2 تکه\u200cی متن با قالب\u200cبندی جدا از بقیه\u200cی بند دارد؛ هر کدام با تگ g "
+               "نشان داده شد تا قالب\u200cبندی همراه واژه\u200cهایش بماند.")
+        .arg(paragraph, QString::number(tags));
+}
+QString paragraphTagsLost(const QString& paragraph) {
+    return QStringLiteral(
+               "در بند %1 هیچ تگ درون\u200cمتنی نمانده است؛ همه\u200cی ترجمه با قالب\u200cبندی اصلی بند نوشته شد.")
         .arg(paragraph);
 }
 QString bilingualTitle(const QString& displayName) { return QStringLiteral("بازبینی دوزبانه — ") + displayName; }

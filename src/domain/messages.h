@@ -81,9 +81,12 @@ QString xlsxNoWorksheets();
 // A package part that is not well-formed XML: part name, byte offset, pugixml's words.
 QString xmlPartInvalid(const QString& partName, qint64 offset, const QString& description);
 QString pdfStreamTooLarge(qint64 offset, double mebibytes);
-// Notes of a DOCX merge and import.
+// Notes of office imports and merges: a DOCX paragraph tagged run by run
+// (projects of the every-run rule), a paragraph or cell with tags for its runs
+// formatted apart, and a target without tags written in the dominant formatting.
 QString docxParagraphRunsTagged(const QString& paragraph, qint64 runs);
-QString docxParagraphTagsLost(const QString& paragraph);
+QString paragraphRunsFormattedApart(const QString& paragraph, qint64 tags);
+QString paragraphTagsLost(const QString& paragraph);
 QString bilingualTitle(const QString& displayName);  // بازبینی دوزبانه — {name}
 QString bilingualSourceHeader();  // مبدأ / Source
 QString bilingualTargetHeader();  // مقصد / Target

@@ -34,8 +34,9 @@ bool hasWords(const RunList& runs) {
 // left out that have words.
 template <typename Keep>
 ImportedDocument importWith(const FormatFilter& filter, const QByteArray& bytes, const QString& fileName,
-                            const LanguagePair& languages, Keep keep, std::set<OptionalContent>* leftOut = nullptr) {
-    FilterImport read = filter.import(bytes);
+                            const LanguagePair& languages, Keep keep, std::set<OptionalContent>* leftOut = nullptr,
+                            InlineTagRule tags = InlineTagRule::byFormatting) {
+    FilterImport read = filter.import(bytes, tags);
     std::erase_if(read.segments, [&](const XliffSourceItem& s) {
         const OptionalContent content = filter.contentOf(s.id);
         if (content == OptionalContent::none || keep(s.id, content)) return false;
@@ -117,11 +118,12 @@ ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fil
 
 ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
                                  const std::function<bool(const QString& unitId)>& storedUnit,
-                                 const LanguagePair& languages) {
+                                 const LanguagePair& languages, InlineTagRule tags) {
     const FormatFilter* filter = formatFilter(format);
     if (!filter) return importXliff(sourceBytes, fileName);
-    return importWith(*filter, sourceBytes, fileName, languages,
-                      [&storedUnit](const QString& id, OptionalContent) { return !storedUnit || storedUnit(id); });
+    return importWith(
+        *filter, sourceBytes, fileName, languages,
+        [&storedUnit](const QString& id, OptionalContent) { return !storedUnit || storedUnit(id); }, nullptr, tags);
 }
 
 MergedDocument mergeTranslation(DocumentFormat format, const QByteArray& original, const XliffDocument& translated,

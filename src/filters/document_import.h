@@ -43,9 +43,9 @@ struct ImportedDocument {
 // endings of the registered filters (".docx", ".pptx", ".xlsx", ".pdf"),
 // ".txt"/".md" as lines (any letter case), anything else as XLIFF. Units of
 // optional content (headers, footers, speaker notes) are kept as the options
-// say. Every format but XLIFF is built into XLIFF between `languages`; an
-// XLIFF file keeps the languages it names. Raises the reader's or filter's
-// exception.
+// say; inline tags are made by InlineTagRule::byFormatting. Every format but
+// XLIFF is built into XLIFF between `languages`; an XLIFF file keeps the
+// languages it names. Raises the reader's or filter's exception.
 ImportedDocument importDocumentBytes(const QByteArray& bytes, const QString& fileName,
                                      const ImportOptions& options = {}, const LanguagePair& languages = {});
 
@@ -61,10 +61,13 @@ ImportedDocument importRecognisedLines(const QStringList& lines, const QString& 
 // ids match the stored rows; a unit of optional content is kept when
 // `storedUnit` says the project has it (all of them without storedUnit), so
 // a project keeps the units it was made with whatever the settings say now.
-// A format with a filter is built between `languages` (the project's own).
+// A format with a filter is built between `languages` (the project's own),
+// its inline tags made by the rule the project was made with (`tags`), so
+// stored targets keep the tags of their sources.
 ImportedDocument rebuildDocument(const QByteArray& sourceBytes, DocumentFormat format, const QString& fileName,
                                  const std::function<bool(const QString& unitId)>& storedUnit = {},
-                                 const LanguagePair& languages = {});
+                                 const LanguagePair& languages = {},
+                                 InlineTagRule tags = InlineTagRule::byFormatting);
 
 struct MergedDocument {
     QByteArray bytes;

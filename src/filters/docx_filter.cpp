@@ -3,9 +3,12 @@
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "filters/office_direction.h"
+#include "filters/run_formatting.h"
 #include "filters/xml_part.h"
+#include "xliff/xml_text.h"
 
 #include <QHash>
+#include <cstring>
 #include <unordered_set>
 
 namespace lumo {
@@ -13,24 +16,6 @@ namespace lumo {
 namespace {
 
 const QString kDocumentPart = QStringLiteral("word/document.xml");
-
-QString runTagId(qsizetype k) { return QStringLiteral("r") + QString::number(k); }
-
-// Collects the target's text by tag id; text outside any tag goes to the buffer.
-void collectByTag(const RunList& runs, QHash<QString, QString>& byTag, QString& untagged) {
-    for (const RunPtr& run : runs) {
-        if (run->isText()) {
-            untagged += static_cast<const TextRun&>(*run).text();
-            continue;
-        }
-        const auto& tag = static_cast<const InlineRun&>(*run);
-        const QString id = tag.attribute(QStringLiteral("id"));
-        if (!id.isEmpty())
-            byTag[id] += plainText(tag.children());
-        else
-            collectByTag(tag.children(), byTag, untagged);
-    }
-}
 
 DocxTextPart readTextPart(const ZipPackage& archive, const QString& path, QString unitPrefix) {
     DocxTextPart part{std::move(unitPrefix), readXmlPart(archive, path), {}};
@@ -44,31 +29,109 @@ QString paragraphText(const pugi::xml_node& paragraph) {
     return joined;
 }
 
+// Run properties that do not change how text looks: the language, proofing
+// and the record of a tracked formatting change.
+const std::vector<const char*> kIgnoredRunProperties{"lang", "noProof", "rPrChange"};
+// On/off properties, which mean "on" without a value.
+const std::vector<const char*> kRunToggles{"b",      "bCs",    "i",          "iCs",       "caps",    "smallCaps", "strike",
+                                           "dstrike", "outline", "shadow",    "emboss",    "imprint", "snapToGrid", "vanish",
+                                           "webHidden", "rtl",   "cs",        "specVanish", "oMath"};
+
+bool isOff(const QString& value) { return value == u"0" || value == u"false" || value == u"off"; }
+
+// Whether a run's properties show on white space: underline, strike-through,
+// highlight, shading, a border, or a character style (which may hold any of them).
+bool showsOnSpace(const pugi::xml_node& properties) {
+    for (pugi::xml_node c = properties.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const QString val = attributeValue(c, "val");
+        const char* local = xml::localName(c.name());
+        if ((std::strcmp(local, "u") == 0 || std::strcmp(local, "highlight") == 0) && val != u"none") return true;
+        if ((std::strcmp(local, "strike") == 0 || std::strcmp(local, "dstrike") == 0) && !isOff(val)) return true;
+        if (std::strcmp(local, "shd") == 0 || std::strcmp(local, "bdr") == 0 || std::strcmp(local, "rStyle") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The attributes of an element as a key, in their order.
+QByteArray attributesKey(const pugi::xml_node& element) {
+    QByteArray key;
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        key += xml::localName(a.name());
+        key += '=';
+        key += a.value();
+        key += ' ';
+    }
+    return key;
+}
+
+// The text elements of a paragraph with their looks: the run's element and
+// properties, and the link, field or text-box paragraph it sits in below this
+// paragraph. Runs of another namespace (formulas), of a field's result or
+// inside a text box's paragraph are not plain runs.
+std::vector<TextSlot> docxSlots(const pugi::xml_node& paragraph) {
+    std::vector<TextSlot> slots;
+    for (const pugi::xml_node& t : docxTextRuns(paragraph)) {
+        TextSlot slot;
+        slot.text = t;
+        slot.content = textOf(t);
+        slots.push_back(std::move(slot));
+    }
+    if (slots.size() < 2) return slots;
+    // The result of a complex field (the runs between its fldChar begin and
+    // end) belongs to the field: each field is a look of its own.
+    std::vector<int> fieldOf;
+    int depth = 0, fields = 0;
+    xml::walkBelow(paragraph, [&](const pugi::xml_node& n) {
+        if (xml::hasLocalName(n, "fldChar")) {
+            const QString type = attributeValue(n, "fldCharType");
+            if (type == u"begin" && depth++ == 0) ++fields;
+            if (type == u"end" && depth > 0) --depth;
+        } else if (xml::hasLocalName(n, "t")) {
+            fieldOf.push_back(depth > 0 ? fields : 0);
+        }
+        return true;
+    });
+    const QByteArray paragraphPrefix = elementPrefix(paragraph);
+    for (size_t k = 0; k < slots.size(); ++k) {
+        TextSlot& slot = slots[k];
+        const pugi::xml_node run = slot.text.parent();
+        slot.plain = xml::hasLocalName(run, "r") && elementPrefix(run) == paragraphPrefix;
+        QByteArray look = run.name();
+        look += '|';
+        if (k < fieldOf.size() && fieldOf[k] > 0) {
+            look += "field#" + QByteArray::number(fieldOf[k]);
+            slot.plain = false;
+        }
+        for (pugi::xml_node a = run.parent(); a && a != paragraph; a = a.parent()) {
+            if (xml::hasLocalName(a, "hyperlink")) {
+                look += "link(" + attributesKey(a) + ')';
+            } else if (xml::hasLocalName(a, "fldSimple")) {
+                look += "field(" + attributesKey(a) + ')';
+                slot.plain = false;
+            } else if (xml::hasLocalName(a, "p")) {
+                look += "paragraph@" + QByteArray::number(quintptr(a.internal_object()), 16);
+                slot.plain = false;
+            }
+        }
+        const pugi::xml_node properties = childNamed(run, "rPr");
+        look += '|';
+        look += canonicalFormatting(properties, kIgnoredRunProperties, kRunToggles);
+        slot.look = std::move(look);
+        slot.showsOnSpace = showsOnSpace(properties);
+    }
+    return slots;
+}
+
+// The paragraph as notes name it: its index for the main part, its unit id elsewhere.
+QString paragraphLabel(const QString& unitId) { return unitId.startsWith(u'p') ? unitId.mid(1) : unitId; }
+
 // Writes one target into a paragraph's runs; false when the paragraph has no run.
 bool writeParagraph(const pugi::xml_node& paragraph, const QString& unitId, const RunList& runs, QStringList& notes) {
-    const std::vector<pugi::xml_node> t = docxTextRuns(paragraph);
-    if (t.empty()) return false;
-    const QString joined = plainText(runs);
-    if (t.size() == 1) {
-        setTextOf(t[0], joined);
-        return true;
-    }
-    QHash<QString, QString> byTag;
-    QString untagged;
-    collectByTag(runs, byTag, untagged);
-    if (byTag.isEmpty()) {
-        setTextOf(t[0], joined);
-        for (size_t k = 1; k < t.size(); ++k) setTextOf(t[k], QString());
-        notes << messages::docxParagraphTagsLost(unitId.startsWith(u'p') ? unitId.mid(1) : unitId);
-        return true;
-    }
-    QString first;
-    for (size_t k = 0; k < t.size(); ++k) {
-        const QString text = byTag.value(runTagId(qsizetype(k)));
-        if (k == 0) first = text;
-        setTextOf(t[k], text);
-    }
-    if (!untagged.isEmpty()) setTextOf(t[0], untagged + first);
+    const std::vector<TextSlot> slots = docxSlots(paragraph);
+    if (slots.empty()) return false;
+    if (writeByFormatting(slots, runs)) notes << messages::paragraphTagsLost(paragraphLabel(unitId));
     return true;
 }
 
@@ -107,32 +170,25 @@ DocxDocument::DocxDocument(const QByteArray& bytes) : m_archive(std::make_unique
         if (m_archive->contains(path)) m_parts.push_back(readTextPart(*m_archive, path, prefix));
 }
 
-FilterImport DocxDocument::segments() const {
+FilterImport DocxDocument::segments(InlineTagRule tags) const {
     FilterImport out;
     for (const DocxTextPart& part : m_parts) {
         for (size_t i = 0; i < part.paragraphs.size(); ++i) {
-            const std::vector<pugi::xml_node> t = docxTextRuns(part.paragraphs[i]);
-            if (t.empty()) continue;
-            std::vector<QString> texts;
-            texts.reserve(t.size());
+            const std::vector<TextSlot> slots = docxSlots(part.paragraphs[i]);
+            if (slots.empty()) continue;
             QString joined;
-            for (const pugi::xml_node& run : t) {
-                texts.push_back(textOf(run));
-                joined += texts.back();
-            }
+            for (const TextSlot& slot : slots) joined += slot.content;
             if (isBlank(joined)) continue;
             const QString id = part.unitPrefix + u'p' + QString::number(i);
+            const QString label = part.unitPrefix.isEmpty() ? QString::number(i) : id;
             RunList runs;
-            if (t.size() == 1) {
-                runs.push_back(makeText(texts[0]));
+            if (tags == InlineTagRule::everyRun) {
+                runs = runsForEverySlot(slots);
+                if (slots.size() > 1) out.notes << messages::docxParagraphRunsTagged(label, qint64(slots.size()));
             } else {
-                out.notes << messages::docxParagraphRunsTagged(part.unitPrefix.isEmpty() ? QString::number(i) : id,
-                                                               qint64(t.size()));
-                for (size_t k = 0; k < texts.size(); ++k) {
-                    if (texts[k].isEmpty()) continue;
-                    runs.push_back(makeInline(QStringLiteral("g"), {{QStringLiteral("id"), runTagId(qsizetype(k))}},
-                                              {makeText(texts[k])}));
-                }
+                int made = 0;
+                runs = runsByFormatting(slots, &made);
+                if (made > 0) out.notes << messages::paragraphRunsFormattedApart(label, made);
             }
             out.segments.push_back({id, std::move(runs)});
         }
@@ -169,7 +225,9 @@ QByteArray DocxDocument::writeTargets(const UnitTargets& targets, const MergeReq
     return writeChangedParts(*m_archive, changed);
 }
 
-FilterImport DocxFilter::import(const QByteArray& original) const { return DocxDocument(original).segments(); }
+FilterImport DocxFilter::read(const QByteArray& original, InlineTagRule tags) const {
+    return DocxDocument(original).segments(tags);
+}
 
 OptionalContent DocxFilter::contentOf(const QString& unitId) const {
     if (unitId.startsWith(u'h')) return OptionalContent::headers;

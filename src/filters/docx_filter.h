@@ -1,9 +1,12 @@
 #pragma once
 // Word documents, paragraph by paragraph: every paragraph with text of the
 // main part, the headers, the footers, the footnotes and the endnotes is one
-// segment, and each text run of a multi-run paragraph is wrapped in a g tag
-// (id "r" + run number) so the translator can keep translated words attached
-// to their run's formatting. Comments and charts are carried over untouched.
+// segment. The runs formatted apart from the paragraph's dominant formatting
+// are g tags (id "r" + the number of their first text element, see
+// run_formatting.h) so the translator can keep translated words attached to
+// their formatting; projects stored under the every-run rule have every
+// text element of a multi-run paragraph tagged. Comments and charts are
+// carried over untouched.
 //
 // Unit ids: "p" + paragraph index for the main part (the ids projects have
 // always stored); "h" + header number + "_p" + index, "f" + footer number +
@@ -49,13 +52,14 @@ public:
     const std::vector<DocxTextPart>& textParts() const { return m_parts; }
 
     // The segments of every text part, in the order of textParts() and
-    // paragraph order within each, with a note for every paragraph of
-    // several runs.
-    FilterImport segments() const;
+    // paragraph order within each, tagged by the rule, with a note for every
+    // paragraph that got tags.
+    FilterImport segments(InlineTagRule tags = InlineTagRule::byFormatting) const;
 
     // Writes each target into its paragraph (units naming no paragraph, or
-    // whose text is blank, are skipped), adding a note where a target kept no
-    // tag, turns translated paragraphs right to left as the request asks, and
+    // whose text is blank, are skipped) as run_formatting.h describes, adding
+    // a note where a paragraph formatted in several ways got a target without
+    // a tag, turns translated paragraphs right to left as the request asks, and
     // returns the bytes of the whole package. Only the parts a target was
     // written into are rewritten.
     QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request, QStringList& notes);
@@ -68,9 +72,11 @@ private:
 class DocxFilter final : public FormatFilter {
 public:
     DocumentFormat format() const override { return DocumentFormat::docx; }
-    FilterImport import(const QByteArray& original) const override;
     OptionalContent contentOf(const QString& unitId) const override;
     FilterMerge merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const override;
+
+protected:
+    FilterImport read(const QByteArray& original, InlineTagRule tags) const override;
 };
 
 // The text runs of a paragraph: every element below it with local name "t".

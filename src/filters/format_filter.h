@@ -66,6 +66,22 @@ struct MergeRequest {
     bool turnsRightToLeft(const QString& text) const;
 };
 
+// How an import marks the runs of a paragraph (DOCX), a slide paragraph
+// (PPTX) or a rich-text cell (XLSX) as inline tags. The unit ids and the
+// units' plain text are the same under both rules; only the tags differ.
+enum class InlineTagRule {
+    // Every import now: adjacent runs that look the same count as one run;
+    // the runs in the paragraph's dominant formatting (the formatting of most
+    // of its characters) carry no tag, and each other run becomes a g tag
+    // with id "r" + the number of its first text element. A paragraph of one
+    // formatting is plain text.
+    byFormatting,
+    // Projects stored before byFormatting existed (their database records no
+    // rule): every text element of a DOCX paragraph of several is a g tag
+    // with id "r" + its number; slide paragraphs and cells are plain text.
+    everyRun,
+};
+
 // Content a translator may leave out of a project; the importer asks the
 // filter which of its units belong to which.
 enum class OptionalContent { none, headers, footers, speakerNotes };
@@ -89,10 +105,13 @@ public:
     // format; a PDF is never written back, its merge makes a new DOCX.
     virtual DocumentFormat mergedFormat() const { return format(); }
 
-    // Reads the original, every unit of optional content included. Raises
-    // FormatError when the bytes are not a file of this format,
-    // SizeLimitError when a part would inflate beyond the filter's size limit.
-    virtual FilterImport import(const QByteArray& original) const = 0;
+    // Reads the original, every unit of optional content included, its
+    // inline tags made by `tags`. Raises FormatError when the bytes are not a
+    // file of this format, SizeLimitError when a part would inflate beyond
+    // the filter's size limit.
+    FilterImport import(const QByteArray& original, InlineTagRule tags = InlineTagRule::byFormatting) const {
+        return read(original, tags);
+    }
     // The optional content a unit of this format belongs to.
     virtual OptionalContent contentOf(const QString& unitId) const {
         Q_UNUSED(unitId);
@@ -102,9 +121,15 @@ public:
     // Writes the targets into a copy of the original; a unit missing from
     // targets, or whose target is blank, keeps its source. With no target
     // written, an office file comes back byte for byte. Units naming nothing
-    // in the original are skipped. Raises what import raises.
+    // in the original are skipped. Targets tagged by either InlineTagRule are
+    // taken: a g tag "rN" puts its text in the formatting of text element N,
+    // untagged text goes in the paragraph's dominant formatting, and the
+    // pieces keep the target's order. Raises what import raises.
     virtual FilterMerge merge(const QByteArray& original, const UnitTargets& targets,
                               const MergeRequest& request) const = 0;
+
+protected:
+    virtual FilterImport read(const QByteArray& original, InlineTagRule tags) const = 0;
 };
 
 // The filter of a format; none for XLIFF.

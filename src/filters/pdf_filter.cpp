@@ -120,13 +120,13 @@ PdfImportResult PdfTextReader::scrape(const QByteArray& bytes) const {
     return collector.finish(std::move(notes));
 }
 
-FilterImport PdfFilter::import(const QByteArray& original) const {
-    PdfImportResult read = PdfTextReader().read(original);
+FilterImport PdfFilter::read(const QByteArray& original, InlineTagRule) const {
+    PdfImportResult pdf = PdfTextReader().read(original);
     FilterImport out;
-    out.segments.reserve(read.lines.size());
-    for (const PdfLine& line : read.lines)
+    out.segments.reserve(pdf.lines.size());
+    for (const PdfLine& line : pdf.lines)
         out.segments.push_back({QStringLiteral("l") + QString::number(line.index), {makeText(line.text)}});
-    out.notes = std::move(read.notes);
+    out.notes = std::move(pdf.notes);
     return out;
 }
 

@@ -52,8 +52,11 @@ class PdfFilter final : public FormatFilter {
 public:
     DocumentFormat format() const override { return DocumentFormat::pdf; }
     DocumentFormat mergedFormat() const override { return DocumentFormat::docx; }
-    FilterImport import(const QByteArray& original) const override;
     FilterMerge merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const override;
+
+protected:
+    // Lines are plain text under either tag rule.
+    FilterImport read(const QByteArray& original, InlineTagRule tags) const override;
 };
 
 // A line as the filter keeps it: tab, CR and LF become spaces, other control

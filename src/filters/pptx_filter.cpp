@@ -3,26 +3,17 @@
 #include "domain/errors.h"
 #include "domain/messages.h"
 #include "filters/office_direction.h"
+#include "filters/run_formatting.h"
 #include "filters/xml_part.h"
 #include "xliff/xml_text.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <optional>
-#include <cmath>
 
 namespace lumo {
 
 namespace {
-
-QString joinWords(const std::vector<QString>& words, size_t from, size_t to) {
-    QString out;
-    for (size_t i = from; i < to; ++i) {
-        if (i > from) out += u' ';
-        out += words[i];
-    }
-    return out;
-}
 
 // The type of the placeholder a paragraph's shape stands in for: empty for
 // a shape that is no placeholder, "obj" for a placeholder without a type.
@@ -69,47 +60,41 @@ std::optional<QString> notesPath(const ZipPackage& archive, const QString& slide
     return std::nullopt;
 }
 
-bool startsWithSpace(const QString& text) { return !text.isEmpty() && text.front().isSpace(); }
-bool endsWithSpace(const QString& text) { return !text.isEmpty() && text.back().isSpace(); }
+// Run properties that do not change how text looks: language, proofing and
+// editing marks.
+const std::vector<const char*> kIgnoredRunProperties{"lang", "altLang", "dirty", "err", "noProof", "smtClean", "smtId", "bmk"};
+
+// Whether a run's properties show on white space: underline, strike-through,
+// highlight or a link.
+bool showsOnSpace(const pugi::xml_node& properties) {
+    const QString underline = attributeValue(properties, "u"), strike = attributeValue(properties, "strike");
+    if ((!underline.isEmpty() && underline != u"none") || (!strike.isEmpty() && strike != u"noStrike")) return true;
+    return childNamed(properties, "highlight") || childNamed(properties, "hlinkClick");
+}
+
+// The text elements of a slide paragraph with their looks: the run's element
+// (a field with its type) and properties. Fields are not plain runs.
+std::vector<TextSlot> pptxSlots(const pugi::xml_node& paragraph) {
+    std::vector<TextSlot> slots;
+    for (const pugi::xml_node& t : elementsNamed(paragraph, "t")) {
+        TextSlot slot;
+        slot.text = t;
+        slot.content = textOf(t);
+        slots.push_back(std::move(slot));
+    }
+    if (slots.size() < 2) return slots;
+    for (TextSlot& slot : slots) {
+        const pugi::xml_node run = slot.text.parent();
+        slot.plain = xml::hasLocalName(run, "r");
+        const pugi::xml_node properties = childNamed(run, "rPr");
+        slot.look = QByteArray(run.name()) + '(' + run.attribute("type").value() + ")|" +
+                    canonicalFormatting(properties, kIgnoredRunProperties);
+        slot.showsOnSpace = showsOnSpace(properties);
+    }
+    return slots;
+}
 
 }  // namespace
-
-std::vector<QString> distributeOverRuns(const std::vector<QString>& runTexts, const QString& target) {
-    const size_t n = runTexts.size();
-    std::vector<qint64> sourceWords(n);
-    qint64 totalSource = 0;
-    qint64 runsWithWords = 0;
-    for (size_t k = 0; k < n; ++k) {
-        sourceWords[k] = qint64(splitWords(runTexts[k]).size());
-        totalSource += sourceWords[k];
-        if (sourceWords[k] > 0) ++runsWithWords;
-    }
-    const std::vector<QString> words = splitWords(target);
-    const qint64 total = qint64(words.size());
-
-    std::vector<QString> out(n);
-    if (totalSource == 0 || total < runsWithWords) {
-        if (n > 0) out[0] = target;
-        return out;
-    }
-    qint64 taken = 0;
-    qint64 laterWithWords = runsWithWords;
-    for (size_t k = 0; k < n; ++k) {
-        if (sourceWords[k] == 0) continue;
-        --laterWithWords;
-        qint64 share = std::max<qint64>(1, std::llround(double(sourceWords[k]) * double(total) / double(totalSource)));
-        const qint64 left = total - taken;
-        if (left - share < laterWithWords) share = std::max<qint64>(1, left - laterWithWords);
-        const qint64 end = std::min(taken + share, total);
-        QString piece = joinWords(words, size_t(taken), size_t(end));
-        if (startsWithSpace(runTexts[k])) piece.prepend(u' ');
-        if (endsWithSpace(runTexts[k])) piece += u' ';
-        out[k] = piece;
-        taken = end;
-    }
-    if (taken < total) out[n - 1] += u' ' + joinWords(words, size_t(taken), size_t(total));
-    return out;
-}
 
 PptxDocument::PptxDocument(const QByteArray& bytes) : m_archive(std::make_unique<ZipPackage>(bytes)) {
     const auto entries = numberedEntries(*m_archive, QStringLiteral("ppt/slides/slide"), QStringLiteral("slide"));
@@ -125,17 +110,17 @@ PptxDocument::PptxDocument(const QByteArray& bytes) : m_archive(std::make_unique
     }
 }
 
-FilterImport PptxDocument::segments() const {
+FilterImport PptxDocument::segments(InlineTagRule tags) const {
     FilterImport out;
-    const auto add = [&out](const std::vector<pugi::xml_node>& paragraphs, const QString& prefix, bool notesPage) {
+    const auto add = [&out, tags](const std::vector<pugi::xml_node>& paragraphs, const QString& prefix, bool notesPage) {
         for (size_t j = 0; j < paragraphs.size(); ++j) {
             if (notesPage && inNotesPagePlaceholder(paragraphs[j])) continue;
-            const std::vector<pugi::xml_node> runs = elementsNamed(paragraphs[j], "t");
-            if (runs.empty()) continue;
+            const std::vector<TextSlot> slots = pptxSlots(paragraphs[j]);
             QString text;
-            for (const pugi::xml_node& r : runs) text += textOf(r);
+            for (const TextSlot& slot : slots) text += slot.content;
             if (isBlank(text)) continue;
-            out.segments.push_back({prefix + QString::number(j), {makeText(text)}});
+            out.segments.push_back({prefix + QString::number(j),
+                                    tags == InlineTagRule::everyRun ? RunList{makeText(text)} : runsByFormatting(slots)});
         }
     };
     for (size_t i = 0; i < m_slides.size(); ++i) {
@@ -145,7 +130,7 @@ FilterImport PptxDocument::segments() const {
     return out;
 }
 
-QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeRequest& request) {
+QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeRequest& request, QStringList& notes) {
     static const QRegularExpression idPattern(QStringLiteral("\\A([sn])([0-9]+)_p([0-9]+)\\z"));
     std::vector<pugi::xml_node> turned;
     for (const auto& [id, runsOfTarget] : targets) {
@@ -161,22 +146,9 @@ QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeReq
         const bool onNotes = m.captured(1) == u"n";
         const std::vector<pugi::xml_node>& paragraphs = onNotes ? slide.notesParagraphs : slide.paragraphs;
         if (p >= paragraphs.size()) continue;
-        const std::vector<pugi::xml_node> runs = elementsNamed(paragraphs[p], "t");
-        if (runs.empty()) continue;
-        if (runs.size() == 1) {
-            setTextOf(runs[0], text);
-        } else {
-            std::vector<QString> current;
-            current.reserve(runs.size());
-            for (const pugi::xml_node& r : runs) current.push_back(textOf(r));
-            const std::vector<QString> spread = distributeOverRuns(current, text);
-            for (size_t k = 0; k < runs.size(); ++k) {
-                if (spread[k].isEmpty())
-                    clearElement(runs[k]);
-                else
-                    setTextOf(runs[k], spread[k]);
-            }
-        }
+        const std::vector<TextSlot> slots = pptxSlots(paragraphs[p]);
+        if (slots.empty()) continue;
+        if (writeByFormatting(slots, runsOfTarget)) notes << messages::paragraphTagsLost(id);
         if (request.turnsRightToLeft(text)) {
             makePptxParagraphRightToLeft(paragraphs[p], inTitlePlaceholder(paragraphs[p]));
             turned.push_back(paragraphs[p]);
@@ -192,14 +164,18 @@ QByteArray PptxDocument::writeTargets(const UnitTargets& targets, const MergeReq
     return writeChangedParts(*m_archive, parts);
 }
 
-FilterImport PptxFilter::import(const QByteArray& original) const { return PptxDocument(original).segments(); }
+FilterImport PptxFilter::read(const QByteArray& original, InlineTagRule tags) const {
+    return PptxDocument(original).segments(tags);
+}
 
 OptionalContent PptxFilter::contentOf(const QString& unitId) const {
     return unitId.startsWith(u'n') ? OptionalContent::speakerNotes : OptionalContent::none;
 }
 
 FilterMerge PptxFilter::merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const {
-    return {PptxDocument(original).writeTargets(targets, request), {}};
+    FilterMerge out;
+    out.bytes = PptxDocument(original).writeTargets(targets, request, out.notes);
+    return out;
 }
 
 }  // namespace lumo

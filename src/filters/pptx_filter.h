@@ -1,10 +1,12 @@
 #pragma once
 // PowerPoint decks, paragraph by paragraph, slide by slide. A paragraph of a
-// slide or of its speaker notes is a plain-text segment; a translation
-// written back into a paragraph of several runs is spread over the runs in
-// proportion to the source words each run held, so each run's formatting
-// covers about the same share of the sentence. Masters, layouts, charts and
-// diagrams are carried over untouched.
+// slide or of its speaker notes is one segment; its runs formatted apart from
+// the paragraph's dominant formatting are g tags, and a translation is written
+// back into the runs of the formatting its tags name (run_formatting.h), so
+// bold stays on the words the translator tagged. A paragraph of one
+// formatting is plain text, and so is every paragraph of a project stored
+// under the every-run rule. Masters, layouts, charts and diagrams are
+// carried over untouched.
 
 #include "filters/format_filter.h"
 #include "filters/package_part.h"
@@ -36,20 +38,21 @@ public:
     // In slide-number order; a slide's index is its position here.
     const std::vector<PptxSlide>& slides() const { return m_slides; }
 
-    // One plain-text segment per paragraph with text, the runs joined
-    // untrimmed: "s" + slide index + "_p" + paragraph index (e.g. "s0_p3") on
+    // One segment per paragraph with text, the runs joined untrimmed and
+    // tagged by the rule: "s" + slide index + "_p" + paragraph index (e.g. "s0_p3") on
     // the slide, then "n" + slide index + "_p" + paragraph index on its notes
     // page (the slide number, date, header, footer and slide image
     // placeholders of a notes page give none); slide by slide.
-    FilterImport segments() const;
+    FilterImport segments(InlineTagRule tags = InlineTagRule::byFormatting) const;
 
-    // Writes each target's plain text into its paragraph (units naming no
-    // paragraph and blank texts are skipped), turns translated paragraphs
+    // Writes each target into its paragraph (units naming no paragraph and
+    // blank texts are skipped; a note where a paragraph formatted in several
+    // ways got a target without a tag), turns translated paragraphs
     // right to left as the request asks (the paragraphs after a turned one
     // keeping their own direction), and returns the bytes of the whole
     // package; only the slides and notes pages a target was written into are
     // rewritten.
-    QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request);
+    QByteArray writeTargets(const UnitTargets& targets, const MergeRequest& request, QStringList& notes);
 
 private:
     std::unique_ptr<ZipPackage> m_archive;
@@ -59,14 +62,11 @@ private:
 class PptxFilter final : public FormatFilter {
 public:
     DocumentFormat format() const override { return DocumentFormat::pptx; }
-    FilterImport import(const QByteArray& original) const override;
     OptionalContent contentOf(const QString& unitId) const override;
     FilterMerge merge(const QByteArray& original, const UnitTargets& targets, const MergeRequest& request) const override;
-};
 
-// The new texts of a paragraph's runs (their current texts given) for a
-// target: words shared out by each run's share of the source words, the
-// run's edge spaces kept; an empty result means the run is emptied.
-std::vector<QString> distributeOverRuns(const std::vector<QString>& runTexts, const QString& target);
+protected:
+    FilterImport read(const QByteArray& original, InlineTagRule tags) const override;
+};
 
 }  // namespace lumo

@@ -98,19 +98,4 @@ void setTextOf(pugi::xml_node element, const QString& text) {
     }
 }
 
-std::vector<QString> splitWords(const QString& text) {
-    std::vector<QString> words;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool space = i == text.size() || text[i].isSpace();
-        if (space && start >= 0) {
-            words.push_back(text.mid(start, i - start));
-            start = -1;
-        } else if (!space && start < 0) {
-            start = i;
-        }
-    }
-    return words;
-}
-
 }  // namespace lumo

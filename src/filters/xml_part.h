@@ -47,7 +47,5 @@ void clearElement(pugi::xml_node element);
 
 // True when the text, trimmed of white space at both ends, is empty.
 inline bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
-// The text split at runs of white space, without empty parts.
-std::vector<QString> splitWords(const QString& text);
 
 }  // namespace lumo

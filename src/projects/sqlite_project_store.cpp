@@ -211,6 +211,21 @@ int readMetaNumber(Db& db, const char* key) {
 
 constexpr const char* kCursorKey = "cursor_ordinal";
 constexpr const char* kExportPendingKey = "export_pending";
+// The rule the project's inline tags were made by. Projects made since the
+// rule by formatting came record "formatting"; a database without the key
+// (every project made before, and packages of those projects) is rebuilt
+// under the every-run rule its stored targets were tagged by.
+constexpr const char* kInlineTagsKey = "inline_tags";
+constexpr const char* kTagsByFormatting = "formatting";
+
+void recordInlineTagRule(Db& db) { setMeta(db, kInlineTagsKey, kTagsByFormatting); }
+
+InlineTagRule readInlineTagRule(Db& db) {
+    SQLite::Statement st(db, "SELECT value FROM meta WHERE key = ?");
+    st.bind(1, kInlineTagsKey);
+    const bool byFormatting = st.executeStep() && !st.getColumn(0).isNull() && st.getColumn(0).getString() == kTagsByFormatting;
+    return byFormatting ? InlineTagRule::byFormatting : InlineTagRule::everyRun;
+}
 
 void setCursor(Db& db, int ordinal) { setMeta(db, kCursorKey, std::to_string(ordinal)); }
 
@@ -232,6 +247,7 @@ void writeNewProjectDb(const QString& path, const XliffDocument& document) {
     SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
     writeDocumentToDb(*db, document);
     setCursor(*db, 0);
+    recordInlineTagRule(*db);
     tx.commit();
 }
 
@@ -293,9 +309,9 @@ void layStoredRows(XliffDocument& document, const QHash<QString, StoredRow>& row
 // of an unknown kind took. Optional content (headers, footers, speaker
 // notes) is kept where the project has rows for it, so a project keeps the
 // units it was made with, and a filtered format is built between the
-// project's languages.
+// project's languages with the inline tags of the rule it was made by.
 std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, const ProjectSummary& summary,
-                                                     const QHash<QString, StoredRow>& rows) {
+                                                     const QHash<QString, StoredRow>& rows, InlineTagRule tags) {
     QSet<QString> units;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) units.insert(it.key().section(QChar(1), 1, 1));
     LanguagePair languages;
@@ -303,7 +319,7 @@ std::unique_ptr<XliffDocument> rebuildStoredDocument(const QByteArray& bytes, co
     if (summary.targetLang) languages.target = *summary.targetLang;
     return rebuildDocument(bytes, formatFromKey(summary.sourceFormat).value_or(DocumentFormat::xliff),
                            summary.fileName, [&units](const QString& unitId) { return units.contains(unitId); },
-                           languages)
+                           languages, tags)
         .document;
 }
 
@@ -489,6 +505,7 @@ ProjectSession SqliteProjectStore::attachSource(std::unique_ptr<XliffDocument> d
             SQLite::Transaction tx(*db, SQLite::TransactionBehavior::IMMEDIATE);
             db->exec("DELETE FROM segments");
             writeDocumentToDb(*db, *document);
+            recordInlineTagRule(*db);
             SQLite::Transaction appTx(*m_appDb, SQLite::TransactionBehavior::IMMEDIATE);
 
             const QString stamp = db::currentTimestampText();
@@ -553,7 +570,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
             ensureStateIndex(*db);
             ensureUncommittedTable(*db);
             const QHash<QString, StoredRow> rows = readStoredRows(*db);
-            document = rebuildStoredDocument(bytes, *summary, rows);
+            document = rebuildStoredDocument(bytes, *summary, rows, readInlineTagRule(*db));
             layStoredRows(*document, rows);
             cursor = readMetaNumber(*db, kCursorKey);
             exportPending = readMetaNumber(*db, kExportPendingKey) != 0;

@@ -367,14 +367,16 @@ TEST(EditorControllerTest, EverySaveStartsFromTheStoredOriginal) {
     const QByteArray deck = readWholeFile(LUMO_TEST_DATA "/filters/deck.pptx");
     ASSERT_TRUE(awaitTask(f.controller->importPickedSource({"deck.pptx", deck, "/tmp/deck.pptx"})));
     ASSERT_EQ(f.segment(1).ref().unitId, "s0_p1");  // "Our ", "new product", " ships today"
-    f.controller->updateTarget(f.segment(1), QStringLiteral("یک دو سه چهار پنج شش هفت"));
+    // The bold run is tagged; the first save moves it to the front (the
+    // first run goes), the second writes into the original's three runs.
+    f.controller->updateTarget(f.segment(1), QStringLiteral("[[1]]یک[[/1]] دو سه چهار"));
     save("first.pptx");
-    f.controller->updateTarget(f.segment(1), QStringLiteral("محصول جدید ما امروز عرضه می‌شود"));
+    f.controller->updateTarget(f.segment(1), QStringLiteral("محصول [[1]]جدید[[/1]] ما امروز عرضه می‌شود"));
     const std::vector<QString> runs =
         partTexts(save("second.pptx"), QStringLiteral("ppt/slides/slide1.xml"), "t");
-    const std::vector<QString> bySourceWords{"Welcome to the launch", "محصول ", "جدید ما", " امروز عرضه می‌شود",
-                                             "Questions are welcome"};
-    EXPECT_EQ(runs, bySourceWords);
+    const std::vector<QString> byTag{"Welcome to the launch", "محصول ", "جدید", " ما امروز عرضه می‌شود",
+                                     "Questions are welcome"};
+    EXPECT_EQ(runs, byTag);
 }
 
 TEST(EditorControllerTest, PendingProjectIsFilledByTheNextImport) {

@@ -4,6 +4,7 @@
 #include "domain/messages.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +128,70 @@ QList<bool> odfTablesRightToLeft(const QString& path) {
     return tables;
 }
 
+// The text of the first paragraph of a flat ODF file's body that holds
+// `word`, cut where its formatting changes: "b", "i", "red" (joined by a
+// blank) or "" for text in none of them, as LibreOffice's automatic text
+// styles say (the complex-script weight and posture count, as Persian text
+// is shown with them).
+std::vector<std::pair<QString, QString>> odfFormattedText(const QString& path, const QString& word) {
+    const QByteArray bytes = readFile(path);
+    QHash<QString, QString> looks;  // text style -> its look
+    {
+        QXmlStreamReader xml(bytes);
+        QString style;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.qualifiedName() == u"style:style") style.clear();
+            if (!xml.isStartElement()) continue;
+            if (xml.qualifiedName() == u"style:style") style = xml.attributes().value("style:name").toString();
+            if (xml.qualifiedName() != u"style:text-properties" || style.isEmpty()) continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            QStringList look;
+            if (a.value("fo:font-weight") == u"bold" || a.value("style:font-weight-complex") == u"bold") look << "b";
+            if (a.value("fo:font-style") == u"italic" || a.value("style:font-style-complex") == u"italic") look << "i";
+            if (a.value("fo:color").compare(u"#ff0000", Qt::CaseInsensitive) == 0) look << "red";
+            looks.insert(style, look.join(u' '));
+        }
+    }
+    QXmlStreamReader xml(bytes);
+    bool inBody = false;
+    int depth = 0;          // inside the paragraph being read: its element depth, 0 outside
+    QStringList spans;      // the looks of the spans open in it, innermost last
+    std::vector<std::pair<QString, QString>> runs;
+    const auto add = [&runs](const QString& look, const QString& text) {
+        if (text.isEmpty()) return;
+        if (!runs.empty() && runs.back().first == look)
+            runs.back().second += text;
+        else
+            runs.emplace_back(look, text);
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.qualifiedName();
+        if (xml.isStartElement()) {
+            if (name == u"office:body") inBody = true;
+            if (depth > 0) ++depth;
+            if (depth == 0 && inBody && name == u"text:p") {
+                depth = 1;
+                runs.clear();
+            }
+            if (depth > 0 && name == u"text:span") spans << looks.value(xml.attributes().value("text:style-name").toString());
+            if (depth > 0 && name == u"text:s")
+                add(spans.isEmpty() ? QString() : spans.last(), QString(qMax(1, xml.attributes().value("text:c").toInt()), u' '));
+        } else if (xml.isEndElement() && depth > 0) {
+            if (name == u"text:span") spans.removeLast();
+            if (--depth == 0) {
+                QString text;
+                for (const auto& run : runs) text += run.second;
+                if (text.contains(word)) return runs;
+            }
+        } else if (xml.isCharacters() && depth > 0) {
+            add(spans.isEmpty() ? QString() : spans.last(), xml.text().toString());
+        }
+    }
+    return {};
+}
+
 class DocumentVerbs : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -185,7 +250,7 @@ QStringList trimmedLines(const QByteArray& text) {
 TEST_F(DocumentVerbs, DocxRoundTripShowsThePersianWhereTheSourceWas) {
     const QString merged = translate(fixture("report.docx"),
                                      "p0\t\tنتایج سالانه\n"
-                                     "p2\t\t[[1]]لطفاً [[/1]][[2]]یادداشت‌های مهم[[/2]][[3]] را [[/3]][[4]]با دقت[[/4]][[5]] بخوانید.[[/5]]\n"
+                                     "p2\t\tلطفاً یادداشت‌های [[1]]مهم[[/1]] را [[2]]با دقت[[/2]] بخوانید.\n"
                                      "p5\t\tدرآمد\n",
                                      "report-fa.docx");
     ASSERT_TRUE(convert({merged}, "txt:Text (encoded):UTF8") && convert({merged}, "fodt"));
@@ -199,10 +264,41 @@ TEST_F(DocumentVerbs, DocxRoundTripShowsThePersianWhereTheSourceWas) {
     EXPECT_TRUE(pageStyles.contains("Company Confidential Footer"));
 }
 
-TEST_F(DocumentVerbs, PptxRoundTripSpreadsTheTranslationAndKeepsNotes) {
+// The sentence with "Settings" italic and red and "Save" bold, in each office
+// format: extracted with two tags, translated with the words inside them, the
+// formatting is where LibreOffice shows it.
+TEST_F(DocumentVerbs, TaggedWordsKeepTheirFormattingInEveryOfficeFormat) {
+    const struct {
+        const char* fixture;
+        const char* unit;
+        const char* converted;
+    } cases[] = {{"settings.docx", "p0", "fodt"}, {"settings.pptx", "s0_p0", "fodp"}, {"settings.xlsx", "x0_A1", "fods"}};
+    const std::vector<std::pair<QString, QString>> expected{{"", "پنجره‌ی "},
+                                                            {"i red", "تنظیمات"},
+                                                            {"", " را باز کنید و برای نگه‌داشتن تغییرات "},
+                                                            {"b", "ذخیره"},
+                                                            {"", " را برگزینید."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString out = QStringLiteral("fa-") + c.fixture;
+        const QString merged = translate(fixture(c.fixture),
+                                         QString::fromUtf8(c.unit) +
+                                             "\t\tپنجره‌ی [[1]]تنظیمات[[/1]] را باز کنید و برای نگه‌داشتن تغییرات "
+                                             "[[2]]ذخیره[[/2]] را برگزینید.\n",
+                                         out);
+        EXPECT_TRUE(readFile(path("source.xlf")).contains("Open the <g id=\"r1\">Settings</g> dialog and choose "
+                                                          "<g id=\"r3\">Save</g> to keep your changes."));
+        ASSERT_TRUE(convert({merged}, c.converted));
+        const QString converted = path(QStringLiteral("fa-settings.") + c.converted);
+        EXPECT_EQ(odfFormattedText(converted, QStringLiteral("تنظیمات")), expected);
+        EXPECT_EQ(odfFormattedText(converted, QStringLiteral("plain")).size(), 1u) << "the plain one is untouched";
+    }
+}
+
+TEST_F(DocumentVerbs, PptxRoundTripKeepsNotes) {
     const QString merged = translate(fixture("deck.pptx"),
                                      "s0_p0\t\tبه رونمایی خوش آمدید\n"
-                                     "s0_p1\t\tمحصول جدید ما امروز عرضه می‌شود\n"
+                                     "s0_p1\t\tمحصول [[1]]جدید[[/1]] ما امروز عرضه می‌شود\n"
                                      "s1_p0\t\tقیمت و موجودی\n",
                                      "deck-fa.pptx");
     ASSERT_TRUE(convert({merged}, "fodp"));
@@ -315,7 +411,7 @@ TEST_F(DocumentVerbs, APersianDocxReadsRightToLeftWhereTranslated) {
 // The untranslated paragraph after the translated one, in the same text box,
 // stays left to right.
 TEST_F(DocumentVerbs, APersianDeckReadsRightToLeftWhereTranslated) {
-    const QString deck = translate(fixture("deck.pptx"), "s0_p1\t\tمحصول جدید ما امروز عرضه می‌شود\nn0_p0\t\tیادداشت گوینده\n",
+    const QString deck = translate(fixture("deck.pptx"), "s0_p1\t\tمحصول [[1]]جدید[[/1]] ما امروز عرضه می‌شود\nn0_p0\t\tیادداشت گوینده\n",
                                    "deck-fa.pptx");
     ASSERT_TRUE(convert({deck}, "fodp"));
     const QList<OdfParagraph> slides{{"Welcome to the launch", false}, {"محصول جدید ما امروز عرضه می‌شود", true},

@@ -88,7 +88,7 @@ TEST(DocumentImport, SourcesKeepTheirBytesExceptPlainTextWhichKeepsItsXliff) {
     const ImportedDocument d = importDocumentBytes(docx, "report.docx");
     EXPECT_EQ(d.sourceBytes, docx);
     EXPECT_EQ(sourceDisplay(d.document->segments().at(2)),
-              QStringLiteral("[[1]]Please read the [[/1]][[2]]important[[/2]][[3]] notes [[/3]][[4]]carefully[[/4]][[5]].[[/5]]"));
+              QStringLiteral("Please read the [[1]]important[[/1]] notes [[2]]carefully[[/2]]."));
     EXPECT_EQ(d.document->files().at(0).sourceLanguage, QStringLiteral("en"));
     EXPECT_EQ(d.document->files().at(0).targetLanguage, QStringLiteral("fa"));
     EXPECT_EQ(d.document->files().at(0).original, QStringLiteral("report.docx"));

@@ -1,3 +1,4 @@
+#include "domain/messages.h"
 #include "filter_test_support.h"
 #include "filters/pptx_filter.h"
 
@@ -26,8 +27,6 @@ std::vector<std::pair<QString, QString>> idsAndTexts(const std::vector<XliffSour
     return out;
 }
 
-}  // namespace
-
 TEST(PptxFilter, ReadsADeckWrittenByLibreOffice) {
     const FilterImport r = PptxFilter().import(fixtureBytes(QStringLiteral("deck.pptx")));
     const std::vector<std::pair<QString, QString>> expected{{"s0_p0", "Welcome to the launch"},
@@ -52,30 +51,81 @@ TEST(PptxFilter, SlidesAreOrderedByTheirNumberAndBlankParagraphsKeepTheirIndex) 
     EXPECT_EQ(document.slides().at(2).part.path, QStringLiteral("ppt/slides/slide10.xml"));
 }
 
-struct SpreadCase {
-    const char* name;
-    std::vector<QString> runs;
-    QString target;
-    std::vector<QString> expected;  // empty: the run is emptied
-};
+// "text" for a text run, "<g r0>…</g>" for a tag.
+QString describe(const RunList& runs) {
+    QString out;
+    for (const RunPtr& r : runs) {
+        if (r->isText()) {
+            out += static_cast<const TextRun&>(*r).text();
+            continue;
+        }
+        const auto& tag = static_cast<const InlineRun&>(*r);
+        out += u'<' + tag.tag() + u' ' + tag.attribute(QStringLiteral("id")) + u'>' + describe(tag.children()) +
+               QStringLiteral("</") + tag.tag() + u'>';
+    }
+    return out;
+}
 
-TEST(PptxFilter, TranslationsAreSpreadOverRunsBySourceWords) {
-    const std::vector<SpreadCase> cases{
-        {"shares 3 and 1", {"one two three", " four"}, "a b c d", {"a b c", " d"}},
-        {"fewer words than runs with words", {"a", "b", "c"}, "x y", {"x y", "", ""}},
-        {"no source words", {" ", ""}, "x y", {"x y", ""}},
-        {"half rounds up, capped by words left", {"a", "b"}, "x y z", {"x y", "z"}},
-        {"space-only run emptied, edges kept",
-         {"Our ", "new product", " ships today"},
-         "محصول جدید ما امروز عرضه می‌شود",
-         {"محصول ", "جدید ما", " امروز عرضه می‌شود"}},
-        {"space run between words", {"Hello", " ", "world"}, "سلام دنیا", {"سلام", "", "دنیا"}},
-        {"more words than shares go to the last run", {"a", "b", "c", " "}, "1 2 3 4", {"1", "2", "3", " 4"}},
-        {"target trimmed for words", {"a ", "b"}, "  x   y  ", {"x ", "y"}},
+// The first paragraph of a slide of a merged deck, as printed.
+QString firstParagraph(const QByteArray& deck) {
+    const QString xml = QString::fromUtf8(ZipPackage(deck).read(QStringLiteral("ppt/slides/slide1.xml")));
+    const qsizetype start = xml.indexOf(QStringLiteral("<a:p>"));
+    return xml.mid(start, xml.indexOf(QStringLiteral("</a:p>")) + 6 - start);
+}
+
+MergeRequest keepingDirection() { return MergeRequest{QStringLiteral("deck.pptx"), QStringLiteral("fa"), {true, false}}; }
+
+RunPtr g(const QString& id, const QString& text) {
+    return makeInline(QStringLiteral("g"), {{QStringLiteral("id"), id}}, {makeText(text)});
+}
+
+const QString kPressSave = QStringLiteral(
+    R"(<a:p><a:r><a:rPr lang="en-US" dirty="0"/><a:t>Press </a:t></a:r><a:r><a:rPr lang="en-US" b="1"/><a:t>Save</a:t></a:r>)"
+    R"(<a:r><a:rPr lang="en-GB"/><a:t> now</a:t></a:r></a:p>)");
+
+}  // namespace
+
+TEST(PptxFilter, RunsFormattedApartAreTaggedAndAParagraphOfOneFormattingStaysPlain) {
+    const QByteArray deck = makePackage({{QStringLiteral("ppt/slides/slide1.xml"),
+                                          slideXml(kPressSave +
+                                                   QStringLiteral(R"(<a:p><a:r><a:rPr lang="en-US" sz="2400"/><a:t>One </a:t></a:r>)"
+                                                                  R"(<a:r><a:rPr sz="2400" lang="de-DE" err="1"/><a:t>look</a:t></a:r></a:p>)"
+                                                                  R"(<a:p><a:r><a:rPr lang="en-US"/><a:t>Slide </a:t></a:r>)"
+                                                                  R"(<a:fld id="{1}" type="slidenum"><a:rPr lang="en-US"/><a:t>3</a:t></a:fld></a:p>)"))}});
+    std::vector<std::pair<QString, QString>> segments;
+    for (const XliffSourceItem& s : PptxFilter().import(deck).segments) segments.emplace_back(s.id, describe(s.runs));
+    const std::vector<std::pair<QString, QString>> expected{
+        {"s0_p0", "Press <g r1>Save</g> now"}, {"s0_p1", "One look"}, {"s0_p2", "Slide <g r1>3</g>"}};
+    EXPECT_EQ(segments, expected) << "language and proofing marks are not formatting; a field is a tag";
+    std::vector<std::pair<QString, QString>> old;
+    for (const XliffSourceItem& s : PptxFilter().import(deck, InlineTagRule::everyRun).segments)
+        old.emplace_back(s.id, describe(s.runs));
+    const std::vector<std::pair<QString, QString>> plain{{"s0_p0", "Press Save now"}, {"s0_p1", "One look"}, {"s0_p2", "Slide 3"}};
+    EXPECT_EQ(old, plain) << "projects stored before keep plain paragraphs";
+}
+
+TEST(PptxFilter, BoldLandsOnTheTaggedWordsAndTheRestTakesTheDominantFormatting) {
+    const QByteArray deck = makePackage({{QStringLiteral("ppt/slides/slide1.xml"), slideXml(kPressSave)}});
+    const struct {
+        const char* name;
+        RunList target;
+        QString paragraph;
+        bool noteAdded;
+    } cases[]{
+        {"the tag around the translated word",
+         {g("r1", "ذخیره"), makeText(" را اکنون بزنید.")},
+         R"(<a:p><a:r><a:rPr lang="en-US" b="1"/><a:t>ذخیره</a:t></a:r><a:r><a:rPr lang="en-GB"/>)"
+         R"(<a:t xml:space="preserve"> را اکنون بزنید.</a:t></a:r></a:p>)",
+         false},
+        {"a plain target (a project stored before): all in the dominant formatting",
+         {makeText("اکنون ذخیره را بزنید.")},
+         R"(<a:p><a:r><a:rPr lang="en-US" dirty="0"/><a:t>اکنون ذخیره را بزنید.</a:t></a:r></a:p>)", true},
     };
-    for (const SpreadCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(distributeOverRuns(c.runs, c.target), c.expected);
+        const FilterMerge out = PptxFilter().merge(deck, {{QStringLiteral("s0_p0"), c.target}}, keepingDirection());
+        EXPECT_EQ(firstParagraph(out.bytes), c.paragraph);
+        EXPECT_EQ(out.notes, c.noteAdded ? QStringList{messages::paragraphTagsLost(QStringLiteral("s0_p0"))} : QStringList{});
     }
 }
 
@@ -92,9 +142,25 @@ TEST(PptxFilter, MergeWritesTheTargetsIntoTheChangedSlidesOnly) {
                                       {})
                                .bytes;
     EXPECT_EQ(changedEntries(source, out), std::vector<QString>{QStringLiteral("ppt/slides/slide1.xml")});
-    const std::vector<QString> expected{"به رونمایی خوش آمدید", "محصول ", "جدید ما", " امروز عرضه می‌شود",
-                                        "Questions are welcome"};
-    EXPECT_EQ(partTexts(out, QStringLiteral("ppt/slides/slide1.xml"), "t"), expected);
-    const QByteArray slide = ZipPackage(out).read(QStringLiteral("ppt/slides/slide1.xml"));
-    EXPECT_TRUE(slide.contains(QStringLiteral(R"(<a:t xml:space="preserve">محصول </a:t>)").toUtf8()));
+    const std::vector<QString> expected{"به رونمایی خوش آمدید", "محصول جدید ما امروز عرضه می‌شود", "Questions are welcome"};
+    EXPECT_EQ(partTexts(out, QStringLiteral("ppt/slides/slide1.xml"), "t"), expected)
+        << "a plain target of a paragraph with a bold run is written in its dominant formatting";
+
+    // The paragraph's bold run, tagged, takes the words its tag holds.
+    const QByteArray tagged = PptxFilter()
+                                  .merge(source,
+                                         {{QStringLiteral("s0_p1"), {makeText("محصول "), g("r1", "جدید"),
+                                                                    makeText(" ما امروز عرضه می‌شود")}}},
+                                         {})
+                                  .bytes;
+    const QString slide = QStringLiteral("ppt/slides/slide1.xml");
+    EXPECT_TRUE(ZipPackage(tagged).read(slide).contains(QStringLiteral(R"(<a:t xml:space="preserve">محصول </a:t>)").toUtf8()));
+    // Each run's bold value with its text.
+    std::vector<std::pair<QString, QString>> runs;
+    const auto xml = parseXmlPart(ZipPackage(tagged).read(slide), slide);
+    for (const pugi::xml_node& r : elementsNamed(*xml, "r"))
+        runs.emplace_back(attributeValue(childNamed(r, "rPr"), "b"), textOf(childNamed(r, "t")));
+    const std::vector<std::pair<QString, QString>> expected2{
+        {"0", "Welcome to the launch"}, {"0", "محصول "}, {"1", "جدید"}, {"0", " ما امروز عرضه می‌شود"}, {"0", "Questions are welcome"}};
+    EXPECT_EQ(runs, expected2);
 }

@@ -1,3 +1,4 @@
+#include "domain/messages.h"
 #include "filter_test_support.h"
 #include "filters/xlsx_filter.h"
 
@@ -130,4 +131,78 @@ TEST(XlsxFilter, ASheetWithPrefixedElementsGetsPrefixedInlineStrings) {
                     .contains(QStringLiteral(R"(<x:c r="A1" t="inlineStr"><x:is><x:t xml:space="preserve"> سلام</x:t></x:is></x:c>)")
                                   .toUtf8()));
     EXPECT_EQ(XlsxDocument(out).cellSegments().at(0).text, QStringLiteral(" سلام"));
+}
+
+namespace {
+
+RunPtr g(const QString& id, const QString& text) {
+    return makeInline(QStringLiteral("g"), {{QStringLiteral("id"), id}}, {makeText(text)});
+}
+
+// "text" for a text run, "<g r0>…</g>" for a tag (tags hold text only here).
+QString describe(const RunList& runs) {
+    QString out;
+    for (const RunPtr& r : runs)
+        out += r->isText() ? r->plainText()
+                           : QStringLiteral("<g %1>%2</g>")
+                                 .arg(static_cast<const InlineRun&>(*r).attribute(QStringLiteral("id")), r->plainText());
+    return out;
+}
+
+// A sheet of three text cells: A1 a rich string with "due" bold, A2 a rich
+// string of one look (its runs split by nothing visible), A3 a rich inline string.
+QByteArray richWorkbook() {
+    return makePackage({
+        {QStringLiteral("xl/sharedStrings.xml"),
+         QStringLiteral(R"(<sst %1><si><r><t xml:space="preserve">Total </t></r><r><rPr><b/><sz val="11"/></rPr><t>due</t></r>)"
+                        R"(<r><t xml:space="preserve"> today</t></r></si><si><r><rPr><sz val="11"/><i val="true"/></rPr>)"
+                        R"(<t xml:space="preserve">Same </t></r><r><rPr><i/><sz val="11"/></rPr><t>look</t></r></si></sst>)")
+             .arg(QLatin1String(kMain))
+             .toUtf8()},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         sheet(QStringLiteral(R"(<c r="A1" t="s"><v>0</v></c><c r="A2" t="s"><v>1</v></c><c r="A3" t="inlineStr"><is>)"
+                              R"(<r><rPr><u/></rPr><t>Read</t></r><r><t xml:space="preserve"> the notes first</t></r></is></c>)"))},
+    });
+}
+
+}  // namespace
+
+TEST(XlsxFilter, RichTextRunsFormattedApartAreTaggedAndWrittenBackAsRichInlineStrings) {
+    const QByteArray workbook = richWorkbook();
+    std::vector<std::pair<QString, QString>> segments, old;
+    for (const XliffSourceItem& s : XlsxFilter().import(workbook).segments) segments.emplace_back(s.id, describe(s.runs));
+    for (const XliffSourceItem& s : XlsxFilter().import(workbook, InlineTagRule::everyRun).segments)
+        old.emplace_back(s.id, describe(s.runs));
+    const std::vector<std::pair<QString, QString>> expected{
+        {"x0_A1", "Total <g r1>due</g> today"}, {"x0_A2", "Same look"}, {"x0_A3", "<g r0>Read</g> the notes first"}};
+    EXPECT_EQ(segments, expected);
+    const std::vector<std::pair<QString, QString>> plain{
+        {"x0_A1", "Total due today"}, {"x0_A2", "Same look"}, {"x0_A3", "Read the notes first"}};
+    EXPECT_EQ(old, plain) << "projects stored before keep plain cells";
+
+    const FilterMerge out = XlsxFilter().merge(workbook,
+                                               {{"x0_A1", {makeText("جمع "), g("r1", "سررسید"), makeText(" امروز")}},
+                                                {"x0_A2", {makeText("همان ظاهر")}},
+                                                {"x0_A3", {makeText("نخست "), g("r0", "یادداشت‌ها"), makeText(" را بخوانید")}}},
+                                               keepingDirection());
+    const QString xml = QString::fromUtf8(ZipPackage(out.bytes).read(QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        R"(<c r="A1" t="inlineStr"><is><r><t xml:space="preserve">جمع </t></r><r><rPr><b/><sz val="11"/></rPr>)"
+        R"(<t xml:space="preserve">سررسید</t></r><r><t xml:space="preserve"> امروز</t></r></is></c>)")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<c r="A2" t="inlineStr"><is><r><rPr><sz val="11"/><i val="true"/></rPr>)"
+                                            R"(<t xml:space="preserve">همان ظاهر</t></r></is></c>)")))
+        << "one look keeps its font";
+    EXPECT_TRUE(xml.contains(QStringLiteral(R"(<c r="A3" t="inlineStr"><is><r><t xml:space="preserve">نخست </t></r>)"
+                                            R"(<r><rPr><u/></rPr><t xml:space="preserve">یادداشت‌ها</t></r>)"
+                                            R"(<r><t xml:space="preserve"> را بخوانید</t></r></is></c>)")))
+        << "an inline string's own runs give their formatting";
+    EXPECT_TRUE(out.notes.isEmpty());
+
+    // A plain target (a project stored before) goes into the dominant formatting, with a note.
+    const FilterMerge plainMerge = XlsxFilter().merge(workbook, textTargets({{"x0_A1", "جمع سررسید امروز"}}), keepingDirection());
+    EXPECT_TRUE(QString::fromUtf8(ZipPackage(plainMerge.bytes).read(QStringLiteral("xl/worksheets/sheet1.xml")))
+                    .contains(QStringLiteral(R"(<c r="A1" t="inlineStr"><is><r><t xml:space="preserve">جمع سررسید امروز</t></r></is></c>)")));
+    EXPECT_EQ(plainMerge.notes, QStringList{messages::paragraphTagsLost(QStringLiteral("x0_A1"))});
+    EXPECT_EQ(XlsxDocument(plainMerge.bytes).cellSegments().at(0).text, QStringLiteral("جمع سررسید امروز"));
 }

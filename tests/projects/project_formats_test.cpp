@@ -3,14 +3,19 @@
 // land on the same segments. A package without a recorded format gets it
 // from its source.
 
+#include "domain/inline_codec.h"
 #include "filters/document_import.h"
+#include "filters/xml_part.h"
+#include "filters/zip_package.h"
 #include "project_test_support.h"
 #include "projects/project_import.h"
 #include "projects/project_package.h"
 #include "projects/sqlite_project_store.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace lumo;
@@ -27,7 +32,67 @@ void translateAll(SqliteProjectStore& store, ProjectSession& session) {
     session.document->markSaved();
 }
 
+RunPtr g(const QString& id, const QString& text) {
+    return makeInline(QStringLiteral("g"), {{QStringLiteral("id"), id}}, {makeText(text)});
+}
+
+// The runs of a paragraph of a merged DOCX: "b" or "i" before each run's text when it is bold or italic.
+QStringList formattedRuns(const QByteArray& docx, size_t paragraph) {
+    const QString part = QStringLiteral("word/document.xml");
+    const auto xml = parseXmlPart(ZipPackage(docx).read(part), part);
+    QStringList runs;
+    for (const pugi::xml_node& r : elementsNamed(elementsNamed(*xml, "p").at(paragraph), "r")) {
+        const pugi::xml_node properties = childNamed(r, "rPr");
+        runs << QString(childNamed(properties, "b") ? "b " : "") + (childNamed(properties, "i") ? "i " : "") +
+                    textOf(childNamed(r, "t"));
+    }
+    return runs;
+}
+
+Segment& segmentOf(XliffDocument& document, const QString& unitId) {
+    for (Segment& s : document.segments())
+        if (s.ref().unitId == unitId) return s;
+    throw std::runtime_error("no such unit");
+}
+
 }  // namespace
+
+// Projects made before tagging by formatting recorded no rule: they are
+// rebuilt with every run tagged, as their stored targets are, and those
+// targets merge with the formatting on the words their tags hold. New
+// projects record the rule and come back with their fewer tags.
+TEST(ProjectFormatsTest, AProjectStoredUnderTheEveryRunRuleKeepsItsTagsAndMerges) {
+    QTemporaryDir dir;
+    SqliteProjectStore store(dir.path());
+    ProjectSession made = createProjectFromFile(store, filterFixture("report.docx"), "report.docx", "report.docx");
+    const QString id = made.summary.id;
+    EXPECT_EQ(sourceDisplay(segmentOf(*made.document, "p2")),
+              QStringLiteral("Please read the [[1]]important[[/1]] notes [[2]]carefully[[/2]]."));
+    EXPECT_EQ(sourceDisplay(segmentOf(*store.open(id).document, "p2")), sourceDisplay(segmentOf(*made.document, "p2")))
+        << "a new project reopens with the rule it was made by";
+
+    {  // The database as a build before the rule left it.
+        SQLite::Database db(QFile::encodeName(QDir(store.projectDirectory(id)).filePath("project.db")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        EXPECT_EQ(db.exec("DELETE FROM meta WHERE key = 'inline_tags'"), 1);
+    }
+    ProjectSession old = store.open(id);
+    Segment& p2 = segmentOf(*old.document, "p2");
+    EXPECT_EQ(sourceDisplay(p2),
+              QStringLiteral("[[1]]Please read the [[/1]][[2]]important[[/2]][[3]] notes [[/3]][[4]]carefully[[/4]][[5]].[[/5]]"));
+    p2.replaceTarget({g("r0", "لطفاً "), g("r1", "یادداشت‌های مهم"), g("r2", " را "), g("r3", "با دقت"), g("r4", " بخوانید.")});
+    store.saveSegments(id, old.document->changedSegments());
+
+    ProjectSession reopened = store.open(id);
+    const Segment& stored = segmentOf(*reopened.document, "p2");
+    EXPECT_EQ(editorText(stored),
+              QStringLiteral("[[1]]لطفاً [[/1]][[2]]یادداشت‌های مهم[[/2]][[3]] را [[/3]][[4]]با دقت[[/4]][[5]] بخوانید.[[/5]]"));
+    EXPECT_TRUE(placeholderCodec(stored).decode(editorText(stored)).ok());
+    const MergedDocument merged = mergeTranslation(DocumentFormat::docx, reopened.sourceBytes, *reopened.document, "report.docx");
+    EXPECT_EQ(formattedRuns(merged.bytes, 2),
+              (QStringList{"لطفاً ", "b یادداشت‌های مهم", " را ", "i با دقت", " بخوانید."}));
+    EXPECT_TRUE(merged.notes.isEmpty());
+}
 
 TEST(ProjectFormatsTest, EachFormatReopensWithItsSavedTargets) {
     QTemporaryDir dir;
@@ -76,6 +141,8 @@ TEST(ProjectFormatsTest, APackageWithoutARecordedFormatTakesItFromItsSource) {
     const ProjectSession carried = openLumoPackage(other, package, "report.lumo");
     EXPECT_EQ(carried.summary.sourceFormat, "docx");
     EXPECT_EQ(describe(*carried.document), describe(*session.document));
+    EXPECT_EQ(sourceDisplay(carried.document->segments().at(2)), sourceDisplay(session.document->segments().at(2)))
+        << "the package's database carries the rule its tags were made by";
 }
 
 TEST(ProjectFormatsTest, PendingProjectTakesADocumentOfAnyFormat) {
@@ -88,4 +155,11 @@ TEST(ProjectFormatsTest, PendingProjectTakesADocumentOfAnyFormat) {
     const ProjectSession opened = store.open(id);
     EXPECT_EQ(opened.summary.sourceFormat, "xlsx");
     EXPECT_EQ(opened.document->segments().size(), segments);
+
+    // A DOCX attached to a pending project keeps the tags it was imported with.
+    const QString docxId = store.createEmpty("Report", "en", "fa").summary.id;
+    ImportedDocument report = importDocumentBytes(filterFixture("report.docx"), "report.docx");
+    const QString shown = sourceDisplay(report.document->segments().at(2));
+    store.attachSource(std::move(report.document), "report.docx", docxId, report.sourceBytes, "docx");
+    EXPECT_EQ(sourceDisplay(store.open(docxId).document->segments().at(2)), shown);
 }

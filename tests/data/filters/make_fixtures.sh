@@ -11,5 +11,8 @@ convert docx report.fodt
 convert docx memo.fodt
 convert pptx deck.fodp
 convert xlsx workbook.fods
+convert docx settings.fodt
+convert pptx settings.fodp
+convert xlsx settings.fods
 convert pdf report.fodt
 convert pdf persian.fodt
