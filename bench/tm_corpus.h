@@ -56,7 +56,7 @@ inline std::vector<BasePair> loadBasePairs() {
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("corpus memory-en-fa.tmx not found");
     QStringList warnings;
     std::vector<BasePair> bases;
-    readTmx(file, warnings, [&](TmxPair&& p) {
+    readTmx(file, warnings, [&](TmEntry&& p) {
         bases.push_back({p.sourceText, p.targetText});
         bases.push_back({p.targetText, p.sourceText});
     });

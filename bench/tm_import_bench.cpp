@@ -72,7 +72,7 @@ void readOnly(benchmark::State& state, bool derive) {
         file.open(QIODevice::ReadOnly);
         QStringList warnings;
         qint64 units = 0, grams = 0;
-        readTmx(file, warnings, [&](TmxPair&& p) {
+        readTmx(file, warnings, [&](TmEntry&& p) {
             ++units;
             if (derive) grams += TmCandidateIndex::IndexedSource::of(normalizeForMatch(p.sourceText)).grams;
         });

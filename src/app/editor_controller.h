@@ -63,7 +63,8 @@ struct PretranslateReport {
     int filled = 0;
     int alreadyTranslated = 0;
     int noMatch = 0;
-    int tagged = 0;
+    int tagged = 0;       // filled segments whose source has tags
+    int tagsToPlace = 0;  // filled segments that miss some of their tags
     int locked = 0;  // skipped, shown in the report file
     double averageScore = 0;  // of the filled segments' matches, 0.0 to 1.0
     // averageScore x 100 rounded half away from zero, as reports show it.
@@ -271,11 +272,18 @@ public:
     void dispose();
 
     // ---- translation memory ------------------------------------------------------
+    // Puts the match's target into the active segment with the segment's own
+    // tags where the match had its own (tm_pairs.h: fitMatch). When some of
+    // the segment's tags are not in it, the target goes in as a draft and the
+    // answer names the tags the translator still places.
     std::optional<QString> applyTmMatch(const TmMatch& match);
+    // Adds the active segment's pair, tags included, to the memory.
     std::optional<QString> addActiveToTm();
-    // Fills each untranslated, unlocked segment without top-level tags with
-    // its best memory match at 85% or more (state draft), as one search per
-    // segment would pick it. The lookups run on worker threads through
+    // Fills each untranslated, unlocked segment with its best memory match,
+    // fitted to the segment's tags, when it scores 85% or more after the tag
+    // penalty (state draft); the match is the one a search per segment would
+    // pick. The report counts the tagged segments filled, and those whose
+    // tags the translator still places. The lookups run on worker threads through
     // read-only connections, with progress (distinct source texts looked up);
     // the segments are filled on this thread once all are found. While an
     // import holds the memory nothing is filled and error() says it is busy.

@@ -8,6 +8,7 @@
 #include "async/worker_support.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
+#include "memory/tm_pairs.h"
 #include "terminology/term_matcher.h"
 
 #include <atomic>
@@ -29,18 +30,13 @@ constexpr size_t kPretranslateRound = 1000;
 constexpr size_t kAutosavePart = 500;
 
 // Whether pre-translation leaves the segment alone, counted in the report
-// when it says why: locked, without source text, with a tag at the top level
-// of its source, translated already.
+// when it says why: locked, without source text, translated already.
 bool skippedByPretranslation(const Segment& s, PretranslateReport& report) {
     if (s.locked()) {
         ++report.locked;
         return true;
     }
     if (s.sourceText().trimmed().isEmpty()) return true;
-    if (hasTopLevelTag(s.source())) {
-        ++report.tagged;
-        return true;
-    }
     if (!s.targetText().trimmed().isEmpty()) {
         ++report.alreadyTranslated;
         return true;
@@ -98,7 +94,7 @@ void EditorController::_searchTm() {
         m_tmError.reset();
         _notify();
         try {
-            m_tmMatches = m_memory.search(active->sourceText(), pair->first, pair->second);
+            m_tmMatches = rescoredForSegment(m_memory.search(active->sourceText(), pair->first, pair->second), *active);
             m_tmEntryCount = m_memory.count();
         } catch (const MemoryBusyError&) {
             // An import owns the memory: the matches shown stay, and the
@@ -118,8 +114,10 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
     Segment* active = m_activeRef ? _segment(*m_activeRef) : nullptr;
     if (!active) return messages::selectSegmentFirst();
     if (active->locked()) return messages::segmentLocked();
-    if (hasTopLevelTag(active->source()) || hasTopLevelTag(active->target())) return messages::segmentHasTags();
-    _applyEdits({_editOf(*active, {makeText(match.entry.targetText)})}, EditOrigin::memoryMatch);
+    const FittedMatch fitted = fitMatch(match, *active);
+    const std::vector<qint64>& missing = fitted.adapted.missingTags;
+    _applyEdits({_editOf(*active, fitted.target, missing.empty() ? std::nullopt : std::optional(SegmentState::draft))},
+                EditOrigin::memoryMatch);
     try {
         m_memory.markUsed(match.entry.id);
     } catch (const std::exception&) {
@@ -127,7 +125,10 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
         // applied match stands.
     }
     _notify();
-    return std::nullopt;
+    if (missing.empty()) return std::nullopt;
+    QStringList placeholders;
+    for (const qint64 n : missing) placeholders << QStringLiteral("[[%1]]").arg(n);
+    return messages::matchTagsToPlace(placeholders.join(u' '));
 }
 
 std::optional<QString> EditorController::addActiveToTm() {
@@ -142,7 +143,11 @@ std::optional<QString> EditorController::_writeToMemory(const Segment& segment) 
     const auto pair = languagePair();
     if (!pair) return messages::fileLanguagesUnknown();
     try {  // while an import runs, the memory refuses with its busy message
-        m_memory.add(segment.sourceText(), pair->first, segment.targetText(), pair->second, _projectId());
+        TmEntry entry = tmPairOfRuns(segment.source(), segment.target());
+        entry.sourceLang = pair->first;
+        entry.targetLang = pair->second;
+        entry.projectId = _projectId();
+        m_memory.add(entry);
         m_tmEntryCount = m_memory.count();
     } catch (const std::exception& e) {
         return _friendly(e);
@@ -220,14 +225,18 @@ QCoro::Task<PretranslateReport> EditorController::pretranslateFromTm() {
             const Segment& s = document->segments()[segment];
             if (skippedByPretranslation(s, report)) continue;
             const std::optional<TmMatch>& match = best[text];
-            if (!match) {
+            const std::optional<FittedMatch> fitted =
+                match ? std::optional(fitMatch(*match, s)) : std::nullopt;
+            if (!fitted || fitted->score < kPretranslateThreshold) {
                 ++report.noMatch;
                 continue;
             }
-            fills.push_back({segment, s.ref(), {makeText(match->entry.targetText)}, SegmentState::draft});
-            m_pretranslated.insert(segment, match->percent());
+            fills.push_back({segment, s.ref(), fitted->target, SegmentState::draft});
+            m_pretranslated.insert(segment, TmMatch{match->entry, fitted->score}.percent());
             ++report.filled;
-            scoreSum += match->score;
+            report.tagged += hasTopLevelTag(s.source());
+            report.tagsToPlace += !fitted->adapted.missingTags.empty();
+            scoreSum += fitted->score;
         }
         report.averageScore = report.filled > 0 ? scoreSum / report.filled : 0.0;
         if (report.filled > 0) {

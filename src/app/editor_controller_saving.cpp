@@ -132,11 +132,12 @@ bool EditorController::exportPretranslateReport() {
     if (!m_pretranslateReport) return false;
     const PretranslateReport& r = *m_pretranslateReport;
     const QString csv = QStringLiteral("metric,value\nfilled,%1\nno_match,%2\nalready_translated,%3\ntagged,%4\n"
-                                       "locked,%5\naverage_score,%6\nthreshold,0.85\n")
+                                       "tags_to_place,%5\nlocked,%6\naverage_score,%7\nthreshold,0.85\n")
                             .arg(r.filled)
                             .arg(r.noMatch)
                             .arg(r.alreadyTranslated)
                             .arg(r.tagged)
+                            .arg(r.tagsToPlace)
                             .arg(r.locked)
                             .arg(r.averageScore, 0, 'f', 4);
     return m_gateway->saveBinary(csv.toUtf8(), withoutExtension(displayName()) + QStringLiteral("-pretranslate.csv"))

@@ -40,14 +40,17 @@ void pretranslate(const CliContext& context, const QString& id, const std::optio
                    {"already_translated", report.alreadyTranslated},
                    {"no_match", report.noMatch},
                    {"tagged", report.tagged},
+                   {"tags_to_place", report.tagsToPlace},
                    {"average_score", report.averageScore}});
         return;
     }
-    printLine(QStringLiteral("filled %1, already translated %2, no match %3, tagged %4, average score %5")
+    printLine(QStringLiteral("filled %1 (tagged %2, with tags to place %3), already translated %4, no match %5, "
+                             "average score %6")
                   .arg(report.filled)
+                  .arg(report.tagged)
+                  .arg(report.tagsToPlace)
                   .arg(report.alreadyTranslated)
                   .arg(report.noMatch)
-                  .arg(report.tagged)
                   .arg(report.averageScore, 0, 'f', 3));
 }
 

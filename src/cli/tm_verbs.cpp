@@ -5,6 +5,7 @@
 #include "domain/errors.h"
 #include "domain/file_io.h"
 #include "domain/messages.h"
+#include "memory/tm_pairs.h"
 #include "memory/translation_memory.h"
 
 #include <QDir>
@@ -134,14 +135,16 @@ void addTmVerbs(CLI::App& app, CliContext& context) {
     exportCmd->add_option("-o", args->out, "Output file")->required();
     exportCmd->callback([args, ctx] { exportTmx(*ctx, *args); });
 
-    CLI::App* addCmd = tm->add_subcommand("add", "Store one pair");
+    CLI::App* addCmd = tm->add_subcommand(
+        "add", "Store one pair; tags in placeholder form ([[1]]text[[/1]], [[2/]] or a lone [[2]]) are stored as tags");
     languages(addCmd, true);
     addCmd->add_option("SOURCE", args->sourceText)->required();
     addCmd->add_option("TARGET", args->targetText)->required();
     addCmd->callback([args, ctx] {
-        const TmEntry e = openMemory(*ctx, *args)->add(fromStd(args->sourceText), fromStd(args->source),
-                                                       fromStd(args->targetText), fromStd(args->target));
-        printLine(e.id);
+        TmEntry pair = tmPairOfPlaceholders(fromStd(args->sourceText), fromStd(args->targetText));
+        pair.sourceLang = fromStd(args->source);
+        pair.targetLang = fromStd(args->target);
+        printLine(openMemory(*ctx, *args)->add(pair).id);
     });
 
     CLI::App* countCmd = tm->add_subcommand("count", "Number of entries of every language pair");

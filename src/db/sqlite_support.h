@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTime>
 #include <QUuid>
 #include <SQLiteCpp/Column.h>
@@ -111,6 +112,15 @@ inline std::optional<QString> optionalText(const SQLite::Column& column) {
     return QString::fromUtf8(column.getText());
 }
 inline QString requiredText(const SQLite::Column& column) { return QString::fromUtf8(column.getText()); }
+
+// The names of a table's columns, in order: what a store checks before it
+// adds a column that older databases lack.
+inline QStringList columnNames(SQLite::Database& db, const std::string& table) {
+    SQLite::Statement info(db, "PRAGMA table_info(" + table + ")");
+    QStringList names;
+    while (info.executeStep()) names << requiredText(info.getColumn("name"));
+    return names;
+}
 
 // Binds values to the parameters 1, 2, ... of a statement: texts as UTF-8,
 // absent optional texts as NULL, integers as integers.

@@ -1,6 +1,8 @@
 #include "domain/inline_codec.h"
 
 #include "domain/messages.h"
+#include "domain/placeholder_scan.h"
+#include "domain/run_builder.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,53 +10,6 @@
 namespace lumo {
 
 namespace {
-
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
-
-// One "[[n]]" or "[[/n]]" found in the text.
-struct Placeholder {
-    qsizetype start = 0;
-    qsizetype end = 0;  // one past the last "]"
-    bool closing = false;
-    QStringView digits;
-};
-
-// Finds the next placeholder at or after `from`, leftmost first, as the
-// pattern \[\[(/?)(\d+)\]\] with ASCII digits would.
-std::optional<Placeholder> nextPlaceholder(const QString& text, qsizetype from) {
-    const qsizetype n = text.size();
-    for (qsizetype i = text.indexOf(QLatin1String("[["), from); i >= 0;
-         i = text.indexOf(QLatin1String("[["), i + 1)) {
-        qsizetype p = i + 2;
-        bool closing = false;
-        if (p < n && text[p] == u'/') {
-            closing = true;
-            ++p;
-        }
-        const qsizetype digitsStart = p;
-        while (p < n && isAsciiDigit(text[p])) ++p;
-        if (p == digitsStart) continue;
-        if (p + 1 < n && text[p] == u']' && text[p + 1] == u']')
-            return Placeholder{i, p + 2, closing, QStringView(text).mid(digitsStart, p - digitsStart)};
-    }
-    return std::nullopt;
-}
-
-struct Frame {
-    qint64 number = 0;
-    std::shared_ptr<const InlineRun> tag;  // null for the root frame
-    RunList runs;
-};
-
-void appendText(RunList& runs, QStringView text) {
-    if (text.isEmpty()) return;
-    if (!runs.empty() && runs.back()->isText()) {
-        const auto& last = static_cast<const TextRun&>(*runs.back());
-        runs.back() = makeText(last.text() + text);
-    } else {
-        runs.push_back(makeText(text.toString()));
-    }
-}
 
 // A target's tag copies a source tag of the same name and kind: by its id
 // when both have one (XLIFF names its tags so), else by all its attributes.
@@ -152,39 +107,33 @@ void InlineCodec::encodeInto(const RunList& runs, QString& out) const {
 }
 
 InlineDecodeResult InlineCodec::decode(const QString& text) const {
-    std::vector<Frame> stack(1);
+    RunBuilder builder;
     std::vector<qint64> opened;
     qsizetype pos = 0;
     while (auto ph = nextPlaceholder(text, pos)) {
-        appendText(stack.back().runs, QStringView(text).mid(pos, ph->start - pos));
+        builder.text(QStringView(text).mid(pos, ph->start - pos));
         pos = ph->end;
         bool ok = false;
         const qint64 n = ph->digits.toLongLong(&ok);
         if (!ok) return InlineDecodeResult::failure(messages::tagNumberInvalid());
         auto known = m_byNumber.find(n);
         if (known == m_byNumber.end()) return InlineDecodeResult::failure(messages::tagNotInSegment(n));
-        if (ph->closing) {
-            if (stack.size() == 1)
-                return InlineDecodeResult::failure(messages::closingTagWithoutOpening(n));
-            Frame frame = std::move(stack.back());
-            stack.pop_back();
-            if (frame.number != n)
-                return InlineDecodeResult::failure(messages::tagOrderBroken(frame.number, n));
-            stack.back().runs.push_back(makeInline(frame.tag->tag(), frame.tag->attributes(),
-                                                   std::move(frame.runs), false));
+        if (ph->form == Placeholder::Form::closing) {
+            if (builder.innermost() == 0) return InlineDecodeResult::failure(messages::closingTagWithoutOpening(n));
+            if (builder.innermost() != n)
+                return InlineDecodeResult::failure(messages::tagOrderBroken(builder.innermost(), n));
+            builder.close();
             continue;
         }
         if (std::find(opened.begin(), opened.end(), n) != opened.end())
             return InlineDecodeResult::failure(messages::tagUsedTwice(n));
         opened.push_back(n);
         const auto& tag = known->second;
-        if (tag->selfClosing())
-            stack.back().runs.push_back(makeInline(tag->tag(), tag->attributes(), {}, true));
-        else
-            stack.push_back(Frame{n, tag, {}});
+        if (tag->selfClosing()) builder.standalone(*tag);
+        else builder.open(n, tag);
     }
-    appendText(stack.back().runs, QStringView(text).mid(pos));
-    if (stack.size() > 1) return InlineDecodeResult::failure(messages::tagNotClosed(stack.back().number));
+    builder.text(QStringView(text).mid(pos));
+    if (builder.innermost() != 0) return InlineDecodeResult::failure(messages::tagNotClosed(builder.innermost()));
 
     QStringList missing;
     for (const auto& [n, tag] : m_byNumber)
@@ -193,7 +142,7 @@ InlineDecodeResult InlineCodec::decode(const QString& text) const {
     if (!missing.isEmpty())
         return InlineDecodeResult::failure(
             messages::tagsMissingFromText(static_cast<int>(missing.size()), missing.join(u' ')));
-    return InlineDecodeResult::success(std::move(stack.front().runs));
+    return InlineDecodeResult::success(builder.finish());
 }
 
 InlineCodec placeholderCodec(const Segment& segment) {

@@ -30,6 +30,9 @@ QString tagNotClosed(qint64 n) { return QStringLiteral("تگ [[%1]] بسته ن�
 QString tagsMissingFromText(int count, const QString& placeholders) {
     return QStringLiteral("این سگمنت %1 تگ دارد که در متن نیست: %2").arg(QString::number(count), placeholders);
 }
+QString tagKindDiffers(qint64 n) {
+    return QStringLiteral("تگ [[%1]] در ترجمه از نوع همان تگ در مبدأ نیست.").arg(n);
+}
 
 // ---- domain: files, databases, unexpected failures ---------------------------
 namespace {
@@ -200,6 +203,9 @@ QString tmIndexDamaged(const QString& term, qint64 grams) {
     return QStringLiteral("نمایه\u200cی جست\u200cوجوی حافظه\u200cی ترجمه در tm.db آسیب دیده است: %1، %2")
         .arg(term, QString::number(grams));
 }
+QString tmTagCodesDamaged(const QString& detail) {
+    return QStringLiteral("کدهای تگ\u200cهای یک جفت در tm.db آسیب دیده است: ") + detail;
+}
 
 // ---- terminology --------------------------------------------------------------
 QString forbiddenTermUsed(const QString& targetTerm) {
@@ -369,7 +375,9 @@ QString importFileLabel() { return QStringLiteral("ورود فایل"); }
 QString sourceFileLabel() { return QStringLiteral("فایل مبدأ"); }
 QString lumoPackageLabel() { return QStringLiteral("پروژه\u200cی Lumo (*.lumo)"); }
 QString selectSegmentFirst() { return QStringLiteral("اول یک سگمنت را انتخاب کن."); }
-QString segmentHasTags() { return QStringLiteral("این سگمنت تگ درون\u200cمتنی دارد؛ درج خودکار انجام نمی\u200cشود."); }
+QString matchTagsToPlace(const QString& placeholders) {
+    return QStringLiteral("تطابق درج شد؛ این تگ\u200cها را خودت در ترجمه بگذار: ") + placeholders;
+}
 QString fileLanguagesUnknown() { return QStringLiteral("زبان\u200cهای فایل مشخص نیست."); }
 QString targetEmptyTranslateFirst() { return QStringLiteral("مقصد خالی است؛ اول ترجمه کن."); }
 QString alignSourceLabel() { return QStringLiteral("متن مبدأ"); }
@@ -703,10 +711,10 @@ QString tmAligned(qint64 imported, qint64 skipped, qint64 confidence) {
            QStringLiteral(" خط کنار گذاشته شد (میانگین اعتماد ") + persianDigits(confidence) + QStringLiteral("٪).");
 }
 QString tmPretranslated(qint64 filled, qint64 percent, qint64 noMatch, qint64 already, qint64 tagged) {
-    return persianDigits(filled) + QStringLiteral(" سگمنت پر شد (میانگین ") + persianDigits(percent) +
-           QStringLiteral("٪) · ") + persianDigits(noMatch) + QStringLiteral(" بی\u200cتطابق · ") +
-           persianDigits(already) + QStringLiteral(" از قبل ترجمه\u200cشده · ") + persianDigits(tagged) +
-           QStringLiteral(" تگ\u200cدار.");
+    return persianDigits(filled) + QStringLiteral(" سگمنت پر شد (") + persianDigits(tagged) +
+           QStringLiteral(" تگ\u200cدار، میانگین ") + persianDigits(percent) + QStringLiteral("٪) · ") +
+           persianDigits(noMatch) + QStringLiteral(" بی\u200cتطابق · ") + persianDigits(already) +
+           QStringLiteral(" از قبل ترجمه\u200cشده.");
 }
 QString csvReportSaved() { return QStringLiteral("گزارش CSV ذخیره شد."); }
 QString runPretranslateFirst() { return QStringLiteral("اول پیش\u200cترجمه را اجرا کنید."); }

@@ -24,6 +24,8 @@ QString tagOrderBroken(qint64 expected, qint64 got);
 QString tagUsedTwice(qint64 n);
 QString tagNotClosed(qint64 n);
 QString tagsMissingFromText(int count, const QString& placeholders);
+// A target tag of a pair typed in placeholder form that pairs where the source's stands alone, or the other way.
+QString tagKindDiffers(qint64 n);
 
 // ---- domain: find and replace ------------------------------------------------
 // A regular expression that does not compile, with the library's words.
@@ -119,6 +121,8 @@ QString tmxSegmentTooLong(qint64 characters);
 QString tmxHeldUnitsTooLong(qint64 characters);
 // A bucket of the lookup index in tm.db whose bytes do not divide into postings.
 QString tmIndexDamaged(const QString& term, qint64 grams);
+// The stored codes of a pair's tags in tm.db that cannot be read; the detail says what is wrong.
+QString tmTagCodesDamaged(const QString& detail);
 
 // ---- terminology --------------------------------------------------------------
 QString forbiddenTermUsed(const QString& targetTerm);
@@ -232,7 +236,8 @@ QString importFileLabel();
 QString sourceFileLabel();
 QString lumoPackageLabel();
 QString selectSegmentFirst();
-QString segmentHasTags();
+// A memory match went in without some of the segment's tags ("[[1]] [[3]]").
+QString matchTagsToPlace(const QString& placeholders);
 QString fileLanguagesUnknown();
 QString targetEmptyTranslateFirst();
 QString alignSourceLabel();

@@ -205,6 +205,12 @@ double similarity(const QString& a, const QString& b) {
                       MatchFeatures::ofNormalized(normalizeForMatch(b)));
 }
 
+void sortMatches(std::vector<TmMatch>& matches) {
+    std::sort(matches.begin(), matches.end(), [](const TmMatch& a, const TmMatch& b) {
+        return a.score != b.score ? a.score > b.score : a.entry.useCount > b.entry.useCount;
+    });
+}
+
 std::vector<TmMatch> rankMatches(const QString& query, const std::vector<TmEntry>& candidates, int limit,
                                  double threshold) {
     MatchScorer scorer(MatchFeatures::ofNormalized(normalizeForMatch(query)));
@@ -218,9 +224,7 @@ std::vector<TmMatch> rankMatches(const QString& query, const std::vector<TmEntry
         const double score = scorer.score(candidate.sourceNorm);
         if (score >= threshold) matches.push_back({candidate, score});
     }
-    std::sort(matches.begin(), matches.end(), [](const TmMatch& a, const TmMatch& b) {
-        return a.score != b.score ? a.score > b.score : a.entry.useCount > b.entry.useCount;
-    });
+    sortMatches(matches);
     if (limit >= 0 && matches.size() > size_t(limit)) matches.resize(size_t(limit));
     return matches;
 }

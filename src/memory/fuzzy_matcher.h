@@ -21,6 +21,8 @@ double similarity(const QString& a, const QString& b);
 // query is the raw source text.
 std::vector<TmMatch> rankMatches(const QString& query, const std::vector<TmEntry>& candidates, int limit,
                                  double threshold);
+// Best first: higher score, then higher use count (the order of equals is open).
+void sortMatches(std::vector<TmMatch>& matches);
 
 // The parts of a normalised text that scoring compares, computed once per text
 // so a lookup normalises and splits its query only once.

@@ -5,6 +5,7 @@
 #include "domain/messages.h"
 #include "domain/text_encoding.h"
 #include "domain/text_normalization.h"
+#include "memory/tm_pairs.h"
 #include "memory/xml_escape.h"
 
 #include <QBuffer>
@@ -18,12 +19,193 @@ namespace {
 
 constexpr qint64 kChunkBytes = 64 * 1024;
 
-// Languages and texts of one "tu" in the order their "tuv" first appeared; a
-// later "tuv" of the same language replaces the text and keeps the place.
+// One inline element of a segment as the file writes it, or a bpt with its ept.
+struct SegTag {
+    InlineCode code;  // the number is given when the unit's two segments are paired up
+    QString x;        // TMX "x": the tag of the other language it stands for
+    QString i;        // bpt/ept "i", which pairs the two ends
+    bool open = false;  // a bpt or hi whose end has not come yet
+    bool paired() const {
+        return code.element == InlineCode::Element::pair || code.element == InlineCode::Element::highlight;
+    }
+};
+
+struct SegMark {
+    TagMark::Kind kind = TagMark::Kind::standalone;
+    size_t tag = 0;  // index into the segment's tags
+    qsizetype offset = 0;
+};
+
+// A segment as read: its text, and its tags in the order they start.
+struct SegText {
+    QString plain;
+    std::vector<SegTag> tags;
+    std::vector<SegMark> marks;
+    qint64 length = 0;  // of text and code read, for the limits
+};
+
+// Reads the inline elements of a "seg" into tags: bpt and ept paired by "i",
+// and hi, around text; ph, it and ut standing alone, and so a bpt or ept
+// whose other end is not in the segment. What a code element holds is the
+// tag's code, not text; a "sub" in it stays in the code as a sub-flow, and
+// the text of any other element in a code counts as code.
+class SegReader {
+public:
+    void start(QStringView name, const QXmlStreamAttributes& attributes, qint64 depth) {
+        if (m_codeDepth != 0) {
+            if (name == u"sub" && m_subDepth == 0) m_subDepth = depth;
+            return;
+        }
+        const auto attribute = [&](const char* key) { return attributes.value(QLatin1String(key)).toString(); };
+        if (name == u"ept") {
+            const QString i = attribute("i");
+            for (size_t t = m_seg.tags.size(); t-- > 0;) {
+                SegTag& tag = m_seg.tags[t];
+                if (tag.open && tag.code.element == InlineCode::Element::pair && tag.i == i) {
+                    tag.open = false;
+                    m_seg.marks.push_back({TagMark::Kind::close, t, m_seg.plain.size()});
+                    capture(depth, t, true);
+                    return;
+                }
+            }
+            addTag(InlineCode::Element::isolatedEnd, attributes, TagMark::Kind::standalone);
+            capture(depth, m_seg.tags.size() - 1, false);
+        } else if (name == u"bpt") {
+            addTag(InlineCode::Element::pair, attributes, TagMark::Kind::open);
+            m_seg.tags.back().i = attribute("i");
+            capture(depth, m_seg.tags.size() - 1, false);
+        } else if (name == u"ph" || name == u"ut") {
+            addTag(InlineCode::Element::placeholder, attributes, TagMark::Kind::standalone);
+            capture(depth, m_seg.tags.size() - 1, false);
+        } else if (name == u"it") {
+            addTag(attribute("pos") == u"end" ? InlineCode::Element::isolatedEnd : InlineCode::Element::isolatedBegin,
+                   attributes, TagMark::Kind::standalone);
+            capture(depth, m_seg.tags.size() - 1, false);
+        } else if (name == u"hi") {
+            addTag(InlineCode::Element::highlight, attributes, TagMark::Kind::open);
+            m_highlights.emplace_back(depth, m_seg.tags.size() - 1);
+        }
+    }
+
+    void end(qint64 depth) {
+        if (m_subDepth == depth) m_subDepth = 0;
+        if (m_codeDepth == depth) m_codeDepth = 0;
+        if (!m_highlights.empty() && m_highlights.back().first == depth) {
+            const size_t t = m_highlights.back().second;
+            m_highlights.pop_back();
+            m_seg.tags[t].open = false;
+            m_seg.marks.push_back({TagMark::Kind::close, t, m_seg.plain.size()});
+        }
+    }
+
+    void text(QStringView text) {
+        m_seg.length += text.size();
+        if (m_codeDepth == 0) {
+            m_seg.plain += text;
+            return;
+        }
+        SegTag& tag = m_seg.tags[m_codeTag];
+        NativeCode& code = m_codeAtEnd ? tag.code.endCode : tag.code.code;
+        const bool sub = m_subDepth != 0;
+        if (code.empty() || code.back().sub != sub) code.push_back({QString(), sub});
+        code.back().text += text;
+    }
+
+    qint64 length() const { return m_seg.length; }
+
+    // The segment; a bpt whose ept never came stands alone, as one end of a pair.
+    SegText finish() {
+        for (SegMark& mark : m_seg.marks) {
+            SegTag& tag = m_seg.tags[mark.tag];
+            if (mark.kind != TagMark::Kind::open || !tag.open) continue;
+            tag.open = false;
+            tag.code.element = InlineCode::Element::isolatedBegin;
+            mark.kind = TagMark::Kind::standalone;
+        }
+        return std::move(m_seg);
+    }
+
+private:
+    void addTag(InlineCode::Element element, const QXmlStreamAttributes& attributes, TagMark::Kind kind) {
+        SegTag tag;
+        tag.code.element = element;
+        tag.code.type = attributes.value(QLatin1String("type")).toString();
+        tag.x = attributes.value(QLatin1String("x")).toString();
+        tag.open = kind == TagMark::Kind::open;
+        m_seg.tags.push_back(std::move(tag));
+        m_seg.marks.push_back({kind, m_seg.tags.size() - 1, m_seg.plain.size()});
+    }
+    void capture(qint64 depth, size_t tag, bool atEnd) {
+        m_codeDepth = depth;
+        m_codeTag = tag;
+        m_codeAtEnd = atEnd;
+    }
+
+    SegText m_seg;
+    qint64 m_codeDepth = 0;  // of the code element whose content is being read, 0 outside one
+    size_t m_codeTag = 0;
+    bool m_codeAtEnd = false;  // an ept's content: the end code of its tag
+    qint64 m_subDepth = 0;
+    std::vector<std::pair<qint64, size_t>> m_highlights;  // open hi elements: depth and tag
+};
+
+// The pair of a unit's two segments. The source's tags are numbered from 1
+// in the order they start; a target tag takes the number of the source tag
+// it stands for (the same "x" and kind, else the same element, code and
+// type; the first such not taken), or a number after the source's.
+TmEntry pairOfSegments(const QString& sourceLang, const QString& targetLang, SegText source, SegText target) {
+    TmEntry pair;
+    pair.sourceLang = sourceLang;
+    pair.targetLang = targetLang;
+    pair.sourceText = source.plain;
+    pair.targetText = target.plain;
+    if (source.tags.empty() && target.tags.empty()) return pair;
+
+    std::vector<qint64> targetNumbers(target.tags.size(), 0);
+    std::vector<bool> taken(source.tags.size(), false);
+    const auto pairUp = [&](auto&& standsFor) {
+        for (size_t t = 0; t < target.tags.size(); ++t)
+            for (size_t s = 0; s < source.tags.size() && targetNumbers[t] == 0; ++s)
+                if (!taken[s] && standsFor(source.tags[s], target.tags[t])) {
+                    taken[s] = true;
+                    targetNumbers[t] = qint64(s) + 1;
+                }
+    };
+    pairUp([](const SegTag& s, const SegTag& t) { return !s.x.isEmpty() && s.x == t.x && s.paired() == t.paired(); });
+    pairUp([](const SegTag& s, const SegTag& t) {
+        return s.code.element == t.code.element && s.code.code == t.code.code && s.code.endCode == t.code.endCode &&
+               s.code.type == t.code.type;
+    });
+    qint64 next = qint64(source.tags.size());
+    for (qint64& n : targetNumbers)
+        if (n == 0) n = ++next;
+
+    const auto tagged = [](const SegText& seg, const auto& numberOf) {
+        TaggedText text{seg.plain, {}};
+        for (const SegMark& mark : seg.marks) text.marks.push_back({mark.kind, numberOf(mark.tag), mark.offset});
+        return text;
+    };
+    pair.taggedSource = tagged(source, [](size_t t) { return qint64(t) + 1; }).placeholders();
+    pair.taggedTarget = tagged(target, [&](size_t t) { return targetNumbers[t]; }).placeholders();
+    for (size_t s = 0; s < source.tags.size(); ++s) {
+        source.tags[s].code.number = qint64(s) + 1;
+        pair.codes.source.push_back(std::move(source.tags[s].code));
+    }
+    for (size_t t = 0; t < target.tags.size(); ++t) {
+        InlineCode& code = target.tags[t].code;
+        code.number = targetNumbers[t];
+        const InlineCode* sourceCode = pair.codes.find(code.number, false);
+        if (!sourceCode || !(*sourceCode == code)) pair.codes.target.push_back(std::move(code));
+    }
+    return pair;
+}
+
+// Languages and segments of one "tu" in the order their "tuv" first appeared;
+// a later "tuv" of the same language replaces the segment and keeps the place.
 struct UnitState {
     qint64 depth = 0;
     std::optional<QString> sourceLang;  // the unit's own "srclang", which overrides the header's
-    std::vector<std::pair<QString, QString>> texts;
+    std::vector<std::pair<QString, SegText>> texts;
     int tuvCount = 0;
 };
 
@@ -31,12 +213,12 @@ struct VariantState {
     qint64 depth = 0;
     QString lang;
     bool sawSeg = false;
-    std::optional<QString> text;  // the first seg's text, once it started
+    std::optional<SegReader> seg;  // the first seg, once it started
 };
 
 class TmxStreamParser {
 public:
-    TmxStreamParser(QStringList& warnings, const std::function<void(TmxPair&&)>& onPair, const TmxLimits& limits)
+    TmxStreamParser(QStringList& warnings, const std::function<void(TmEntry&&)>& onPair, const TmxLimits& limits)
         : m_warnings(warnings), m_onPair(onPair), m_limits(limits) {}
 
     void run(QIODevice& device) {
@@ -93,6 +275,7 @@ private:
         m_sawRoot = true;
         const QStringView name = m_reader.qualifiedName();
         const QXmlStreamAttributes attributes = m_reader.attributes();
+        if (m_segDepth != 0 && m_variant && m_variant->seg) m_variant->seg->start(name, attributes, m_depth);
         if (name == u"header" && !m_sawHeader) {
             m_sawHeader = true;
             if (attributes.hasAttribute(QStringLiteral("srclang")))
@@ -115,13 +298,14 @@ private:
             m_segDepth = 0;
         } else if (name == u"seg" && m_variant && m_variant->depth == m_depth - 1 && !m_variant->sawSeg) {
             m_variant->sawSeg = true;
-            m_variant->text = QString();
+            m_variant->seg.emplace();
             m_segDepth = m_depth;
         }
     }
 
     void endElement() {
         const QStringView name = m_reader.qualifiedName();
+        if (m_segDepth != 0 && m_segDepth != m_depth && m_variant && m_variant->seg) m_variant->seg->end(m_depth);
         if (m_segDepth == m_depth) {
             m_segDepth = 0;
         } else if (name == u"tuv" && m_variant && m_variant->depth == m_depth) {
@@ -135,23 +319,23 @@ private:
 
     void appendText(QStringView text) {
         if (m_segDepth == 0 || !m_variant) return;
-        if (m_variant->text->size() + text.size() > m_limits.maxSegmentLength)
+        if (m_variant->seg->length() + text.size() > m_limits.maxSegmentLength)
             fail(messages::tmxSegmentTooLong(m_limits.maxSegmentLength));
-        *m_variant->text += text;
+        m_variant->seg->text(text);
     }
 
     void finishVariant() {
         VariantState v = std::move(*m_variant);
         m_variant.reset();
-        if (v.lang.isEmpty() || !v.text || m_units.empty()) return;
+        if (v.lang.isEmpty() || !v.seg || m_units.empty()) return;
         auto& texts = m_units.back().texts;
         for (auto& [lang, text] : texts) {
             if (lang == v.lang) {
-                text = std::move(*v.text);
+                text = v.seg->finish();
                 return;
             }
         }
-        texts.emplace_back(std::move(v.lang), std::move(*v.text));
+        texts.emplace_back(std::move(v.lang), v.seg->finish());
     }
 
     void finishUnit(UnitState unit) {
@@ -166,7 +350,7 @@ private:
         // A unit ahead of the header (and of the body, which TMX puts after
         // the header) waits for the header's srclang.
         if (!m_sawHeader && !m_sawBody) {
-            for (const auto& [lang, text] : unit.texts) m_heldLength += lang.size() + text.size();
+            for (const auto& [lang, text] : unit.texts) m_heldLength += lang.size() + text.length;
             if (m_heldLength > m_limits.maxSegmentLength)
                 fail(messages::tmxHeldUnitsTooLong(m_limits.maxSegmentLength));
             m_held.push_back(std::move(unit));
@@ -200,11 +384,11 @@ private:
         }
         auto& [sourceLang, sourceText] = unit.texts[source];
         auto& [targetLang, targetText] = unit.texts[target];
-        if (sourceText.trimmed().isEmpty() || targetText.trimmed().isEmpty()) {
+        if (sourceText.plain.trimmed().isEmpty() || targetText.plain.trimmed().isEmpty()) {
             m_warnings << QStringLiteral("Skipped <tu> with a blank segment.");
             return;
         }
-        m_onPair({sourceLang, targetLang, std::move(sourceText), std::move(targetText)});
+        m_onPair(pairOfSegments(sourceLang, targetLang, std::move(sourceText), std::move(targetText)));
     }
 
     [[noreturn]] void fail(const QString& why) const {
@@ -212,7 +396,7 @@ private:
     }
 
     QStringList& m_warnings;
-    const std::function<void(TmxPair&&)>& m_onPair;
+    const std::function<void(TmEntry&&)>& m_onPair;
     TmxLimits m_limits;
     QXmlStreamReader m_reader;
     qint64 m_depth = 0;
@@ -227,6 +411,63 @@ private:
     qint64 m_segDepth = 0;  // depth of the "seg" whose text is being collected, 0 when none
 };
 
+QString codeXml(const NativeCode& code) {
+    QString out;
+    for (const CodePiece& piece : code)
+        out += piece.sub ? QStringLiteral("<sub>") + escapeXml(piece.text) + QStringLiteral("</sub>")
+                         : escapeXml(piece.text);
+    return out;
+}
+
+// The content of a "seg": the text with each tag as its TMX inline element,
+// its number as the "x" that ties it to the tag of the other language (and
+// as the "i" of a bpt and its ept). Which element a tag is follows its marks
+// (a tag around text or one standing alone) and its code; a tag without a
+// code is an empty bpt/ept pair or ph.
+QString tmxSegment(const TaggedText& text, const PairCodes& codes, bool onTarget) {
+    QString out;
+    qsizetype pos = 0;
+    for (const TagMark& mark : text.marks) {
+        out += escapeXml(text.plain.mid(pos, mark.offset - pos));
+        pos = mark.offset;
+        const InlineCode* code = codes.find(mark.number, onTarget);
+        const InlineCode::Element element = code ? code->element : InlineCode::Element::pair;
+        const QString n = QString::number(mark.number);
+        const QString type = code && !code->type.isEmpty()
+                                 ? QStringLiteral(" type=\"") + escapeXml(code->type) + u'"'
+                                 : QString();
+        const QString content = code ? codeXml(code->code) : QString();
+        switch (mark.kind) {
+            case TagMark::Kind::open:
+                if (element == InlineCode::Element::highlight)
+                    out += QStringLiteral("<hi x=\"%1\"").arg(n) + type + u'>';
+                else
+                    out += QStringLiteral("<bpt i=\"%1\" x=\"%1\"").arg(n) + type + u'>' + content +
+                           QStringLiteral("</bpt>");
+                break;
+            case TagMark::Kind::close:
+                if (element == InlineCode::Element::highlight)
+                    out += QStringLiteral("</hi>");
+                else
+                    out += QStringLiteral("<ept i=\"%1\">").arg(n) + (code ? codeXml(code->endCode) : QString()) +
+                           QStringLiteral("</ept>");
+                break;
+            case TagMark::Kind::standalone:
+                if (element == InlineCode::Element::isolatedBegin || element == InlineCode::Element::isolatedEnd)
+                    out += QStringLiteral("<it pos=\"%1\" x=\"%2\"")
+                               .arg(element == InlineCode::Element::isolatedEnd ? QStringLiteral("end")
+                                                                                : QStringLiteral("begin"),
+                                    n) +
+                           type + u'>' + content + QStringLiteral("</it>");
+                else
+                    out += QStringLiteral("<ph x=\"%1\"").arg(n) + type + u'>' + content + QStringLiteral("</ph>");
+                break;
+        }
+    }
+    out += escapeXml(text.plain.mid(pos));
+    return out;
+}
+
 }  // namespace
 
 TmxWriter::TmxWriter(const std::optional<QString>& sourceLang)
@@ -237,9 +478,13 @@ TmxWriter::TmxWriter(const std::optional<QString>& sourceLang)
 }
 
 void TmxWriter::add(const TmEntry& e) {
+    const auto seg = [&](const QString& plain, const TaggedText& tagged, bool onTarget) {
+        return e.hasTags() ? tmxSegment(tagged, e.codes, onTarget) : escapeXml(plain);
+    };
     m_out += (QStringLiteral("<tu><tuv xml:lang=\"") + escapeXml(e.sourceLang) + QStringLiteral("\"><seg>") +
-              escapeXml(e.sourceText) + QStringLiteral("</seg></tuv><tuv xml:lang=\"") + escapeXml(e.targetLang) +
-              QStringLiteral("\"><seg>") + escapeXml(e.targetText) + QStringLiteral("</seg></tuv></tu>"))
+              seg(e.sourceText, taggedSourceOf(e), false) + QStringLiteral("</seg></tuv><tuv xml:lang=\"") +
+              escapeXml(e.targetLang) + QStringLiteral("\"><seg>") + seg(e.targetText, taggedTargetOf(e), true) +
+              QStringLiteral("</seg></tuv></tu>"))
                  .toUtf8();
 }
 
@@ -256,7 +501,7 @@ QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QSt
     return writer.finish();
 }
 
-void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmxPair&&)>& onPair,
+void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmEntry&&)>& onPair,
              const TmxLimits& limits) {
     TmxStreamParser(warnings, onPair, limits).run(device);
 }
@@ -267,14 +512,9 @@ std::vector<TmEntry> parseTmx(const QByteArray& bytes, QStringList& warnings) {
     buffer.open(QIODevice::ReadOnly);
     std::vector<TmEntry> entries;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    readTmx(buffer, warnings, [&](TmxPair&& p) {
-        TmEntry e;
+    readTmx(buffer, warnings, [&](TmEntry&& e) {
         e.id = db::newEntryId();
-        e.sourceLang = std::move(p.sourceLang);
-        e.targetLang = std::move(p.targetLang);
-        e.sourceNorm = normalizeForMatch(p.sourceText);
-        e.sourceText = std::move(p.sourceText);
-        e.targetText = std::move(p.targetText);
+        e.sourceNorm = normalizeForMatch(e.sourceText);
         e.createdAt = now;
         entries.push_back(std::move(e));
     });

@@ -21,15 +21,6 @@ struct TmxImportResult {
     bool operator==(const TmxImportResult&) const = default;
 };
 
-// One language pair read from a translation unit; codes and texts exactly as
-// written in the file.
-struct TmxPair {
-    QString sourceLang;
-    QString targetLang;
-    QString sourceText;
-    QString targetText;
-};
-
 // Bounds that keep a hostile or broken file from exhausting memory: the reader
 // never holds more than about maxPieceBytes of unparsed input, nor a segment
 // text longer than maxSegmentLength UTF-16 code units, nor units waiting for
@@ -41,7 +32,10 @@ struct TmxLimits {
 
 // Writes a TMX document unit by unit, as UTF-8, so a large memory is never
 // held twice: the header (with "srclang" only when a source language is
-// given), then one unit per add(), then the end on finish().
+// given), then one unit per add(), then the end on finish(). A pair's tags
+// are written as TMX inline elements with their codes: a tag around text as
+// a bpt/ept pair (or the hi it came as), one standing alone as a ph (or the
+// it it came as), each with its number as "x" (and as the "i" of a pair).
 class TmxWriter {
 public:
     explicit TmxWriter(const std::optional<QString>& sourceLang);
@@ -60,7 +54,17 @@ QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QSt
 
 // Reads the file as a stream, in the encoding its byte-order mark or zero
 // bytes name (UTF-8 otherwise; see domain/text_encoding.h) with malformed
-// sequences replaced, and hands each usable pair to onPair in document order.
+// sequences replaced, and hands each usable pair to onPair in document order:
+// an entry with its language codes exactly as written, its plain texts, and
+// when the unit has inline codes, its tagged texts and codes (tm_entry.h);
+// nothing else of the entry is set. A segment's inline elements are its
+// tags: a bpt and its ept (by "i") a tag around text ("[[n]]…[[/n]]"), so is
+// a hi; a ph, it or ut, or a bpt or ept without its other end, a tag standing
+// alone ("[[n/]]"). What a code element holds is the tag's code, not text
+// (a "sub" inside is kept in the code); the text of a hi is text. The source's
+// tags are numbered in the order they start, a target tag takes the number
+// of the source tag with its "x" and kind, else with its element, code and
+// type.
 // A pair's source is the language the unit's "srclang" names, else the one the
 // header's names, when the unit has it; otherwise its first language. A unit
 // that (against TMX's order) comes before the header and the body waits for
@@ -68,7 +72,7 @@ QByteArray buildTmx(const std::vector<TmEntry>& entries, const std::optional<QSt
 // without two usable languages, or whose source or target is blank, are
 // dropped with a warning each. Raises FormatError when the XML is not well-formed or a
 // limit is exceeded; pairs handed over before that must then be discarded.
-void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmxPair&&)>& onPair,
+void readTmx(QIODevice& device, QStringList& warnings, const std::function<void(TmEntry&&)>& onPair,
              const TmxLimits& limits = {});
 
 // readTmx over bytes, as entries with new ids, normalised sources, created now,

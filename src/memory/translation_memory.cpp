@@ -33,6 +33,9 @@ TmEntry readEntry(const SQLite::Statement& s) {
     e.sourceText = db::requiredText(s.getColumn("source_text"));
     e.targetText = db::requiredText(s.getColumn("target_text"));
     e.sourceNorm = db::requiredText(s.getColumn("source_norm"));
+    e.taggedSource = db::requiredText(s.getColumn("source_tagged"));
+    e.taggedTarget = db::requiredText(s.getColumn("target_tagged"));
+    e.codes = PairCodes::fromJson(db::requiredText(s.getColumn("inline_codes")));
     e.projectId = db::optionalText(s.getColumn("project_id"));
     e.createdAt = db::parseTimestampText(db::requiredText(s.getColumn("created_at")));
     // Not kept in the entry, but a malformed one fails the read as it would for created_at.
@@ -109,21 +112,23 @@ public:
     };
     const Written& written() const { return m_written; }
 
-    // One pair to write, with what the store and its index derive from it,
-    // UTF-8 included. prepare() is pure, so it may run on any thread.
+    // One pair to write (the languages, texts, tags and project of its
+    // entry), with what the store and its index derive from it, UTF-8
+    // included. prepare() is pure, so it may run on any thread.
     struct Pair {
-        std::optional<QString> projectId;
-        QString sourceText, sourceLang, targetText, targetLang;
+        TmEntry entry;
         TmCandidateIndex::IndexedSource source;
         std::optional<std::string> projectIdUtf8;
         std::string sourceTextUtf8, sourceLangUtf8, targetTextUtf8, targetLangUtf8;
+        std::string taggedSourceUtf8, taggedTargetUtf8, codesUtf8;
     };
-    static Pair prepare(const std::optional<QString>& projectId, const QString& sourceText, const QString& sourceLang,
-                        const QString& targetText, const QString& targetLang) {
-        Pair p{projectId, sourceText, sourceLang, targetText, targetLang,
-               TmCandidateIndex::IndexedSource::of(normalizeForMatch(sourceText)), {},
-               sourceText.toStdString(), sourceLang.toStdString(), targetText.toStdString(), targetLang.toStdString()};
-        if (projectId) p.projectIdUtf8 = projectId->toStdString();
+    static Pair prepare(TmEntry entry) {
+        Pair p{{}, TmCandidateIndex::IndexedSource::of(normalizeForMatch(entry.sourceText)), {},
+               entry.sourceText.toStdString(), entry.sourceLang.toStdString(), entry.targetText.toStdString(),
+               entry.targetLang.toStdString(), entry.taggedSource.toStdString(), entry.taggedTarget.toStdString(),
+               entry.codes.toJson().toStdString()};
+        if (entry.projectId) p.projectIdUtf8 = entry.projectId->toStdString();
+        p.entry = std::move(entry);
         return p;
     }
 
@@ -131,24 +136,20 @@ public:
     // language codes: it gets the new texts and project, keeping its id,
     // creation time and use count. Otherwise a new entry is stored.
     TmEntry upsert(Pair&& pair) {
-        m_numbering.number(pair.sourceLang, pair.targetLang, pair.source);
+        TmEntry& entry = pair.entry;
+        m_numbering.number(entry.sourceLang, entry.targetLang, pair.source);
         m_index.addWords(m_numbering.takeNew());
         const QString id = db::newEntryId();
         const QString now = db::currentTimestampText();
         if (_store(pair, id.toStdString(), now.toStdString())) {
-            TmEntry entry;
             entry.id = id;
-            entry.sourceLang = pair.sourceLang;
-            entry.targetLang = pair.targetLang;
-            entry.sourceText = pair.sourceText;
-            entry.targetText = pair.targetText;
             entry.sourceNorm = pair.source.norm;
-            entry.projectId = pair.projectId;
             entry.createdAt = db::parseTimestampText(now);
-            return entry;
+            entry.useCount = 0;
+            return std::move(entry);
         }
         auto& find = m_cache("SELECT * FROM tm_entries WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
-        db::bindAll(find, pair.source.norm, pair.sourceLang, pair.targetLang);
+        db::bindAll(find, pair.source.norm, entry.sourceLang, entry.targetLang);
         if (!find.executeStep())
             throw StateError(messages::internalFault(QStringLiteral("tm_entries lost a row inside a transaction")));
         TmEntry stored = readEntry(find);
@@ -160,7 +161,7 @@ public:
     // stored entry. Pairs with the same key keep their order, so the later one
     // still wins; pairs with different keys do not affect each other.
     void queue(Pair&& pair) {
-        m_numbering.number(pair.sourceLang, pair.targetLang, pair.source);
+        m_numbering.number(pair.entry.sourceLang, pair.entry.targetLang, pair.source);
         if (m_queued.empty()) m_queued.reserve(m_chunkSize);
         m_queued.push_back(std::move(pair));
         if (m_queued.size() >= m_chunkSize) _handOver();
@@ -291,8 +292,8 @@ private:
             const Pair& a = pairs[x.index];
             const Pair& b = pairs[y.index];
             if (const int c = QStringView(a.source.norm).compare(b.source.norm); c != 0) return c < 0;
-            if (a.sourceLang != b.sourceLang) return a.sourceLang < b.sourceLang;
-            if (a.targetLang != b.targetLang) return a.targetLang < b.targetLang;
+            if (a.entry.sourceLang != b.entry.sourceLang) return a.entry.sourceLang < b.entry.sourceLang;
+            if (a.entry.targetLang != b.entry.targetLang) return a.entry.targetLang < b.entry.targetLang;
             return x.index < y.index;
         });
         std::vector<quint32> order(keys.size());
@@ -322,20 +323,23 @@ private:
         // can conflict (the id is a fresh random UUID).
         static const std::string kInsert =
             "INSERT OR IGNORE INTO tm_entries (id, source_lang, target_lang, source_text, target_text, source_norm, "
-            "project_id, created_at, last_used_at, use_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)";
+            "project_id, created_at, last_used_at, use_count, source_tagged, target_tagged, inline_codes) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)";
         auto& insert = m_cache(kInsert);
         _bindAll(insert, newId, p.sourceLangUtf8, p.targetLangUtf8, p.sourceTextUtf8, p.targetTextUtf8,
-                 p.source.normUtf8, p.projectIdUtf8, now, now);
+                 p.source.normUtf8, p.projectIdUtf8, now, now, p.taggedSourceUtf8, p.taggedTargetUtf8, p.codesUtf8);
         if (insert.exec() == 1) {
             ++m_written.added;
             m_index.addEntry(newId, p.source);
             return true;
         }
         // Same normalised source, same words: the lookup index stays as it is.
+        // The later pair wins whole: its tags too, none when it has none.
         auto& update = m_cache("UPDATE tm_entries SET source_text = ?, target_text = ?, last_used_at = ?, "
-                               "project_id = ? WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
-        _bindAll(update, p.sourceTextUtf8, p.targetTextUtf8, now, p.projectIdUtf8, p.source.normUtf8,
-                 p.sourceLangUtf8, p.targetLangUtf8);
+                               "project_id = ?, source_tagged = ?, target_tagged = ?, inline_codes = ? "
+                               "WHERE source_norm = ? AND source_lang = ? AND target_lang = ?");
+        _bindAll(update, p.sourceTextUtf8, p.targetTextUtf8, now, p.projectIdUtf8, p.taggedSourceUtf8,
+                 p.taggedTargetUtf8, p.codesUtf8, p.source.normUtf8, p.sourceLangUtf8, p.targetLangUtf8);
         m_written.updated += update.exec();
         return false;
     }
@@ -538,7 +542,17 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
             "CREATE TABLE IF NOT EXISTS tm_entries (id TEXT PRIMARY KEY, source_lang TEXT NOT NULL, "
             "target_lang TEXT NOT NULL, source_text TEXT NOT NULL, target_text TEXT NOT NULL, "
             "source_norm TEXT NOT NULL, project_id TEXT, created_at TEXT NOT NULL, last_used_at TEXT, "
-            "use_count INTEGER NOT NULL DEFAULT 0, UNIQUE(source_norm, source_lang, target_lang))");
+            "use_count INTEGER NOT NULL DEFAULT 0, source_tagged TEXT NOT NULL DEFAULT '', "
+            "target_tagged TEXT NOT NULL DEFAULT '', inline_codes TEXT NOT NULL DEFAULT '', "
+            "UNIQUE(source_norm, source_lang, target_lang))");
+        // Columns of our own after the file format's: a pair's tagged texts
+        // and codes. A memory made before them gets them empty, so its
+        // entries stay plain pairs; programs that know only the file
+        // format's columns read and write it as before.
+        const QStringList columns = db::columnNames(*m_db, "tm_entries");
+        for (const char* column : {"source_tagged", "target_tagged", "inline_codes"})
+            if (!columns.contains(QLatin1String(column)))
+                m_db->exec(std::string("ALTER TABLE tm_entries ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT ''");
         m_db->exec("CREATE TABLE IF NOT EXISTS tm_tokens (entry_id TEXT NOT NULL, token TEXT NOT NULL, "
                    "PRIMARY KEY (entry_id, token))");
         m_db->exec("CREATE INDEX IF NOT EXISTS idx_tm_token ON tm_tokens(token)");
@@ -559,12 +573,22 @@ SqliteTranslationMemory::SqliteTranslationMemory(const QString& path) : m_path(p
 
 SqliteTranslationMemory::~SqliteTranslationMemory() = default;
 
-TmEntry SqliteTranslationMemory::add(const QString& sourceText, const QString& sourceLang, const QString& targetText,
-                                     const QString& targetLang, const std::optional<QString>& projectId) {
+TmEntry TranslationMemory::add(const QString& sourceText, const QString& sourceLang, const QString& targetText,
+                               const QString& targetLang, const std::optional<QString>& projectId) {
+    TmEntry pair;
+    pair.sourceText = sourceText;
+    pair.sourceLang = sourceLang;
+    pair.targetText = targetText;
+    pair.targetLang = targetLang;
+    pair.projectId = projectId;
+    return add(pair);
+}
+
+TmEntry SqliteTranslationMemory::add(const TmEntry& entry) {
     const auto use = m_use.claim();
     return db::guarded(m_path, [&] {
         TmEntry stored;
-        TmWriter::Pair pair = TmWriter::prepare(projectId, sourceText, sourceLang, targetText, targetLang);
+        TmWriter::Pair pair = TmWriter::prepare(entry);
         m_writer->inTransaction([&] { stored = m_writer->upsert(std::move(pair)); });
         return stored;
     });
@@ -574,8 +598,7 @@ void SqliteTranslationMemory::addMany(const std::vector<TmEntry>& entries) {
     const auto use = m_use.claim();
     db::guarded(m_path, [&] {
         m_writer->inTransaction([&] {
-            for (const TmEntry& e : entries)
-                m_writer->queue(TmWriter::prepare(e.projectId, e.sourceText, e.sourceLang, e.targetText, e.targetLang));
+            for (const TmEntry& e : entries) m_writer->queue(TmWriter::prepare(e));
         });
     });
 }
@@ -592,10 +615,7 @@ TmxImportResult SqliteTranslationMemory::importTmx(QIODevice& device, const TmxL
             m_writer->queueWhileWriting([&] {
                 readTmx(
                     device, warnings,
-                    [&](TmxPair&& p) {
-                        m_writer->queue(
-                            TmWriter::prepare(std::nullopt, p.sourceText, p.sourceLang, p.targetText, p.targetLang));
-                    },
+                    [&](TmEntry&& pair) { m_writer->queue(TmWriter::prepare(std::move(pair))); },
                     limits);
             });
         });

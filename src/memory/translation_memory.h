@@ -45,14 +45,16 @@ class TranslationMemory {
 public:
     virtual ~TranslationMemory() = default;
 
-    // Stores one pair: a new entry, or for a source that normalises like a
-    // stored one of the same language pair, that entry with the new source and
-    // target texts and project (its id, creation time and use count stay).
-    // Returns the stored entry.
-    virtual TmEntry add(const QString& sourceText, const QString& sourceLang, const QString& targetText,
-                        const QString& targetLang, const std::optional<QString>& projectId = std::nullopt) = 0;
-    // add() for every entry in list order (only languages, texts and project
-    // are used), in one transaction: all or nothing.
+    // Stores one pair (its languages, plain and tagged texts, codes and
+    // project; tm_pairs.h makes pairs with tags): a new entry, or for a source
+    // that normalises like a stored one of the same language pair, that entry
+    // with the pair's texts, tags and project (its id, creation time and use
+    // count stay). Returns the stored entry.
+    virtual TmEntry add(const TmEntry& pair) = 0;
+    // add() of a pair of plain texts.
+    TmEntry add(const QString& sourceText, const QString& sourceLang, const QString& targetText,
+                const QString& targetLang, const std::optional<QString>& projectId = std::nullopt);
+    // add() for every entry in list order, in one transaction: all or nothing.
     virtual void addMany(const std::vector<TmEntry>& entries) = 0;
     // Fuzzy matches of the source text in the language pair, best first, at most
     // limit long; non-exact matches need at least threshold. Empty when the
@@ -82,14 +84,16 @@ public:
 class SqliteTranslationMemory final : public TranslationMemory {
 public:
     // Opens or creates the database at path (creating its folders), creates the
-    // memory's tables and indexes when missing, and brings the lookup index up
-    // to date when the database was written without it. Raises IoError.
+    // memory's tables and indexes when missing, adds the columns of tagged
+    // pairs to a database made before them (its entries read as plain pairs),
+    // and brings the lookup index up to date when the database was written
+    // without it. Raises IoError.
     explicit SqliteTranslationMemory(const QString& path);
     ~SqliteTranslationMemory() override;
 
+    using TranslationMemory::add;
     using TranslationMemory::importTmx;
-    TmEntry add(const QString& sourceText, const QString& sourceLang, const QString& targetText,
-                const QString& targetLang, const std::optional<QString>& projectId = std::nullopt) override;
+    TmEntry add(const TmEntry& pair) override;
     void addMany(const std::vector<TmEntry>& entries) override;
     std::vector<TmMatch> search(const QString& sourceText, const QString& sourceLang, const QString& targetLang,
                                 int limit = 10, double threshold = 0.5) override;

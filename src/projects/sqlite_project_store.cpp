@@ -96,16 +96,9 @@ std::unique_ptr<Db> openProjectDb(const QString& path, bool create) {
     return db;
 }
 
-QStringList columnNames(Db& db, const char* table) {
-    SQLite::Statement info(db, std::string("PRAGMA table_info(") + table + ")");
-    QStringList names;
-    while (info.executeStep()) names << text(info.getColumn(1));
-    return names;
-}
-
 // Databases made before sync existed lack the sync columns.
 void ensureSegmentColumns(Db& db) {
-    const QStringList names = columnNames(db, "segments");
+    const QStringList names = db::columnNames(db, "segments");
     if (!names.contains(QLatin1String("synced_revision")))
         db.exec("ALTER TABLE segments ADD COLUMN synced_revision INTEGER NOT NULL DEFAULT 0");
     if (!names.contains(QLatin1String("dirty")))
@@ -371,7 +364,7 @@ SqliteProjectStore::SqliteProjectStore(const QString& dataFolder) : m_dataFolder
             "created_at TEXT NOT NULL, updated_at TEXT NOT NULL, last_opened_at TEXT NOT NULL, "
             "closed_cleanly INTEGER NOT NULL DEFAULT 1, source_format TEXT NOT NULL DEFAULT 'xliff', "
             "remote_id TEXT, remote_revision INTEGER NOT NULL DEFAULT 0)");
-        const QStringList names = columnNames(*m_appDb, "projects");
+        const QStringList names = db::columnNames(*m_appDb, "projects");
         if (!names.contains(QLatin1String("source_format")))
             m_appDb->exec("ALTER TABLE projects ADD COLUMN source_format TEXT NOT NULL DEFAULT 'xliff'");
         if (!names.contains(QLatin1String("remote_id")))

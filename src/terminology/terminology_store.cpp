@@ -70,9 +70,7 @@ void SqliteTerminologyStore::_migrate() {
     SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
     m_db->exec(kCreateTermsV2);
     if (m_db->tableExists("terms")) {
-        QStringList present;
-        SQLite::Statement info(*m_db, "PRAGMA table_info(terms)");
-        while (info.executeStep()) present << db::requiredText(info.getColumn("name"));
+        const QStringList present = db::columnNames(*m_db, "terms");
         for (const char* column : kOldColumns)
             if (!present.contains(QLatin1String(column)))
                 throw FormatError(

@@ -76,10 +76,8 @@ public:
     explicit CountingMemory(const QString& path) : m_real(path) {}
     int searches = 0;
     ImportGate* importGate = nullptr;
-    TmEntry add(const QString& s, const QString& sl, const QString& t, const QString& tl,
-                const std::optional<QString>& p) override {
-        return m_real.add(s, sl, t, tl, p);
-    }
+    using TranslationMemory::add;
+    TmEntry add(const TmEntry& pair) override { return m_real.add(pair); }
     void addMany(const std::vector<TmEntry>& e) override { m_real.addMany(e); }
     std::vector<TmMatch> search(const QString& s, const QString& sl, const QString& tl, int limit,
                                 double threshold) override {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QBuffer device(&bytes);
         device.open(QIODevice::ReadOnly);
         QStringList warnings;
-        lumo::readTmx(device, warnings, [](lumo::TmxPair&&) {}, lumo::TmxLimits{256, 64});
+        lumo::readTmx(device, warnings, [](lumo::TmEntry&&) {}, lumo::TmxLimits{256, 64});
     } catch (const lumo::LumoError&) {
     }
     try {

@@ -29,10 +29,12 @@ TmEntry entry(const QString& sourceLang, const QString& targetLang, const QStrin
     return e;
 }
 
+// Each pair as "lang:source -> lang:target", a pair with tags in its tagged form.
 QString describe(const std::vector<TmEntry>& entries) {
     QStringList parts;
     for (const TmEntry& e : entries)
-        parts << e.sourceLang + u':' + e.sourceText + QStringLiteral(" -> ") + e.targetLang + u':' + e.targetText;
+        parts << e.sourceLang + u':' + (e.hasTags() ? e.taggedSource : e.sourceText) + QStringLiteral(" -> ") +
+                     e.targetLang + u':' + (e.hasTags() ? e.taggedTarget : e.targetText);
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -95,7 +97,7 @@ TEST(ParseTmxTest, ReadsUnitsAsTheyAreWritten) {
     QStringList warnings;
     const std::vector<TmEntry> entries = parseTmx(tmx, warnings);
     EXPECT_EQ(describe(entries), QStringLiteral("en-US:Hello -> fa-IR:سلام | de:eins -> en:one | "
-                                                "en:old <b>style</b> -> fa:قدیمی & <کهنه> | en:second -> fa:x"));
+                                                "en:old [[1]]style[[/1]] -> fa:قدیمی & <کهنه> | en:second -> fa:x"));
     EXPECT_EQ(warnings, (QStringList{"Skipped <tu> with fewer than two <tuv> elements.",
                                      "Skipped <tu> without two usable language segments.",
                                      "Skipped <tu> with a blank segment."}));
@@ -197,7 +199,7 @@ TEST(ParseTmxTest, RefusesBrokenAndOversizedInput) {
         QBuffer buffer;
         buffer.setData(c.bytes);
         buffer.open(QIODevice::ReadOnly);
-        EXPECT_THROW(readTmx(buffer, warnings, [](TmxPair&&) {}, c.limits), FormatError) << c.name;
+        EXPECT_THROW(readTmx(buffer, warnings, [](TmEntry&&) {}, c.limits), FormatError) << c.name;
     }
 }
 
@@ -205,7 +207,7 @@ TEST(ParseTmxTest, HugeSegmentIsRefusedWithoutReadingItAll) {
     EndlessSegment device(qint64(2) * 1024 * 1024 * 1024);
     QStringList warnings;
     try {
-        readTmx(device, warnings, [](TmxPair&&) {});
+        readTmx(device, warnings, [](TmEntry&&) {});
         FAIL() << "a 2 GB segment was accepted";
     } catch (const FormatError& e) {
         EXPECT_TRUE(e.message().contains(messages::tmxPieceTooLarge(16777216))) << e.message().toStdString();
