@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <utility>
 
 namespace lumo {
@@ -149,10 +150,19 @@ private:
     std::vector<std::pair<qint64, size_t>> m_highlights;  // open hi elements: depth and tag
 };
 
+// Two codes of the same markup: their code text equal, their sub-flows in
+// the same places (a sub-flow is translated, so its text differs).
+bool sameCode(const NativeCode& a, const NativeCode& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CodePiece& x, const CodePiece& y) {
+        return x.sub == y.sub && (x.sub || x.text == y.text);
+    });
+}
+
 // The pair of a unit's two segments. The source's tags are numbered from 1
 // in the order they start; a target tag takes the number of the source tag
 // it stands for (the same "x" and kind, else the same element, code and
-// type; the first such not taken), or a number after the source's.
+// type, sub-flows aside; the first such not taken), or a number after the
+// source's.
 TmEntry pairOfSegments(const QString& sourceLang, const QString& targetLang, SegText source, SegText target) {
     TmEntry pair;
     pair.sourceLang = sourceLang;
@@ -173,8 +183,8 @@ TmEntry pairOfSegments(const QString& sourceLang, const QString& targetLang, Seg
     };
     pairUp([](const SegTag& s, const SegTag& t) { return !s.x.isEmpty() && s.x == t.x && s.paired() == t.paired(); });
     pairUp([](const SegTag& s, const SegTag& t) {
-        return s.code.element == t.code.element && s.code.code == t.code.code && s.code.endCode == t.code.endCode &&
-               s.code.type == t.code.type;
+        return s.code.element == t.code.element && sameCode(s.code.code, t.code.code) &&
+               sameCode(s.code.endCode, t.code.endCode) && s.code.type == t.code.type;
     });
     qint64 next = qint64(source.tags.size());
     for (qint64& n : targetNumbers)

@@ -105,7 +105,8 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
 
     const PretranslateReport report = QCoro::waitFor(f.controller->pretranslateFromTm());
     EXPECT_EQ(report.filled, 1);
-    EXPECT_EQ(report.tagged, 1);
+    EXPECT_EQ(report.tagged, 0);
+    EXPECT_EQ(report.noMatch, 7);  // the tagged paragraph is looked up like the others
     EXPECT_DOUBLE_EQ(report.averageScore, 1.0);
     EXPECT_EQ(f.segment(1).state(), SegmentState::draft);
 
@@ -144,8 +145,8 @@ TEST(EditorControllerTest, DocxProjectIsPretranslatedFixedAndSavedBackAsDocx) {
 // Pre-translation fills exactly what one search per segment finds: exact
 // matches (punctuation and case aside), an exact entry beside a twin that
 // scores 1.0 too and is used more, fuzzy matches with a tie decided by use,
-// misses and repeats; locked, tagged and translated segments are counted and
-// left alone.
+// misses (a tagged segment among them) and repeats; locked and translated
+// segments are counted and left alone.
 TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
     ControllerFixture f;
     const auto add = [&](const QString& source) {
@@ -177,7 +178,7 @@ TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
     f.lock(8);
 
     // What a search per segment gives, segment by segment.
-    PretranslateReport expected{.alreadyTranslated = 1, .tagged = 1, .locked = 1};
+    PretranslateReport expected{.alreadyTranslated = 1, .locked = 1};
     std::vector<QString> expectedTargets;
     std::vector<bool> filled;
     double scoreSum = 0;
@@ -185,7 +186,7 @@ TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
         const Segment& s = f.segment(int(i));
         expectedTargets.push_back(s.targetText());
         filled.push_back(false);
-        if (i == 6 || i == 7 || i == 8) continue;
+        if (i == 7 || i == 8) continue;
         const auto matches = f.memory.search(s.sourceText(), "en", "fa", 1, 0.85);
         if (matches.empty()) {
             ++expected.noMatch;
@@ -206,7 +207,7 @@ TEST(EditorControllerTest, PretranslationFillsWhatOneSearchPerSegmentFinds) {
     const PretranslateReport report = awaitTask(f.controller->pretranslateFromTm());
     EXPECT_EQ(report, expected);
     EXPECT_EQ(f.controller->pretranslateReport(), expected);
-    EXPECT_EQ(done, (QList<qint64>{7, 7}));  // the distinct texts looked up
+    EXPECT_EQ(done, (QList<qint64>{8, 8}));  // the distinct texts looked up
     for (size_t i = 0; i < std::size(units); ++i) {
         EXPECT_EQ(f.segment(int(i)).targetText(), expectedTargets[i]) << i;
         if (filled[i]) {

@@ -526,7 +526,9 @@ TEST(TmPanelTest, InsertingAMatchReplacesUncommittedTyping) {
     EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کارت را ذخیره کن"));
 }
 
-TEST(TmPanelTest, CtrlDigitInsertsFromTheFieldAndATaggedSegmentRefuses) {
+// A plain match for a tagged segment goes in with its text, and the notice
+// names the tags the translator still places.
+TEST(TmPanelTest, CtrlDigitInsertsFromTheFieldAndATaggedSegmentNamesTheTagsToPlace) {
     GridFixture f;
     f.memory->add(QStringLiteral("Plain"), QStringLiteral("en"), QStringLiteral("ساده"), QStringLiteral("fa"));
     f.memory->add(QStringLiteral("Press Save now"), QStringLiteral("en"), QStringLiteral("حالا ذخیره را بزن"),
@@ -543,8 +545,8 @@ TEST(TmPanelTest, CtrlDigitInsertsFromTheFieldAndATaggedSegmentRefuses) {
     f.clock.advance(200);
     ASSERT_FALSE(f.controller().tmMatches().empty());
     QTest::keyClick(&f.field(), Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(f.segment(0).targetText(), QString());
-    EXPECT_EQ(f.page->notices().current(), messages::segmentHasTags());
+    EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("حالا ذخیره را بزن"));
+    EXPECT_EQ(f.page->notices().current(), messages::matchTagsToPlace(QStringLiteral("[[1]] [[2]]")));
 }
 
 // The notice of a TMX import counts what the memory gained: the same file
