@@ -103,3 +103,42 @@ TEST(TmVerbsTest, RefusedInputLeavesTheMemoryAsItWas) {
     EXPECT_EQ(runCli({"tm", "count"}, dir.path()).outText(), "2\n");
     EXPECT_EQ(runCli({"tm", "search", "x"}, dir.path()).exitCode, 1);  // languages missing
 }
+
+// Texts typed in placeholder form are stored with their tags: lookups see the
+// plain text, the export writes the tags as inline codes.
+TEST(TmVerbsTest, AddStoresPlaceholdersAsTagsAndRefusesOnesThatCannotBeTags) {
+    QTemporaryDir dir;
+    const QStringList pair{"--source", "en", "--target", "fa"};
+    CliResult r = runCli(QStringList{"tm", "add"} + pair +
+                             QStringList{"Press [[1]]Save[[/1]] now[[2]]", QStringLiteral("[[2]]حالا [[1]]ذخیره[[/1]] را بزن")},
+                         dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    r = runCli(QStringList{"tm", "search", "press save now"} + pair, dir.path());
+    EXPECT_EQ(r.outText(), QStringLiteral("100%\tPress Save now\tحالا ذخیره را بزن\n"));
+    const QString exported = dir.filePath("out.tmx");
+    ASSERT_EQ(runCli({"tm", "export", "-o", exported}, dir.path()).exitCode, 0);
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString tmx = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(tmx.contains("<seg>Press <bpt i=\"1\" x=\"1\"></bpt>Save<ept i=\"1\"></ept> now<ph x=\"2\"></ph></seg>"))
+        << tmx.toStdString();
+    EXPECT_TRUE(tmx.contains(QStringLiteral("<seg><ph x=\"2\"></ph>حالا <bpt i=\"1\" x=\"1\"></bpt>ذخیره<ept i=\"1\"></ept> "
+                                            "را بزن</seg>")));
+
+    const struct {
+        const char* source;
+        const char* target;
+        QString message;
+    } refused[] = {
+        {"[[1]]Save[[/1]]", "[[1/]]ذخیره", lumo::messages::tagKindDiffers(1)},
+        {"[[1]]Save[[/1]]", "[[1]]ذخیره[[/1]] [[3/]]", lumo::messages::tagNotInSegment(3)},
+        {"Save[[/1]]", "ذخیره", lumo::messages::closingTagWithoutOpening(1)},
+    };
+    for (const auto& c : refused) {
+        r = runCli(QStringList{"tm", "add"} + pair + QStringList{QString::fromUtf8(c.source), QString::fromUtf8(c.target)},
+                   dir.path());
+        EXPECT_EQ(r.exitCode, 2) << c.source;
+        EXPECT_EQ(r.errText(), "error: " + c.message + "\n") << c.source;
+    }
+    EXPECT_EQ(runCli({"tm", "count"}, dir.path()).outText(), "1\n");
+}

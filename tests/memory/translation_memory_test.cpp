@@ -273,6 +273,7 @@ TEST_F(TranslationMemoryTest, MalformedTimestampFailsTheLookupThatReadsIt) {
     tm().markUsed("no-such-id");  // changes nothing, reports nothing
 }
 
+// A memory made before the lookup index and before pairs kept their tags.
 TEST_F(TranslationMemoryTest, DatabaseWrittenWithoutTheLookupIndexIsIndexedOnOpen) {
     {
         QDir().mkpath(QFileInfo(path()).absolutePath());
@@ -288,8 +289,27 @@ TEST_F(TranslationMemoryTest, DatabaseWrittenWithoutTheLookupIndexIsIndexedOnOpe
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].entry.id, "a");
     EXPECT_EQ(matches[0].entry.useCount, 4);
+    EXPECT_FALSE(matches[0].entry.hasTags());  // made before tags: a plain pair
     add("Close the file");
     EXPECT_EQ(found("the file", 0.5).size(), 2);
+
+    // The tag columns came with empty defaults, so a program that writes only
+    // the file format's columns still can; a pair with tags takes its entry over.
+    raw().exec("INSERT INTO tm_entries (id, source_lang, target_lang, source_text, target_text, source_norm, "
+               "created_at) VALUES ('b', 'en', 'fa', 'Print', 'چاپ', 'print', '2024-01-01T00:00:00.000Z')");
+    EXPECT_FALSE(tm().search("Print", "en", "fa")[0].entry.hasTags());
+    TmEntry tagged = pair("Open the file", QStringLiteral("پرونده را باز کن"));
+    tagged.taggedSource = "Open the [[1]]file[[/1]]";
+    tagged.taggedTarget = QStringLiteral("[[1]]پرونده[[/1]] را باز کن");
+    tagged.codes.source = {{1, InlineCode::Element::pair, {{"<b>", false}}, {{"</b>", false}}, ""}};
+    tm().add(tagged);
+    const TmEntry stored = tm().search("Open the file", "en", "fa")[0].entry;
+    EXPECT_EQ(stored.id, "a");
+    EXPECT_EQ(stored.taggedTarget, tagged.taggedTarget);
+    EXPECT_EQ(stored.codes, tagged.codes);
+    // The later pair wins whole: a plain one clears the tags.
+    add("Open the file", QStringLiteral("باز کن"));
+    EXPECT_FALSE(tm().search("Open the file", "en", "fa")[0].entry.hasTags());
 }
 
 namespace {
