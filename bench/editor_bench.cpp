@@ -12,6 +12,7 @@
 #include "async/await_task.h"
 #include "bench_size.h"
 #include "memory/tm_candidate_index.h"
+#include "memory/tm_pairs.h"
 #include "tm_corpus.h"
 
 #include <benchmark/benchmark.h>
@@ -225,21 +226,22 @@ struct PretranslateRun {
         return out;
     }
 
-    // Fills each segment that wants a match with the first of its own search.
+    // Fills each segment that wants a match with the first of its own search,
+    // fitted to the segment's tags.
     PretranslateReport searchEachSegment() {
         PretranslateReport report;
         // The reference writes the segments itself, as the editor did before
         // its one edit path; what it costs is the searching.
         for (Segment& s : const_cast<XliffDocument*>(c.document())->segments()) {
-            if (s.locked() || s.sourceText().trimmed().isEmpty() || hasTopLevelTag(s.source()) ||
-                !s.targetText().trimmed().isEmpty())
-                continue;
+            if (s.locked() || s.sourceText().trimmed().isEmpty() || !s.targetText().trimmed().isEmpty()) continue;
             const auto matches = workplace().memory.search(s.sourceText(), kSourceLang, kTargetLang, 1, 0.85);
-            if (matches.empty()) {
+            const std::optional<FittedMatch> fitted =
+                matches.empty() ? std::nullopt : std::optional(fitMatch(matches.front(), s));
+            if (!fitted || fitted->score < 0.85) {
                 ++report.noMatch;
                 continue;
             }
-            s.replaceTarget({makeText(matches.front().entry.targetText)}, SegmentState::draft);
+            s.replaceTarget(fitted->target, SegmentState::draft);
             ++report.filled;
         }
         c.flushAutosave(true);
