@@ -7,6 +7,7 @@
 
 #include "async/worker_support.h"
 #include "domain/errors.h"
+#include "domain/inline_codec.h"
 #include "domain/messages.h"
 #include "memory/tm_pairs.h"
 #include "terminology/term_matcher.h"
@@ -126,9 +127,7 @@ std::optional<QString> EditorController::applyTmMatch(const TmMatch& match) {
     }
     _notify();
     if (missing.empty()) return std::nullopt;
-    QStringList placeholders;
-    for (const qint64 n : missing) placeholders << QStringLiteral("[[%1]]").arg(n);
-    return messages::matchTagsToPlace(placeholders.join(u' '));
+    return messages::matchTagsToPlace(placeholderList(missing));
 }
 
 std::optional<QString> EditorController::addActiveToTm() {

@@ -135,14 +135,19 @@ InlineDecodeResult InlineCodec::decode(const QString& text) const {
     builder.text(QStringView(text).mid(pos));
     if (builder.innermost() != 0) return InlineDecodeResult::failure(messages::tagNotClosed(builder.innermost()));
 
-    QStringList missing;
+    std::vector<qint64> missing;
     for (const auto& [n, tag] : m_byNumber)
-        if (std::find(opened.begin(), opened.end(), n) == opened.end())
-            missing << QStringLiteral("[[") + QString::number(n) + QStringLiteral("]]");
-    if (!missing.isEmpty())
+        if (std::find(opened.begin(), opened.end(), n) == opened.end()) missing.push_back(n);
+    if (!missing.empty())
         return InlineDecodeResult::failure(
-            messages::tagsMissingFromText(static_cast<int>(missing.size()), missing.join(u' ')));
+            messages::tagsMissingFromText(static_cast<int>(missing.size()), placeholderList(missing)));
     return InlineDecodeResult::success(builder.finish());
+}
+
+QString placeholderList(const std::vector<qint64>& numbers) {
+    QStringList placeholders;
+    for (const qint64 n : numbers) placeholders << QStringLiteral("[[") + QString::number(n) + QStringLiteral("]]");
+    return placeholders.join(u' ');
 }
 
 InlineCodec placeholderCodec(const Segment& segment) {

@@ -54,6 +54,9 @@ private:
     std::map<qint64, std::shared_ptr<const InlineRun>> m_byNumber;
 };
 
+// "[[1]] [[3]]": the opening placeholders of the numbers, for messages that name tags.
+QString placeholderList(const std::vector<qint64>& numbers);
+
 // How the editor pairs a segment with its codec: forSegment of its source and
 // target, so a target that lost its tags (or never had them) still takes the
 // source's tags typed back.

@@ -6,6 +6,7 @@
 #include "domain/run_builder.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace lumo {
 

@@ -19,6 +19,10 @@ namespace lumo {
 namespace {
 
 constexpr qint64 kChunkBytes = 64 * 1024;
+// What each end of a tag adds to a segment's length for the limits, about
+// what its placeholder takes: a segment of empty inline elements must not
+// grow without bound either.
+constexpr qint64 kTagLength = 8;
 
 // One inline element of a segment as the file writes it, or a bpt with its ept.
 struct SegTag {
@@ -64,7 +68,7 @@ public:
                 SegTag& tag = m_seg.tags[t];
                 if (tag.open && tag.code.element == InlineCode::Element::pair && tag.i == i) {
                     tag.open = false;
-                    m_seg.marks.push_back({TagMark::Kind::close, t, m_seg.plain.size()});
+                    addMark(TagMark::Kind::close, t);
                     capture(depth, t, true);
                     return;
                 }
@@ -95,7 +99,7 @@ public:
             const size_t t = m_highlights.back().second;
             m_highlights.pop_back();
             m_seg.tags[t].open = false;
-            m_seg.marks.push_back({TagMark::Kind::close, t, m_seg.plain.size()});
+            addMark(TagMark::Kind::close, t);
         }
     }
 
@@ -134,7 +138,11 @@ private:
         tag.x = attributes.value(QLatin1String("x")).toString();
         tag.open = kind == TagMark::Kind::open;
         m_seg.tags.push_back(std::move(tag));
-        m_seg.marks.push_back({kind, m_seg.tags.size() - 1, m_seg.plain.size()});
+        addMark(kind, m_seg.tags.size() - 1);
+    }
+    void addMark(TagMark::Kind kind, size_t tag) {
+        m_seg.marks.push_back({kind, tag, m_seg.plain.size()});
+        m_seg.length += kTagLength;
     }
     void capture(qint64 depth, size_t tag, bool atEnd) {
         m_codeDepth = depth;
@@ -285,7 +293,11 @@ private:
         m_sawRoot = true;
         const QStringView name = m_reader.qualifiedName();
         const QXmlStreamAttributes attributes = m_reader.attributes();
-        if (m_segDepth != 0 && m_variant && m_variant->seg) m_variant->seg->start(name, attributes, m_depth);
+        if (m_segDepth != 0 && m_variant && m_variant->seg) {
+            m_variant->seg->start(name, attributes, m_depth);
+            if (m_variant->seg->length() > m_limits.maxSegmentLength)
+                fail(messages::tmxSegmentTooLong(m_limits.maxSegmentLength));
+        }
         if (name == u"header" && !m_sawHeader) {
             m_sawHeader = true;
             if (attributes.hasAttribute(QStringLiteral("srclang")))
@@ -488,13 +500,13 @@ TmxWriter::TmxWriter(const std::optional<QString>& sourceLang)
 }
 
 void TmxWriter::add(const TmEntry& e) {
-    const auto seg = [&](const QString& plain, const TaggedText& tagged, bool onTarget) {
-        return e.hasTags() ? tmxSegment(tagged, e.codes, onTarget) : escapeXml(plain);
+    const auto seg = [&](bool onTarget) {
+        if (!e.hasTags()) return escapeXml(onTarget ? e.targetText : e.sourceText);
+        return tmxSegment(onTarget ? taggedTargetOf(e) : taggedSourceOf(e), e.codes, onTarget);
     };
     m_out += (QStringLiteral("<tu><tuv xml:lang=\"") + escapeXml(e.sourceLang) + QStringLiteral("\"><seg>") +
-              seg(e.sourceText, taggedSourceOf(e), false) + QStringLiteral("</seg></tuv><tuv xml:lang=\"") +
-              escapeXml(e.targetLang) + QStringLiteral("\"><seg>") + seg(e.targetText, taggedTargetOf(e), true) +
-              QStringLiteral("</seg></tuv></tu>"))
+              seg(false) + QStringLiteral("</seg></tuv><tuv xml:lang=\"") + escapeXml(e.targetLang) +
+              QStringLiteral("\"><seg>") + seg(true) + QStringLiteral("</seg></tuv></tu>"))
                  .toUtf8();
 }
 

@@ -23,8 +23,9 @@ struct TmxImportResult {
 
 // Bounds that keep a hostile or broken file from exhausting memory: the reader
 // never holds more than about maxPieceBytes of unparsed input, nor a segment
-// text longer than maxSegmentLength UTF-16 code units, nor units waiting for
-// the header longer than that in all.
+// longer than maxSegmentLength UTF-16 code units (its text and codes, each end
+// of a tag counting eight), nor units waiting for the header longer than that
+// in all.
 struct TmxLimits {
     qint64 maxPieceBytes = 16 * 1024 * 1024;
     qint64 maxSegmentLength = 1'000'000;

@@ -5,8 +5,8 @@
 //
 // All operations run synchronously. Database failures raise IoError (a busy or
 // locked file gets a Persian message); a failed write leaves the database as
-// it was before the call. Rows with malformed timestamps fail the read that
-// meets them with FormatError.
+// it was before the call. Rows with malformed timestamps or damaged tag
+// codes fail the read that meets them with FormatError.
 //
 // One call at a time: a memory serves one call, on whichever thread, and
 // refuses a call that comes while another runs (a TMX import on a worker

@@ -189,6 +189,9 @@ TEST(ParseTmxTest, RefusesBrokenAndOversizedInput) {
          {16 * 1024 * 1024, 9}},
         {"segment over the limit in pieces", "<tmx><body><tu><tuv xml:lang='en'><seg>01234<ph/>56789</seg></tuv></tu></body></tmx>",
          {16 * 1024 * 1024, 9}},
+        {"a segment of tags alone over the limit",
+         "<tmx><body><tu><tuv xml:lang='en'><seg><ph/><bpt i='1'/><ept i='1'/></seg></tuv></tu></body></tmx>",
+         {16 * 1024 * 1024, 20}},
         {"units waiting for the header over the length limit",
          "<tmx><tu><tuv xml:lang='en'><seg>01234</seg></tuv><tuv xml:lang='fa'><seg>5</seg></tuv></tu>"
          "<tu><tuv xml:lang='en'><seg>01234</seg></tuv><tuv xml:lang='fa'><seg>5</seg></tuv></tu><header/></tmx>",
