@@ -41,6 +41,7 @@ struct EditChange {
     SegmentState beforeState = SegmentState::initial;
     RunList afterTarget;
     SegmentState afterState = SegmentState::initial;
+    bool propagated = false;  // the after text was carried from a repetition
 };
 
 struct EditStep {

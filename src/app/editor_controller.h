@@ -33,6 +33,7 @@
 #include "app/edit_history.h"
 #include "app/file_gateway.h"
 #include "app/lifetime_guard.h"
+#include "app/repetitions.h"
 #include "app/segment_search.h"
 #include "domain/segment.h"
 #include "domain/segment_edit.h"
@@ -237,6 +238,20 @@ public:
     // approved is written to the memory (on unless the settings say otherwise).
     void setConfirmWritesMemory(bool on) { m_confirmWritesMemory = on; }
     bool confirmWritesMemory() const { return m_confirmWritesMemory; }
+
+    // ---- repetitions ------------------------------------------------------------------
+    // Segments of the open document with the same source. While the project
+    // lets it (on unless switched off, kept in the project), a segment
+    // confirmed as translated or beyond fills each repetition that is empty or
+    // was filled automatically (pre-translated or propagated, and not
+    // confirmed since) with its target, tags fitted, as a draft: in the same
+    // step of the history as the confirmation.
+    const RepetitionIndex& repetitions() const;
+    // Whether the segment's text was carried from a repetition and not edited since.
+    bool isPropagated(size_t position) const;
+    bool propagatesRepetitions() const { return m_propagateRepetitions; }
+    // Switches propagation for the open project and keeps the choice in it.
+    void setPropagatesRepetitions(bool on);
     // Writes every segment changed since it was last written, the cursor,
     // the texts left uncommitted and whether an export is pending.
     void flushAutosave(bool notify = true);
@@ -482,6 +497,10 @@ private:
     // memory's refusal in the translator's words.
     std::optional<QString> _writeToMemory(const Segment& segment);
     void _learnConfirmed(const EditStep& step);
+    // A repetition a confirmation may fill: no typing kept for it, and its
+    // target empty or filled by pre-translation or propagation and not
+    // confirmed since.
+    bool _fillableRepetition(size_t position) const;
     HistoryMove _walkHistory(bool back);
     // The edit of the segment at its position in the open document.
     SegmentEdit _editOf(const Segment& segment, RunList target, std::optional<SegmentState> state = std::nullopt) const;
@@ -527,7 +546,9 @@ private:
     // occurs more than once (worked out on first use).
     std::vector<bool> m_changedSinceOpen;
     QHash<size_t, int> m_pretranslated;
-    mutable std::optional<std::vector<bool>> m_repeated;
+    mutable std::optional<RepetitionIndex> m_repetitions;
+    std::vector<bool> m_propagated;  // by position: isPropagated
+    bool m_propagateRepetitions = true;
     std::optional<Clock::TimerId> m_autosaveTimer;
     // Typed text not committed, by segment, and the changes of it not yet written.
     QHash<SegmentRef, QString> m_uncommitted;

@@ -61,9 +61,8 @@ std::optional<QString> EditorController::replaceHit(const SegmentHit& hit, const
 
 std::vector<size_t> EditorController::filterRows(const SegmentFilter& filter) const {
     if (!m_document) return {};
-    if (filter.repetitionsOnly && !m_repeated) m_repeated = repeatedSources(m_document->segments());
     const FilterContext context{m_qaReport ? &*m_qaReport : nullptr, &m_pretranslated,
-                                m_repeated ? &*m_repeated : nullptr, &m_changedSinceOpen};
+                                filter.repetitionsOnly ? &repetitions().repeated() : nullptr, &m_changedSinceOpen};
     return filterSegments(m_document->segments(), filter, context);
 }
 

@@ -53,6 +53,7 @@ void EditorController::_attach(ProjectSession session) {
     m_savedChangeCounts.reserve(m_document->segments().size());
     for (const Segment& s : m_document->segments()) m_savedChangeCounts.push_back(s.changeCount());
     m_exportPending = m_storedExportPending = session.exportPending;
+    m_propagateRepetitions = session.propagateRepetitions;
     m_tmMatches.clear();
     if (!m_document->segments().empty()) {
         m_activeRef = m_document->segments().front().ref();
@@ -281,7 +282,9 @@ void EditorController::_forgetDocumentState() {
     m_history.clear();
     m_changedSinceOpen.clear();
     m_pretranslated.clear();
-    m_repeated.reset();
+    m_repetitions.reset();
+    m_propagated.clear();
+    m_propagateRepetitions = true;
     m_suggestion.reset();
     m_suggestionRef.reset();
     m_conflicts.clear();

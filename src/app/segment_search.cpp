@@ -112,17 +112,4 @@ std::vector<size_t> filterSegments(const std::vector<Segment>& segments, const S
     return rows;
 }
 
-std::vector<bool> repeatedSources(const std::vector<Segment>& segments) {
-    QHash<QString, int> counts;
-    std::vector<QString> keys;
-    keys.reserve(segments.size());
-    for (const Segment& s : segments) {
-        keys.push_back(normalizeForMatch(sourceDisplay(s)));
-        if (!keys.back().isEmpty()) ++counts[keys.back()];
-    }
-    std::vector<bool> repeated(segments.size(), false);
-    for (size_t i = 0; i < segments.size(); ++i) repeated[i] = !keys[i].isEmpty() && counts.value(keys[i]) > 1;
-    return repeated;
-}
-
 }  // namespace lumo

@@ -57,7 +57,7 @@ struct SegmentFilter {
 struct FilterContext {
     const QaReport* qa = nullptr;                // the last QA run; none: no segment has findings
     const QHash<size_t, int>* pretranslated = nullptr;  // the filled segments' match percentages
-    const std::vector<bool>* repeated = nullptr;  // the source occurs more than once
+    const std::vector<bool>* repeated = nullptr;  // another segment has the same source (RepetitionIndex)
     const std::vector<bool>* changed = nullptr;   // changed since the project was opened
 };
 
@@ -65,9 +65,5 @@ struct FilterContext {
 // pattern that does not compile lets nothing through.
 std::vector<size_t> filterSegments(const std::vector<Segment>& segments, const SegmentFilter& filter,
                                    const FilterContext& context);
-
-// By position: whether another segment has the same source, compared as the
-// memory compares texts, its tags by position.
-std::vector<bool> repeatedSources(const std::vector<Segment>& segments);
 
 }  // namespace lumo

@@ -1,4 +1,4 @@
-// project apply | pretranslate | export | find | replace: editor commands run without a window,
+// project apply | pretranslate | export | find | replace | repetitions: editor commands run without a window,
 // added to the "project" command of project_verbs.cpp (registered before this group).
 // Each opens the stored project in an editor controller, runs the command as
 // the editor does, writes pending edits and closes the project.
@@ -119,6 +119,17 @@ void exportProject(const CliContext& context, const QString& id, const QString& 
     if (!written) throw IoError(messages::nothingWritten());
 }
 
+// Prints whether confirming a segment fills its repetitions, after setting it when asked.
+void repetitions(const CliContext& context, const QString& id, const std::string& setting) {
+    HeadlessEditor editor(context, std::nullopt);
+    editor.open(id);
+    if (!setting.empty()) editor.controller->setPropagatesRepetitions(setting == "on");
+    editor.raiseError();
+    const bool on = editor.controller->propagatesRepetitions();
+    editor.close();
+    printLine(on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
 CLI::App* projectCommand(CLI::App& app) {
     for (CLI::App* sub : app.get_subcommands([](CLI::App* a) { return a->get_name() == "project"; })) return sub;
     CLI::App* project = app.add_subcommand("project", "Projects of the data folder");
@@ -129,7 +140,7 @@ CLI::App* projectCommand(CLI::App& app) {
 void addProjectEditVerbs(CLI::App& app, CliContext& context) {
     CLI::App* project = projectCommand(app);
     struct Args {
-        std::string id, file, out, tmDb, pattern, replacement, in = "both";
+        std::string id, file, out, tmDb, pattern, replacement, in = "both", setting;
         bool json = false, regex = false, exact = false;
     };
     auto args = std::make_shared<Args>();
@@ -152,6 +163,13 @@ void addProjectEditVerbs(CLI::App& app, CliContext& context) {
     exportCmd->add_option("ID", args->id)->required();
     exportCmd->add_option("-o,--output", args->out, "Output file")->required();
     exportCmd->callback([&context, args] { exportProject(context, fromStd(args->id), fromStd(args->out)); });
+
+    CLI::App* repetitionsCmd =
+        project->add_subcommand("repetitions", "Whether confirming a segment fills its repetitions (on or off)");
+    repetitionsCmd->add_option("ID", args->id)->required();
+    repetitionsCmd->add_option("SETTING", args->setting, "on or off; absent: print the setting")
+        ->check(CLI::IsMember({"on", "off"}));
+    repetitionsCmd->callback([&context, args] { repetitions(context, fromStd(args->id), args->setting); });
 
     const auto searchOptions = [args](CLI::App* cmd) {
         cmd->add_option("ID", args->id)->required();

@@ -448,6 +448,10 @@ QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x20
 
 QString ribbonEdit() { return QStringLiteral("ویرایش"); }
 QString commandUndo() { return QStringLiteral("واگرد"); }
+QString commandFillRepetitions() { return QStringLiteral("پر کردن تکرارها"); }
+QString commandFillRepetitionsTooltip() {
+    return QStringLiteral("با تأیید یک سگمنت، سگمنت‌های تکراری خالی یا پیش‌ترجمه‌شده با همان ترجمه پر می‌شوند (پیش‌نویس). این انتخاب در پروژه می‌ماند.");
+}
 QString commandRedo() { return QStringLiteral("ازنو"); }
 QString commandFind() { return QStringLiteral("جست\u200cوجو"); }
 QString commandReplace() { return QStringLiteral("جایگزینی"); }
@@ -650,6 +654,9 @@ QString columnTarget() { return QStringLiteral("مقصد"); }
 
 QString targetHint() { return QStringLiteral("ترجمه را اینجا بنویسید…"); }
 QString tagsCaption() { return QStringLiteral("تگ\u200cها:"); }
+QString missingTagsKeys() {
+    return QStringLiteral("F8 تگ بعدی را که در متن نیست می\u200cگذارد و Ctrl+F8 همه\u200cی تگ\u200cهای جاافتاده را.");
+}
 QString glossaryCaption() { return QStringLiteral("واژه\u200cنامه:"); }
 QString tagChip(qint64 number, const QString& name) {
     return QStringLiteral("[[") + QString::number(number) + QStringLiteral("]] ") + name;

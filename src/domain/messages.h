@@ -405,6 +405,7 @@ QString columnTarget();
 // The translation grid and its target editor.
 QString targetHint();
 QString tagsCaption();
+QString missingTagsKeys();
 QString glossaryCaption();
 QString tagChip(qint64 number, const QString& name);          // [[n]] name
 QString termChip(const QString& source, const QString& target);  // target ← source, read right to left
@@ -471,6 +472,8 @@ QString qaSegmentsFixed(qint64 count);  // ASCII digits
 // ---- ui: undo, find and filters -------------------------------------------------
 QString ribbonEdit();
 QString commandUndo();
+QString commandFillRepetitions();
+QString commandFillRepetitionsTooltip();
 QString commandRedo();
 QString commandFind();
 QString commandReplace();

@@ -19,6 +19,8 @@ struct SegmentEdit {
     // Absent: the default rule of Segment::replaceTarget (translated when the
     // text is not blank, else initial).
     std::optional<SegmentState> state;
+    // The text is another segment's, carried to this repetition of it.
+    bool propagated = false;
 };
 
 using SegmentEdits = std::vector<SegmentEdit>;

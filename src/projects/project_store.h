@@ -60,6 +60,7 @@ struct ProjectSession {
     int cursor = 0;
     std::vector<UncommittedText> uncommitted;
     bool exportPending = false;
+    bool propagateRepetitions = true;  // a confirmed segment fills its repetitions
 };
 
 // One segment changed locally and not yet pushed to the sync server.
@@ -153,6 +154,9 @@ public:
     // Records whether the project holds edits that no export has written out,
     // so the reminder outlives a restart.
     virtual void setExportPending(const QString& projectId, bool pending) = 0;
+    // Whether confirming a segment fills its repetitions in this project;
+    // raises StateError for a project that is not there.
+    virtual void setPropagateRepetitions(const QString& projectId, bool on) = 0;
     virtual void markClosed(const QString& projectId) = 0;
     // Removes the row and the folder with everything in it.
     virtual void deleteProject(const QString& projectId) = 0;

@@ -204,6 +204,8 @@ int readMetaNumber(Db& db, const char* key) {
 
 constexpr const char* kCursorKey = "cursor_ordinal";
 constexpr const char* kExportPendingKey = "export_pending";
+// 1 when the translator switched off filling repetitions; absent or 0: on.
+constexpr const char* kRepetitionsOffKey = "repetitions_off";
 // The rule the project's inline tags were made by. Projects made since the
 // rule by formatting came record "formatting"; a database without the key
 // (every project made before, and packages of those projects) is rebuilt
@@ -557,6 +559,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
         int cursor = 0;
         std::vector<UncommittedText> uncommitted;
         bool exportPending = false;
+        bool propagateRepetitions = true;
         {
             const auto db = openProjectDb(dir.filePath(kProjectDb), false);
             ensureSegmentColumns(*db);
@@ -567,6 +570,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
             layStoredRows(*document, rows);
             cursor = readMetaNumber(*db, kCursorKey);
             exportPending = readMetaNumber(*db, kExportPendingKey) != 0;
+            propagateRepetitions = readMetaNumber(*db, kRepetitionsOffKey) == 0;
             uncommitted = readUncommitted(*db);
         }
         SQLite::Statement st(*m_appDb, "UPDATE projects SET closed_cleanly = 0, last_opened_at = ? WHERE id = ?");
@@ -574,7 +578,7 @@ ProjectSession SqliteProjectStore::open(const QString& projectId) {
         st.bind(2, utf8(projectId));
         st.exec();
         return ProjectSession{std::move(*summary), std::move(document), std::move(bytes), cursor,
-                              std::move(uncommitted), exportPending};
+                              std::move(uncommitted), exportPending, propagateRepetitions};
     });
 }
 
@@ -683,6 +687,14 @@ void SqliteProjectStore::setExportPending(const QString& projectId, bool pending
         const QString path = _projectDbPath(projectId);
         if (!QFileInfo::exists(path)) return;
         setMeta(*openProjectDb(path, false), kExportPendingKey, pending ? "1" : "0");
+    });
+}
+
+void SqliteProjectStore::setPropagateRepetitions(const QString& projectId, bool on) {
+    guarded(kProjectDb, [&] {
+        const QString path = _projectDbPath(projectId);
+        if (!QFileInfo::exists(path)) throw StateError(messages::projectNotFound(projectId));
+        setMeta(*openProjectDb(path, false), kRepetitionsOffKey, on ? "0" : "1");
     });
 }
 

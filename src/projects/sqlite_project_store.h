@@ -38,6 +38,7 @@ public:
     void saveCursor(const QString& projectId, int ordinal) override;
     void saveUncommitted(const QString& projectId, const std::vector<UncommittedText>& texts) override;
     void setExportPending(const QString& projectId, bool pending) override;
+    void setPropagateRepetitions(const QString& projectId, bool on) override;
     void markClosed(const QString& projectId) override;
     void deleteProject(const QString& projectId) override;
     QString projectDirectory(const QString& projectId) const override;

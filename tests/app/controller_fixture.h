@@ -49,6 +49,7 @@ public:
         m_real->saveUncommitted(id, texts);
     }
     void setExportPending(const QString& id, bool pending) override { m_real->setExportPending(id, pending); }
+    void setPropagateRepetitions(const QString& id, bool on) override { m_real->setPropagateRepetitions(id, on); }
     void markClosed(const QString& id) override { m_real->markClosed(id); }
     void deleteProject(const QString& id) override { m_real->deleteProject(id); }
     QString projectDirectory(const QString& id) const override { return m_real->projectDirectory(id); }

@@ -54,7 +54,8 @@ TEST(EditPathTest, EveryCommandIsOneStepThatUndoAndRedoWalk) {
     };
     const Term term{.sourceTerm = "file", .targetTerm = QStringLiteral("پرونده")};
     const Case cases[] = {
-        {"typing", [](ControllerFixture& f) { f.controller->updateTarget(f.segment(2), QStringLiteral("بستن")); }, {2}},
+        // c and d repeat each other: confirming one fills the other in the same step.
+        {"typing", [](ControllerFixture& f) { f.controller->updateTarget(f.segment(2), QStringLiteral("بستن")); }, {2, 3}},
         {"copy source", [](ControllerFixture& f) { f.controller->copySourceToTarget(f.segment(0)); }, {0}},
         {"state", [](ControllerFixture& f) { f.controller->setSegmentState(f.segment(1), SegmentState::approved); }, {1}},
         {"memory match",
@@ -65,7 +66,7 @@ TEST(EditPathTest, EveryCommandIsOneStepThatUndoAndRedoWalk) {
              match.score = 1;
              f.controller->applyTmMatch(match);
          },
-         {2}},
+         {2, 3}},
         {"glossary term",
          [term](ControllerFixture& f) {
              f.controller->setActiveSegment(&f.segment(0));
@@ -131,12 +132,12 @@ TEST(EditPathTest, UndoFirstShowsTheSegmentItIsAboutToChange) {
 
     // A new edit ends what could be redone; a locked segment is not undone.
     EXPECT_TRUE(f.controller->canRedo());
-    f.controller->updateTarget(f.segment(3), QStringLiteral("بستن"));
+    f.controller->updateTarget(f.segment(1), QStringLiteral("ذخیره کنید"));
     EXPECT_FALSE(f.controller->canRedo());
-    f.lock(3);
+    f.lock(1);
     EXPECT_EQ(f.controller->undo(), EditorController::HistoryMove::moved);
     EXPECT_EQ(f.controller->undo(), EditorController::HistoryMove::done);
-    EXPECT_EQ(f.segment(3).targetText(), QStringLiteral("بستن"));
+    EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("ذخیره کنید"));
 
     // Opening another document starts another history.
     f.controller->updateTarget(f.segment(2), QStringLiteral("ببند"));
@@ -214,7 +215,7 @@ TEST(EditPathTest, FiltersNarrowTheRowsByStateTextRepetitionAndChange) {
         {"text in the target, Persian-aware", {.text = QStringLiteral("ذخیره"), .textIn = SearchField::target}, {1}},
         {"text in the source", {.text = QStringLiteral("close"), .textIn = SearchField::source}, {2, 3}},
         {"repetitions", {.repetitionsOnly = true}, {2, 3}},
-        {"changed since opened", {.changedOnly = true}, {2}},
+        {"changed since opened", {.changedOnly = true}, {2, 3}},
         {"a broken pattern lets nothing through",
          {.text = QStringLiteral("("), .textOptions = {.regex = true}}, {}},
     };

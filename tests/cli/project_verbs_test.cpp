@@ -135,3 +135,38 @@ TEST_F(ProjectVerbsTest, RefusedInputEndsWithExitCodeTwoAndOneLine) {
     EXPECT_EQ(run({"project"}, home).exitCode, 1);
     EXPECT_EQ(run({"project", "create"}, home).exitCode, 1);
 }
+
+// Applying a confirmed text fills the segment's repetitions while the
+// project's switch is on, and only then.
+TEST_F(ProjectVerbsTest, RepetitionsSwitchDecidesWhetherApplyFillsRepeatedSegments) {
+    const QString xliff = home.filePath("repeated.xlf");
+    QFile file(xliff);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xliff version=\"1.2\"><file source-language=\"en\" "
+               "target-language=\"fa\" original=\"app\"><body>"
+               "<trans-unit id=\"u1\"><source>Close</source></trans-unit>"
+               "<trans-unit id=\"u2\"><source>Close</source></trans-unit>"
+               "</body></file></xliff>\n");
+    file.close();
+    const CliResult created = run({"project", "create", xliff, "--json"}, home);
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    const QString id = jsonObject(created)["id"].toString();
+    const auto applyAndCount = [&](const QString& text) {
+        QFile changes(home.filePath("changes.tsv"));
+        EXPECT_TRUE(changes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changes.write(("u1\t\t" + text + "\n").toUtf8());
+        changes.close();
+        const CliResult applied = run({"project", "apply", id, changes.fileName()}, home);
+        EXPECT_EQ(applied.exitCode, 0) << applied.err.toStdString();
+        const CliResult found = run({"project", "find", id, text, "--in", "target", "--exact", "--json"}, home);
+        EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
+        return found.outText().count('\n');
+    };
+
+    EXPECT_EQ(run({"project", "repetitions", id}, home).outText(), "on\n");
+    EXPECT_EQ(applyAndCount(QStringLiteral("بستن")), 2);
+    EXPECT_EQ(run({"project", "repetitions", id, "off"}, home).outText(), "off\n");
+    EXPECT_EQ(run({"project", "repetitions", id}, home).outText(), "off\n");
+    EXPECT_EQ(applyAndCount(QStringLiteral("ببندید")), 1);
+    EXPECT_EQ(run({"project", "repetitions", id, "sometimes"}, home).exitCode, 1);
+}

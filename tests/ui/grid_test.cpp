@@ -126,7 +126,7 @@ TEST(SegmentRowPainterTest, AKeptRowIsNeverTakenForAnotherSegmentOrAnOlderText) 
         QImage image(600, 120, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter p(&image);
-        painter.paint(p, QRect(0, 0, 600, painter.measure(0, s)), Qt::RightToLeft, 0, s, false);
+        painter.paint(p, QRect(0, 0, 600, painter.measure(0, s)), Qt::RightToLeft, 0, s, {}, false);
         return image;
     };
     const auto first = unit("Open the file", "پرونده را باز کن");
@@ -146,30 +146,86 @@ TEST(SegmentRowPainterTest, AKeptRowIsNeverTakenForAnotherSegmentOrAnOlderText) 
     EXPECT_EQ(paintRow(*kept, row), paintRow(*painterFor(), row));
 }
 
-TEST(TagInsertionTest, PlaceholdersGoAroundTheSelectionOrAtTheEnd) {
+TEST(TagInsertionTest, ChipsGoAroundTheSelectionOrAtTheCaret) {
     struct Case {
         const char* name;
-        QString text;
-        int start, end;
+        QString text;  // placeholder form
+        int anchor, position;  // the selection, in field positions (a chip is one)
         bool selfClosing;
         QString expected;
-        int caret;
+        int caret;  // in the placeholder form
     };
     const Case cases[] = {
-        {"selection wrapped, caret before the closing tag", "Save", 0, 4, false, "[[1]]Save[[/1]]", 9},
-        {"selection inside the text", "ab Save cd", 3, 7, false, "ab [[1]]Save[[/1]] cd", 12},
-        {"selection made backwards", "Save", 4, 0, false, "[[1]]Save[[/1]]", 9},
-        {"no selection: an empty pair at the end", "abc", 1, 1, false, "abc[[1]][[/1]]", 8},
-        {"self-closing at the end", "abc", 3, 3, true, "abc[[1]]", 8},
+        {"selection wrapped, caret after the closing tag", "Save", 0, 4, false, "[[1]]Save[[/1]]", 15},
+        {"selection inside the text", "ab Save cd", 3, 7, false, "ab [[1]]Save[[/1]] cd", 18},
+        {"selection made backwards", "Save", 4, 0, false, "[[1]]Save[[/1]]", 15},
+        {"no selection: an empty pair at the caret", "abc", 1, 1, false, "a[[1]][[/1]]bc", 6},
+        {"self-closing at the caret", "abc", 3, 3, true, "abc[[1]]", 8},
         {"self-closing replaces the selection", "abc", 0, 2, true, "[[1]]c", 5},
-        {"selection past the text: the end", "abc", 1, 9, false, "abc[[1]][[/1]]", 8},
+        {"chips already there are one character each", "[[2]]ab[[/2]]", 1, 3, false,
+         "[[2]][[1]]ab[[/1]][[/2]]", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TagInsertion result = insertTagPlaceholder(c.text, c.start, c.end, 1, c.selfClosing);
-        EXPECT_EQ(result.text, c.expected);
-        EXPECT_EQ(result.caret, c.caret);
+        TargetField field;
+        field.setText(c.text);
+        QTextCursor cursor = field.textCursor();
+        cursor.setPosition(c.anchor);
+        cursor.setPosition(c.position, QTextCursor::KeepAnchor);
+        insertTagChips(cursor, 1, c.selfClosing, field.chipTags());
+        EXPECT_EQ(field.text(), c.expected);
+        EXPECT_EQ(textOffsetOf(*field.document(), cursor.position()), c.caret);
+        // One undo takes the insertion back.
+        field.undo();
+        EXPECT_EQ(field.text(), c.text);
     }
+}
+
+// Keys typed around chips, and copy and paste, never leave part of a
+// placeholder: whatever is left is text and whole placeholders.
+TEST(TagInsertionTest, KeysAroundChipsNeverLeaveABrokenPlaceholder) {
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case {
+        const char* name;
+        int caret;  // field position before the keys
+        std::vector<Key> keys;
+        QString expected;
+    };
+    const QString start = QStringLiteral("[[1]]ab[[/1]]c[[2]]");
+    const Case cases[] = {
+        {"backspace after a closing chip removes it whole", 4, {{Qt::Key_Backspace}}, "[[1]]abc[[2]]"},
+        {"delete before an opening chip removes it whole", 0, {{Qt::Key_Delete}}, "ab[[/1]]c[[2]]"},
+        {"backspace through a self-closing chip at the end", 6, {{Qt::Key_Backspace}, {Qt::Key_Backspace}}, "[[1]]ab[[/1]]"},
+        {"a selection across chips goes whole",
+         0,
+         {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Delete}},
+         "b[[/1]]c[[2]]"},
+        {"typing brackets next to a chip stays text", 3, {{Qt::Key_BracketLeft}}, "[[1]]ab[[[/1]]c[[2]]"},
+        {"select all and type replaces everything", 2, {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_X}}, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetField field;
+        field.setText(start);
+        QTextCursor cursor = field.textCursor();
+        cursor.setPosition(c.caret);
+        field.setTextCursor(cursor);
+        for (const Key& key : c.keys) QTest::keyClick(&field, Qt::Key(key.key), key.modifiers);
+        EXPECT_EQ(field.text(), c.expected);
+    }
+
+    // Copy gives the placeholder form; pasting it makes chips again.
+    TargetField from;
+    from.setText(start);
+    from.selectAll();
+    from.copy();
+    TargetField to;
+    to.paste();
+    EXPECT_EQ(to.text(), start);
+    EXPECT_EQ(to.document()->characterCount() - 1, 6) << "three chips and three letters";
 }
 
 TEST(GridTest, ClickingAnotherRowCommitsTheTypedTargetAndAutosaveWritesIt) {
@@ -196,7 +252,7 @@ TEST(GridTest, TheActiveRowShowsItsSourceBesideItsEditorInsideTheRow) {
     const QRect row = f.grid().rowRect(1);
     const QRect source = f.grid().sourceCell()->geometry();
     const QRect editor = f.editor().geometry();
-    EXPECT_EQ(f.grid().sourceCell()->toPlainText(), sourceDisplay(f.segment(1)));
+    EXPECT_EQ(chipText(*f.grid().sourceCell()->document()), sourceDisplay(f.segment(1)));
     EXPECT_GT(source.height(), 0);
     EXPECT_GE(editor.height(), f.field().height());
     EXPECT_GT(f.field().height(), 0);
@@ -213,12 +269,13 @@ TEST(GridTest, TextThatDoesNotDecodeStaysWithItsErrorAndAnEmptiedFieldCommitsNot
     f.type(QStringLiteral("[[1]]ذخیره"));
     QTest::keyClick(&f.field(), Qt::Key_Return);
     EXPECT_FALSE(f.editor().error().isEmpty());
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]ذخیره"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]ذخیره"));
     EXPECT_EQ(f.segment(0).targetText(), QString());
     auto* errorLine = f.editor().findChild<QLabel*>(QStringLiteral("errorLine"));
     ASSERT_NE(errorLine, nullptr);
     EXPECT_TRUE(errorLine->isVisible());
-    EXPECT_EQ(errorLine->text(), f.editor().error());
+    // Tag 2 is still missing: the line offers the key that puts it in.
+    EXPECT_EQ(errorLine->text(), f.editor().error() + u' ' + messages::missingTagsKeys());
 
     // Leaving the row keeps the text and its error with it; coming back shows them again.
     const QString error = f.editor().error();
@@ -226,7 +283,7 @@ TEST(GridTest, TextThatDoesNotDecodeStaysWithItsErrorAndAnEmptiedFieldCommitsNot
     ASSERT_TRUE(f.grid().draftOf(0).has_value());
     EXPECT_EQ(f.grid().draftOf(0)->text, QStringLiteral("[[1]]ذخیره"));
     f.clickRow(0);
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]ذخیره"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]ذخیره"));
     EXPECT_EQ(f.editor().error(), error);
 
     // Emptied with the error shown: leaving commits nothing, the error stays.
@@ -244,11 +301,11 @@ TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
     f.clickRow(0);
     const QList<QPushButton*> chips = f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"));
     ASSERT_EQ(chips.size(), 2);
-    f.field().setPlainText(QStringLiteral("Save"));
+    f.field().setText(QStringLiteral("Save"));
     f.field().selectAll();
     chips[0]->click();
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]Save[[/1]]"));
-    EXPECT_EQ(f.field().textCursor().position(), 9);
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]Save[[/1]]"));
+    EXPECT_EQ(f.field().textCursor().position(), 6) << "after the closing chip";
     // Committed at once, and refused while the self-closing tag is still missing.
     EXPECT_TRUE(f.editor().error().contains(QStringLiteral("[[2]]"))) << f.editor().error().toStdString();
     EXPECT_EQ(f.segment(0).targetText(), QString());
@@ -257,10 +314,35 @@ TEST(GridTest, TagChipsWrapTheSelectionOrInsertAtTheCaretAndCommit) {
     end.movePosition(QTextCursor::End);
     f.field().setTextCursor(end);
     f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"))[1]->click();
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]Save[[/1]][[2]]"));
-    EXPECT_EQ(f.field().textCursor().position(), f.field().toPlainText().size());
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]Save[[/1]][[2]]"));
+    EXPECT_EQ(f.field().textCursor().position(), f.field().document()->characterCount() - 1);
     EXPECT_TRUE(f.editor().error().isEmpty()) << f.editor().error().toStdString();
     EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]Save[[/1]][[2]]"));
+}
+
+TEST(GridTest, F8PutsTheNextMissingTagAtTheCaretAndCtrlF8AllOfThemAtTheEnd) {
+    GridFixture f;
+    f.open(kTagged);
+    f.clickRow(0);
+    f.type(QStringLiteral("ذخیره"));
+    // F8 wraps the selection in the first tag the text lacks; nothing is committed.
+    f.field().selectAll();
+    QTest::keyClick(&f.field(), Qt::Key_F8);
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]ذخیره[[/1]]"));
+    EXPECT_TRUE(f.segment(0).target().empty());
+    // The next F8 puts the self-closing tag at the caret; then nothing is left to put.
+    QTest::keyClick(&f.field(), Qt::Key_F8);
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]ذخیره[[/1]][[2]]"));
+    QTest::keyClick(&f.field(), Qt::Key_F8);
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]ذخیره[[/1]][[2]]"));
+    QTest::keyClick(&f.field(), Qt::Key_Return);
+    EXPECT_EQ(editorText(f.segment(0)), QStringLiteral("[[1]]ذخیره[[/1]][[2]]"));
+
+    // Ctrl+F8 on an empty text: every tag in source order at the end.
+    f.field().selectAll();
+    QTest::keyClick(&f.field(), Qt::Key_Delete);
+    QTest::keyClick(&f.field(), Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]][[/1]][[2]]"));
 }
 
 TEST(GridTest, AGlossaryChipAfterATagChipPutsTheTermAtTheCaretAndLosesNothing) {
@@ -269,14 +351,14 @@ TEST(GridTest, AGlossaryChipAfterATagChipPutsTheTermAtTheCaretAndLosesNothing) {
     ASSERT_EQ(f.controller().addTerm({}, QStringLiteral("now"), QStringLiteral("اکنون")), std::nullopt);
     f.clickRow(0);
     f.editor().findChildren<QPushButton*>(QStringLiteral("tagChip"))[0]->click();
-    ASSERT_EQ(f.field().toPlainText(), QStringLiteral("[[1]][[/1]]"));
+    ASSERT_EQ(f.field().text(), QStringLiteral("[[1]][[/1]]"));
     ASSERT_FALSE(f.editor().error().isEmpty());  // tag 2 is still missing
 
     // The first press of the term chip works: the term between the tags, where the caret is.
     const QList<QPushButton*> terms = f.editor().findChildren<QPushButton*>(QStringLiteral("termChip"));
     ASSERT_EQ(terms.size(), 1);
     terms[0]->click();
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("[[1]]اکنون[[/1]]"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("[[1]]اکنون[[/1]]"));
     EXPECT_TRUE(f.editor().error().contains(QStringLiteral("[[2]]"))) << f.editor().error().toStdString();
     EXPECT_TRUE(f.segment(0).target().empty());
     EXPECT_EQ(f.segment(0).state(), SegmentState::initial);
@@ -316,7 +398,7 @@ TEST(GridTest, TypingLeftUncommittedIsOfferedBackWhenTheSegmentIsOpenedAgain) {
     awaitTask(f.page->importPath(f.write("other.xlf", kThreeUnits)));
     f.controller().openProject(first);
     f.clickRow(1);
-    EXPECT_EQ(f.field().toPlainText(), QString());
+    EXPECT_EQ(f.field().text(), QString());
     ASSERT_TRUE(f.editor().offersUncommitted());
     EXPECT_TRUE(f.editor().findChild<QFrame*>(QStringLiteral("uncommittedOffer"))->isVisible());
     f.type(QStringLiteral("x"));  // typing meanwhile does not replace the kept text
@@ -324,7 +406,7 @@ TEST(GridTest, TypingLeftUncommittedIsOfferedBackWhenTheSegmentIsOpenedAgain) {
 
     f.editor().findChild<QPushButton*>(QStringLiteral("uncommittedRestore"))->click();
     EXPECT_FALSE(f.editor().offersUncommitted());
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کارتان"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("کارتان"));
     EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("کارتان"));
     EXPECT_EQ(f.controller().uncommittedText(f.segment(1)), std::nullopt);
 }
@@ -375,7 +457,7 @@ TEST(GridTest, ShortcutsInTheTargetCopyTheSourceAndSetTheState) {
     f.clickRow(0);
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(&f.field(), key, modifiers); };
     press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("Press [[1]]Save[[/1]] now[[2]]"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("Press [[1]]Save[[/1]] now[[2]]"));
     EXPECT_EQ(f.segment(0).state(), SegmentState::translated);
     EXPECT_TRUE(f.field().hasFocus());
     press(Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
@@ -450,7 +532,7 @@ TEST(GridTest, ScrollingFarAwayKeepsTheTypingAndCtrlEnterMovesTheCaretToTheNextT
     QApplication::processEvents();
     f.grid().verticalScrollBar()->setValue(0);
     QApplication::processEvents();
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("جمله"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("جمله"));
 
     // Deep in the document: Ctrl+Enter commits, and the next row is in view with the caret in it.
     f.grid().verticalScrollBar()->setValue(0);
@@ -523,7 +605,7 @@ TEST(TmPanelTest, InsertingAMatchReplacesUncommittedTyping) {
     EXPECT_EQ(panel->cards()[0]->findChild<QLabel*>(QStringLiteral("matchBadge"))->text(), messages::tmExact());
     panel->cards()[0]->findChild<QPushButton*>(QStringLiteral("matchInsert"))->click();
     EXPECT_EQ(f.segment(1).targetText(), QStringLiteral("کارت را ذخیره کن"));
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کارت را ذخیره کن"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("کارت را ذخیره کن"));
 }
 
 // A plain match for a tagged segment goes in with its text, and the notice
@@ -597,14 +679,14 @@ TEST(GridTest, CtrlZUndoesTheTypingWordByWordThenTheDocumentsEdits) {
         QTest::keyClick(&f.field(), key, modifiers);
     };
     press(Qt::Key_Z);
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کار را"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("کار را"));
     press(Qt::Key_Z);
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کار"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("کار"));
     press(Qt::Key_Y);
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("کار را"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("کار را"));
     press(Qt::Key_Z);
     press(Qt::Key_Z);
-    EXPECT_EQ(f.field().toPlainText(), QString());
+    EXPECT_EQ(f.field().text(), QString());
 
     // Nothing of the typing is left: the document's last edit is next. Its
     // segment is shown first, then the edit is undone.
@@ -613,10 +695,10 @@ TEST(GridTest, CtrlZUndoesTheTypingWordByWordThenTheDocumentsEdits) {
     EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("اول"));
     press(Qt::Key_Z);
     EXPECT_TRUE(f.segment(0).target().empty());
-    EXPECT_TRUE(f.field().toPlainText().isEmpty());
+    EXPECT_TRUE(f.field().text().isEmpty());
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.segment(0).targetText(), QStringLiteral("اول"));
-    EXPECT_EQ(f.field().toPlainText(), QStringLiteral("اول"));
+    EXPECT_EQ(f.field().text(), QStringLiteral("اول"));
 }
 
 TEST(GridTest, FindMarksHitsGoesToThemAndReplaceAllIsOneUndoStep) {

@@ -161,7 +161,7 @@ TEST(QaDialogTest, FixAllFollowsTheFixableCountAndTheGridShowsTheFixedTexts) {
     qa->fixAllButton()->click();
     EXPECT_EQ(f.page->notices().current(), QStringLiteral("2 سگمنت اصلاح شد."));
     EXPECT_EQ(f.controller().document()->segments()[0].targetText(), QStringLiteral("فایل را باز کن"));
-    EXPECT_EQ(f.page->grid()->editor()->field()->toPlainText(), QStringLiteral("فایل را باز کن"));
+    EXPECT_EQ(f.page->grid()->editor()->field()->text(), QStringLiteral("فایل را باز کن"));
     EXPECT_FALSE(qa->fixAllButton()->isEnabled());
 
     // The report: a cancelled save says so; a chosen path writes it.

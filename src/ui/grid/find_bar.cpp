@@ -126,8 +126,8 @@ SearchField FindBar::searchIn() const { return SearchField(m_in->currentData().t
 
 void FindBar::open(bool withReplace) {
     QString selected;
-    if (m_grid.editor()->field()->hasFocus()) selected = m_grid.editor()->field()->textCursor().selectedText();
-    else if (m_grid.sourceCell()->hasFocus()) selected = m_grid.sourceCell()->textCursor().selectedText();
+    if (m_grid.editor()->field()->hasFocus()) selected = chipText(m_grid.editor()->field()->textCursor());
+    else if (m_grid.sourceCell()->hasFocus()) selected = m_grid.sourceCell()->selectedText();
     if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) m_pattern->setText(selected);
     m_replaceRow->setVisible(withReplace);
     show();

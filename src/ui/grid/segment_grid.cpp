@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <QMimeData>
 
 namespace lumo {
 
@@ -46,23 +47,43 @@ SourceCell::SourceCell(QWidget* parent) : QTextEdit(parent) {
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     document()->setDocumentMargin(0);
+    TagChipRenderer::install(*document());
 }
 
-void SourceCell::setSource(const QString& text, const QList<QTextLayout::FormatRange>& highlights) {
-    if (toPlainText() == text && document()->property("highlights").toInt() == highlights.size()) return;
-    setPlainText(text);
+void SourceCell::setSource(const QString& text, const QList<QTextLayout::FormatRange>& highlights,
+                           const ChipTags& tags) {
+    if (chipText(*document()) == text && document()->property("highlights").toInt() == highlights.size()) return;
+    clear();
     document()->setProperty("highlights", int(highlights.size()));
     const bool ltr = directionFor(text) == TextDirection::leftToRight;
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
     option.setAlignment((ltr ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute);
     document()->setDefaultTextOption(option);
+    QTextCursor cursor(document());
+    insertChipText(cursor, text, tags);
     for (const QTextLayout::FormatRange& range : highlights) {
-        QTextCursor cursor(document());
-        cursor.setPosition(range.start);
-        cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        cursor.setPosition(positionOfTextOffset(*document(), range.start));
+        cursor.setPosition(positionOfTextOffset(*document(), range.start + range.length), QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(range.format);
     }
+}
+
+QString SourceCell::selectedText() const { return chipText(textCursor()); }
+
+bool SourceCell::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // A chip names its tag.
+        showChipToolTip(*this, *static_cast<QHelpEvent*>(event));
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
+QMimeData* SourceCell::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(selectedText());
+    return data;
 }
 
 int SourceCell::heightForWidth(int width) const {
@@ -80,7 +101,7 @@ QList<QAction*> SourceCell::segmentActions(QObject* parent) {
     auto* ai = new QAction(messages::aiForSegment(), parent);
     connect(ai, &QAction::triggered, this, &SourceCell::aiRequested);
     actions.append(ai);
-    const QString selection = textCursor().selectedText().trimmed();
+    const QString selection = selectedText().trimmed();
     if (!selection.isEmpty() && selection.size() <= kMaxAddTermLength) {
         auto* add = new QAction(messages::addSelectionToGlossary(selection), parent);
         connect(add, &QAction::triggered, this, [this, selection] { Q_EMIT addTermRequested(selection); });
@@ -284,7 +305,8 @@ void SegmentGrid::followActive() {
     }
     if (const Segment* s = segmentAt(m_activeRow)) {
         const QString source = sourceDisplay(*s);
-        m_source->setSource(source, termHighlights(m_controller.termHitsFor(source)));
+        m_source->setSource(source, termHighlights(m_controller.termHitsFor(source)),
+                            chipTagsOf(InlineCodec::fromRuns(s->source())));
     }
     if (moved && m_activeRow >= 0) {
         scrollToRow(m_activeRow);
@@ -440,7 +462,9 @@ void SegmentGrid::paintRows() {
         if (rect.top() >= viewHeight) break;
         const bool active = row == m_activeRow && m_editor->segment();
         const auto [sourceHeight, targetHeight] = active ? activeContentHeights() : std::pair(0, 0);
-        m_painter.paint(painter, rect, layoutDirection(), row, *segmentAt(row), active, sourceHeight, targetHeight);
+        const size_t position = positionOf(row);
+        const RowMarks marks{m_controller.repetitions().isRepeated(position), m_controller.isPropagated(position)};
+        m_painter.paint(painter, rect, layoutDirection(), row, *segmentAt(row), marks, active, sourceHeight, targetHeight);
     }
     const int end = rows > 0 ? rowRect(rows - 1).bottom() + 1 : 0;
     if (end < viewHeight) painter.fillRect(QRect(0, end, viewport()->width(), viewHeight - end), Tokens::colors().surface);

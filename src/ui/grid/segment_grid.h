@@ -44,7 +44,11 @@ class SourceCell : public QTextEdit {
     Q_OBJECT
 public:
     explicit SourceCell(QWidget* parent = nullptr);
-    void setSource(const QString& text, const QList<QTextLayout::FormatRange>& highlights);
+    // The source in placeholder form, its tags as chips; the highlights are
+    // ranges of the placeholder form.
+    void setSource(const QString& text, const QList<QTextLayout::FormatRange>& highlights, const ChipTags& tags);
+    // The selection in placeholder form.
+    QString selectedText() const;
     // Measured on a copy of the text, never on the shown one: setting the
     // shown text's width lays it out again and repaints the cell, and the
     // grid under it, whose paint measures the cell again, forever.
@@ -60,6 +64,8 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     // The last measure: for this width, text revision and font.

@@ -4,6 +4,7 @@
 #include "domain/messages.h"
 #include "domain/text_normalization.h"
 #include "terminology/term_matcher.h"
+#include "ui/grid/tag_chips.h"
 #include "ui/theme/design_tokens.h"
 
 #include <QPainter>
@@ -191,15 +192,22 @@ SegmentRowPainter::LaidOut& SegmentRowPainter::laidOut(int row, const Segment& s
     kept = std::make_unique<LaidOut>();
     LaidOut& r = *kept;
     r.revision = segment.revision();
-    r.source.setText(sourceDisplay(segment));
+    // Highlights are found in the placeholder form and drawn on the chips' form.
+    const QString source = sourceDisplay(segment);
+    const ChipDisplay shownSource = chipDisplay(source);
+    r.source.setText(shownSource.text);
     r.source.setFont(m_metrics.cell);
     r.sourceHeight = layoutLines(r.source, m_sourceWidth);
-    r.highlights = termHighlights(m_termHits(r.source.text()));
+    QList<QTextLayout::FormatRange> sourceHighlights = termHighlights(m_termHits(source));
     const bool searched = m_finder && m_finder->finds();
-    if (searched && m_searchIn != SearchField::target) r.highlights += findHighlights(m_finder->find(r.source.text()));
+    if (searched && m_searchIn != SearchField::target) sourceHighlights += findHighlights(m_finder->find(source));
+    r.highlights = shownSource.chips + shownSource.mapped(sourceHighlights);
     const RowTarget target = m_targetOf(row, segment);
-    if (searched && m_searchIn != SearchField::source) r.targetHighlights = findHighlights(m_finder->find(target.text));
-    r.target.setText(target.text.isEmpty() ? QStringLiteral(" ") : target.text);
+    const ChipDisplay shownTarget = chipDisplay(target.text);
+    QList<QTextLayout::FormatRange> targetHighlights;
+    if (searched && m_searchIn != SearchField::source) targetHighlights = findHighlights(m_finder->find(target.text));
+    r.targetHighlights = shownTarget.chips + shownTarget.mapped(targetHighlights);
+    r.target.setText(shownTarget.text.isEmpty() ? QStringLiteral(" ") : shownTarget.text);
     r.target.setFont(m_metrics.cell);
     r.targetTextHeight = layoutLines(r.target, m_targetWidth);
     r.targetHeight = r.targetTextHeight;
@@ -211,13 +219,27 @@ SegmentRowPainter::LaidOut& SegmentRowPainter::laidOut(int row, const Segment& s
     return r;
 }
 
+// Two overlapping squares, the sign of a copy: the segment repeats another.
+void SegmentRowPainter::paintRepetitionMark(QPainter& painter, const QRect& box, const QColor& colour) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.2));
+    painter.setBrush(Qt::NoBrush);
+    const int side = box.width() * 2 / 3;
+    painter.drawRoundedRect(QRectF(box.left() + 0.5, box.top() + 0.5, side, side), 1.5, 1.5);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(box.right() - side + 0.5, box.bottom() - side + 0.5, side, side), 1.5, 1.5);
+    painter.restore();
+}
+
 int SegmentRowPainter::measure(int row, const Segment& segment) {
     const LaidOut& r = laidOut(row, segment);
     return rowHeight(m_metrics.stacked, r.sourceHeight, r.targetHeight, m_badgeHeight);
 }
 
 void SegmentRowPainter::paint(QPainter& painter, const QRect& rect, Qt::LayoutDirection direction, int row,
-                              const Segment& segment, bool active, int activeSourceHeight, int activeTargetHeight) {
+                              const Segment& segment, RowMarks marks, bool active, int activeSourceHeight,
+                              int activeTargetHeight) {
     const Palette& p = Tokens::colors();
     LaidOut* texts = active ? nullptr : &laidOut(row, segment);
     const int sourceHeight = texts ? texts->sourceHeight : activeSourceHeight;
@@ -234,6 +256,19 @@ void SegmentRowPainter::paint(QPainter& painter, const QRect& rect, Qt::LayoutDi
     QString number = messages::persianDigits(segment.ordinal() + 1);
     if (segment.note() && !segment.note()->isEmpty()) number += QStringLiteral(" ✎");
     painter.drawText(cells.number, Qt::AlignHCenter | Qt::AlignTop, number);
+    if (marks.repeated) {
+        // Under the number when the row is tall enough, else beside it.
+        const QFontMetrics metrics(m_metrics.small);
+        const int lineHeight = metrics.height();
+        QPoint at(cells.number.center().x() - kMarkSize / 2, cells.number.top() + lineHeight + 2);
+        if (at.y() + kMarkSize > cells.number.bottom()) {
+            const int half = metrics.horizontalAdvance(number) / 2 + 3;
+            at = QPoint(direction == Qt::RightToLeft ? cells.number.center().x() - half - kMarkSize
+                                                     : cells.number.center().x() + half,
+                        cells.number.top() + (lineHeight - kMarkSize) / 2);
+        }
+        paintRepetitionMark(painter, QRect(at, QSize(kMarkSize, kMarkSize)), marks.propagated ? p.brand : p.textFaint);
+    }
 
     // State badge: a dot and the label on the state's tint.
     const BadgeColors colours = stateBadgeColors(segment.state());

@@ -59,6 +59,13 @@ struct RowTarget {
     QString error;
 };
 
+// What a row's number cell marks besides the note: a repetition (another
+// segment has the same source), and one whose text was carried from it.
+struct RowMarks {
+    bool repeated = false;
+    bool propagated = false;
+};
+
 // What laying rows out depends on besides their texts.
 struct RowMetrics {
     int width = -1;
@@ -94,11 +101,12 @@ public:
     int estimate(const Segment& segment) const;
     // A row's exact height: its texts laid out, and kept for painting.
     int measure(int row, const Segment& segment);
-    // The row's background, number and state; for a row that is not active
-    // its texts too (the live widgets draw the active row's). The active
-    // row's content heights are the widgets'.
+    // The row's background, number, marks and state; for a row that is not
+    // active its texts too (the live widgets draw the active row's). The
+    // active row's content heights are the widgets'.
     void paint(QPainter& painter, const QRect& rect, Qt::LayoutDirection direction, int row,
-               const Segment& segment, bool active, int activeSourceHeight = 0, int activeTargetHeight = 0);
+               const Segment& segment, RowMarks marks, bool active, int activeSourceHeight = 0,
+               int activeTargetHeight = 0);
     // Forgets what was laid out for a row (its target or draft changed).
     void forget(int row);
     void forgetAll();
@@ -108,6 +116,8 @@ public:
 
 private:
     struct LaidOut;
+    static constexpr int kMarkSize = 10;
+    static void paintRepetitionMark(QPainter& painter, const QRect& box, const QColor& colour);
     LaidOut& laidOut(int row, const Segment& segment);
 
     std::function<RowTarget(int, const Segment&)> m_targetOf;

@@ -10,24 +10,33 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace lumo {
 
-TagInsertion insertTagPlaceholder(const QString& text, int selectionStart, int selectionEnd, qint64 number,
-                                  bool selfClosing) {
-    int from = std::min(selectionStart, selectionEnd);
-    int to = std::max(selectionStart, selectionEnd);
-    // No valid selection: the end of the content.
-    if (from < 0 || to > text.size() || from == to) from = to = int(text.size());
+void insertTagChips(QTextCursor& cursor, qint64 number, bool selfClosing, const ChipTags& tags) {
     const QString open = QStringLiteral("[[%1]]").arg(number);
-    if (selfClosing) return {text.left(from) + open + text.mid(to), from + int(open.size())};
-    const QString selected = text.mid(from, to - from);
-    const QString close = QStringLiteral("[[/%1]]").arg(number);
-    return {text.left(from) + open + selected + close + text.mid(to), from + int(open.size() + selected.size())};
+    cursor.beginEditBlock();
+    if (selfClosing) {
+        cursor.removeSelectedText();
+        insertChipText(cursor, open, tags);
+    } else {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        cursor.clearSelection();
+        cursor.setPosition(end);
+        insertChipText(cursor, QStringLiteral("[[/%1]]").arg(number), tags);
+        cursor.setPosition(start);
+        insertChipText(cursor, open, tags);
+        // Between the chips of an empty pair, after the closing one of a wrapped selection.
+        cursor.setPosition(start == end ? start + 1 : end + 2);
+    }
+    cursor.endEditBlock();
 }
 
 // ---- the field ------------------------------------------------------------------------
@@ -90,6 +99,39 @@ TargetField::TargetField(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TagChipRenderer::install(*document());
+    m_tags = [](qint64) { return ChipTag{}; };
+}
+
+QString TargetField::text() const { return chipText(*document()); }
+
+void TargetField::setText(const QString& text) {
+    document()->setUndoRedoEnabled(false);
+    QTextCursor all(document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    insertChipText(all, text, m_tags);
+    all.endEditBlock();
+    document()->setUndoRedoEnabled(true);
+    moveCursor(QTextCursor::Start);
+}
+
+QMimeData* TargetField::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    data->setText(chipText(textCursor()));
+    return data;
+}
+
+void TargetField::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText() || isReadOnly()) return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertChipText(cursor, source->text(), m_tags);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 int TargetField::contentHeight() const {
@@ -101,6 +143,11 @@ int TargetField::contentHeight() const {
 }
 
 bool TargetField::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // A chip names its tag.
+        showChipToolTip(*this, *static_cast<QHelpEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         // The page's navigation shortcuts win over the text editor's own keys.
@@ -128,6 +175,10 @@ int TargetField::historyStep(const QKeyEvent& key) {
 void TargetField::keyPressEvent(QKeyEvent* event) {
     if (isCommitKey(*event)) {
         Q_EMIT commitRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_F8 && !isReadOnly()) {
+        Q_EMIT missingTagsRequested(event->modifiers() & Qt::ControlModifier);
         return;
     }
     if (const int step = historyStep(*event)) {
@@ -222,12 +273,13 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
 
     m_field = new TargetField(this);
     column->addWidget(m_field);
+    connect(m_field, &TargetField::missingTagsRequested, this, &TargetEditor::insertMissingTags);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         applyDirection();
         fitField();
         // While kept text is offered, typing does not replace it.
         const Segment* s = segment();
-        if (s && !m_offered && !m_field->isReadOnly()) m_controller.keepUncommitted(*s, m_field->toPlainText());
+        if (s && !m_offered && !m_field->isReadOnly()) m_controller.keepUncommitted(*s, m_field->text());
     });
     connect(m_field, &TargetField::focusEntered, this, &TargetEditor::activated);
     connect(m_field, &TargetField::focusLeft, this, &TargetEditor::commit);
@@ -309,13 +361,13 @@ void TargetEditor::bind(const XliffDocument* document, int row, const std::optio
     reset();
     const Segment* s = segment();
     if (s && draft && draft->revision == s->revision()) {
-        m_field->setPlainText(draft->text);
+        m_field->setText(draft->text);
         m_error = draft->error;
         showError();
     }
     const std::optional<QString> kept = s ? m_controller.uncommittedText(*s) : std::nullopt;
     if (kept) m_offerKept->setText(QChar(0x200F) + messages::isolated(*kept));
-    showOffer(kept && *kept != m_field->toPlainText() && !m_field->isReadOnly());
+    showOffer(kept && *kept != m_field->text() && !m_field->isReadOnly());
     sync();
 }
 
@@ -330,7 +382,7 @@ void TargetEditor::restoreUncommitted() {
     const std::optional<QString> kept = s ? m_controller.uncommittedText(*s) : std::nullopt;
     showOffer(false);
     if (!kept) return;
-    m_field->setPlainText(*kept);
+    m_field->setText(*kept);
     m_field->moveCursor(QTextCursor::End);
     m_field->setFocus(Qt::OtherFocusReason);
     commit();
@@ -341,7 +393,7 @@ void TargetEditor::discardUncommitted() {
     if (const Segment* s = segment()) {
         m_controller.discardUncommitted(*s);
         // Whatever was typed meanwhile is the text to keep now.
-        m_controller.keepUncommitted(*s, m_field->toPlainText());
+        m_controller.keepUncommitted(*s, m_field->text());
     }
 }
 
@@ -360,8 +412,9 @@ void TargetEditor::unbind() {
 void TargetEditor::reset() {
     const Segment* s = segment();
     m_codec = s ? placeholderCodec(*s) : InlineCodec::fromRuns({});
+    m_field->setChipTags(chipTagsOf(m_codec));
     const QSignalBlocker block(m_field);
-    m_field->setPlainText(s ? editorText(*s) : QString());
+    m_field->setText(s ? editorText(*s) : QString());
     m_field->moveCursor(QTextCursor::End);
     m_lastRevision = s ? s->revision() : 0;
     m_error.clear();
@@ -388,7 +441,7 @@ void TargetEditor::sync() {
 bool TargetEditor::commit() {
     const Segment* s = segment();
     if (!s) return true;
-    const QString content = m_field->toPlainText();
+    const QString content = m_field->text();
     if (!m_error.isEmpty() && content.isEmpty()) return false;
     // Nothing typed since the field took its text: the segment already holds it.
     if (m_error.isEmpty() && s->revision() == m_lastRevision && content == editorText(*s)) return true;
@@ -412,7 +465,7 @@ bool TargetEditor::commit() {
 std::optional<TargetDraft> TargetEditor::draft() const {
     const Segment* s = segment();
     if (!s || m_error.isEmpty()) return std::nullopt;
-    return TargetDraft{m_field->toPlainText(), m_error, m_lastRevision};
+    return TargetDraft{m_field->text(), m_error, m_lastRevision};
 }
 
 void TargetEditor::setFontSize(int pixels) {
@@ -432,14 +485,42 @@ void TargetEditor::insertTag(qint64 number) {
     const auto run = m_codec.numberedRuns().find(number);
     if (run == m_codec.numberedRuns().end() || m_field->isReadOnly()) return;
     QTextCursor cursor = m_field->textCursor();
-    const TagInsertion inserted = insertTagPlaceholder(m_field->toPlainText(), cursor.selectionStart(),
-                                                       cursor.selectionEnd(), number, run->second->selfClosing());
-    m_field->setPlainText(inserted.text);
-    cursor = m_field->textCursor();
-    cursor.setPosition(inserted.caret);
+    // The chip row is pressed from outside the text: without a selection the tag goes at the end.
+    if (!cursor.hasSelection()) cursor.movePosition(QTextCursor::End);
+    insertTagChips(cursor, number, run->second->selfClosing(), m_field->chipTags());
     m_field->setTextCursor(cursor);
     m_field->setFocus(Qt::OtherFocusReason);
     commit();
+}
+
+std::vector<TextTag> TargetEditor::missingTags() const {
+    const Segment* s = segment();
+    if (!s) return {};
+    const std::vector<TextTag> held = tagsOf(TaggedText::fromPlaceholders(m_field->text()));
+    std::vector<TextTag> missing;
+    for (const TextTag& tag : tagsOf(TaggedText::fromRuns(s->source(), m_codec)))
+        if (std::none_of(held.begin(), held.end(), [&](const TextTag& h) { return h.number == tag.number; }))
+            missing.push_back(tag);
+    return missing;
+}
+
+void TargetEditor::insertMissingTags(bool all) {
+    if (m_field->isReadOnly()) return;
+    const std::vector<TextTag> missing = missingTags();
+    if (missing.empty()) return;
+    QTextCursor cursor = m_field->textCursor();
+    if (all) {
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        for (const TextTag& tag : missing) {
+            insertTagChips(cursor, tag.number, !tag.paired, m_field->chipTags());
+            cursor.movePosition(QTextCursor::End);
+        }
+        cursor.endEditBlock();
+    } else {
+        insertTagChips(cursor, missing.front().number, !missing.front().paired, m_field->chipTags());
+    }
+    m_field->setTextCursor(cursor);
 }
 
 void TargetEditor::insertTerm(const Term& term) {
@@ -448,13 +529,15 @@ void TargetEditor::insertTerm(const Term& term) {
     // The term goes into this segment: it becomes the active one first.
     m_controller.setActiveSegment(s);
     const QTextCursor cursor = m_field->textCursor();
+    const QTextDocument& text = *m_field->document();
     m_committing = true;
     const TermInsertion inserted =
-        m_controller.insertTerm(term, m_field->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
+        m_controller.insertTerm(term, m_field->text(), textOffsetOf(text, cursor.selectionStart()),
+                                textOffsetOf(text, cursor.selectionEnd()));
     m_committing = false;
-    m_field->setPlainText(inserted.text);
+    m_field->setText(inserted.text);
     QTextCursor caret = m_field->textCursor();
-    caret.setPosition(std::min(inserted.caret, int(inserted.text.size())));
+    caret.setPosition(positionOfTextOffset(text, std::min(inserted.caret, int(inserted.text.size()))));
     m_field->setTextCursor(caret);
     if (const Segment* now = segment(); now && !inserted.refusal) m_lastRevision = now->revision();
     m_error = inserted.refusal.value_or(QString());
@@ -470,7 +553,7 @@ int TargetEditor::heightForWidth(int width) const {
 
 void TargetEditor::applyDirection() {
     const Qt::LayoutDirection direction =
-        directionFor(m_field->toPlainText()) == TextDirection::leftToRight ? Qt::LeftToRight : Qt::RightToLeft;
+        directionFor(m_field->text()) == TextDirection::leftToRight ? Qt::LeftToRight : Qt::RightToLeft;
     if (direction == m_direction) return;
     m_direction = direction;
     QTextOption option = m_field->document()->defaultTextOption();
@@ -489,7 +572,9 @@ void TargetEditor::rebuildChips() {
     const QString tagStyle = chipStyle(p.text, p.brandSoft, withAlpha(p.brand, 0.25));
     const bool tags = s && m_showTags && m_codec.tagCount() > 0;
     if (tags) {
-        m_tagRow->addWidget(new QLabel(messages::tagsCaption(), m_tags));
+        auto* caption = new QLabel(messages::tagsCaption(), m_tags);
+        caption->setToolTip(messages::missingTagsKeys());
+        m_tagRow->addWidget(caption);
         for (const auto& [number, run] : m_codec.numberedRuns()) {
             auto* chip = new QPushButton(messages::tagChip(number, run->tag()), m_tags);
             chip->setObjectName(QStringLiteral("tagChip"));
@@ -534,7 +619,9 @@ void TargetEditor::rebuildSuggestion() {
 void TargetEditor::showError() {
     const Palette& p = Tokens::colors();
     m_errorLine->setVisible(!m_error.isEmpty());
-    m_errorLine->setText(m_error);
+    // A text that lacks tags is offered the keys that put them in.
+    const bool tagsToPlace = !m_error.isEmpty() && !missingTags().empty();
+    m_errorLine->setText(tagsToPlace ? m_error + u' ' + messages::missingTagsKeys() : m_error);
     m_errorLine->setStyleSheet(QStringLiteral("color:%1;").arg(p.danger.name()));
     m_field->setProperty("error", !m_error.isEmpty());
     m_field->setStyleSheet(QStringLiteral("QPlainTextEdit{border:1px solid %1;border-radius:%3px;}"

@@ -18,13 +18,16 @@
 
 #include "domain/inline_codec.h"
 #include "domain/segment.h"
+#include "domain/tagged_text.h"
 #include "terminology/term.h"
+#include "ui/grid/tag_chips.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <optional>
 
 class QLabel;
+class QMimeData;
 class QHBoxLayout;
 class QToolButton;
 
@@ -33,15 +36,11 @@ namespace lumo {
 class EditorController;
 class XliffDocument;
 
-// Where a tag chip puts its placeholders: the text after inserting tag
-// `number` over [selectionStart, selectionEnd) and the caret's position
-// (after a self-closing tag, before the closing placeholder of another).
-struct TagInsertion {
-    QString text;
-    int caret = 0;
-};
-TagInsertion insertTagPlaceholder(const QString& text, int selectionStart, int selectionEnd, qint64 number,
-                                  bool selfClosing);
+// Puts tag `number` in at the cursor as chips: a pair around the selection
+// (an empty pair at the caret), the caret after the opening chip when nothing
+// was selected and after the closing one otherwise; a tag standing alone
+// replaces the selection. One step of the field's own undo.
+void insertTagChips(QTextCursor& cursor, qint64 number, bool selfClosing, const ChipTags& tags);
 
 // What a row keeps of text the translator left without a successful commit.
 struct TargetDraft {
@@ -53,7 +52,9 @@ struct TargetDraft {
 // The text field: Enter commits and stays, Tab and Shift+Tab ask to go on to
 // the next or the previous segment (the focus never wanders to a control the
 // translator cannot see), and the page's navigation shortcuts
-// (Ctrl+Up/Down/Enter) are left to the page.
+// (Ctrl+Up/Down/Enter) are left to the page. Tags show as chips (see
+// tag_chips.h): text() and setText() speak the placeholder form, copying
+// gives it and pasting it makes chips.
 class TargetField : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -62,8 +63,17 @@ public:
     int contentHeight() const;
     // -1 for an undo key, +1 for a redo key (Ctrl+Y too), else 0.
     static int historyStep(const QKeyEvent& key);
+    // The text in placeholder form, and setting it (the field's own undo
+    // starts afresh, the caret at the start).
+    QString text() const;
+    void setText(const QString& text);
+    // What the chips of the field's tags show; set before setText.
+    void setChipTags(ChipTags tags) { m_tags = std::move(tags); }
+    const ChipTags& chipTags() const { return m_tags; }
 
 Q_SIGNALS:
+    // F8 (the next missing tag) or Ctrl+F8 (all of them).
+    void missingTagsRequested(bool all);
     void commitRequested();
     // Tab (+1) or Shift+Tab (-1).
     void stepRequested(int step);
@@ -80,6 +90,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    ChipTags m_tags;
 };
 
 class TargetEditor : public QFrame {
@@ -111,8 +126,13 @@ public:
     // Whether the tag chips are offered.
     void setShowTags(bool show);
 
-    // Pressing the chip of tag `number`: placeholders around the selection, then commit.
+    // Pressing the chip of tag `number`: the tag around the selection (with
+    // none, at the end of the text), then commit.
     void insertTag(qint64 number);
+    // F8: the first tag of the source the text lacks, at the caret (around
+    // the selection); Ctrl+F8: every one it lacks, in source order, at the
+    // end. Nothing is committed.
+    void insertMissingTags(bool all);
     // Pressing a term chip: the term goes in at the caret (over the
     // selection) and the text is committed; on a refusal the text with the
     // term stays in the field with the error.
@@ -139,6 +159,8 @@ private:
     void reset();
     void applyDirection();
     void rebuildChips();
+    // The source's tags the field's text does not hold yet, in source order.
+    std::vector<TextTag> missingTags() const;
     void rebuildSuggestion();
     void showError();
     void fitField();

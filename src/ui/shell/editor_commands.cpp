@@ -45,6 +45,9 @@ EditorCommands::EditorCommands(QWidget* owner) : QObject(owner) {
     findNext->setShortcut(QKeySequence(Qt::Key_F3));
     findPrevious = make(owner, messages::findPrevious(), IconName::arrow);
     findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    fillRepetitions = make(owner, messages::commandFillRepetitions(), IconName::copy);
+    fillRepetitions->setToolTip(messages::commandFillRepetitionsTooltip());
+    fillRepetitions->setCheckable(true);
     const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
     for (const SegmentState state : kConfirmableStates) {
         QAction* action = make(owner, messages::setStateAction(displayName(state)), IconName::arrow);
@@ -74,8 +77,9 @@ IconName EditorCommands::iconOf(const QAction* action) const {
 void EditorCommands::update(const EditorController& controller) {
     const bool document = controller.document() != nullptr;
     for (QAction* action : {saveProjectFile, save, saveAs, exportXliff, nextSegment, previousSegment, copySource, find,
-                            replace, findNext, findPrevious})
+                            replace, findNext, findPrevious, fillRepetitions})
         action->setEnabled(document);
+    fillRepetitions->setChecked(controller.propagatesRepetitions());
     undo->setEnabled(controller.canUndo());
     redo->setEnabled(controller.canRedo());
     for (QAction* action : setState) action->setEnabled(document);

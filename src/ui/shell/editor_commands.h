@@ -44,6 +44,8 @@ public:
     QAction* replace;       // with a document; Ctrl+H
     QAction* findNext;      // with a document; F3
     QAction* findPrevious;  // with a document; Shift+F3
+    // With a document; checked while confirming a segment fills its repetitions.
+    QAction* fillRepetitions;
     // With a document; Ctrl+Alt+1 to 4: the active segment becomes draft,
     // translated, reviewed or approved, in that order.
     QList<QAction*> setState;

@@ -68,6 +68,8 @@ EditorPage::EditorPage(PageStores stores, QString dataFolder, std::unique_ptr<Fi
     connect(m_commands->previousSegment, &QAction::triggered, this, &EditorPage::previousSegment);
     connect(m_commands->copySource, &QAction::triggered, this, &EditorPage::copySourceToTarget);
     connect(m_commands->undo, &QAction::triggered, this, &EditorPage::undo);
+    connect(m_commands->fillRepetitions, &QAction::triggered, this,
+            [this](bool on) { m_controller->setPropagatesRepetitions(on); });
     connect(m_commands->redo, &QAction::triggered, this, &EditorPage::redo);
     connect(m_commands->find, &QAction::triggered, this, [this] { find(false); });
     connect(m_commands->replace, &QAction::triggered, this, [this] { find(true); });

@@ -38,7 +38,7 @@ Ribbon::Ribbon(EditorCommands& commands, QWidget* parent) : FittedScrollArea(par
     } groups[] = {
         {messages::ribbonFile(), {commands.importFile, commands.openProjectFile, commands.saveProjectFile}},
         {messages::ribbonEdit(), {commands.undo, commands.redo, commands.find}},
-        {messages::ribbonTranslate(), {commands.aiSuggestion, commands.bilingualExport}},
+        {messages::ribbonTranslate(), {commands.aiSuggestion, commands.bilingualExport, commands.fillRepetitions}},
         {messages::ribbonExport(), {commands.save, commands.saveAs, commands.exportXliff}},
     };
     bool first = true;
