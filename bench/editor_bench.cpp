@@ -2,7 +2,8 @@
 // 50,000-segment project, moving the active segment one step (the memory
 // lookup waits for the debounce), the debounced lookup itself, writing 1,000
 // edits, and pre-translating all 50,000 segments from a 100,000-entry memory
-// (beside one search per segment, the way it used to look up).
+// (beside one search per segment, the way it used to look up), and finding,
+// replacing all and filtering over the pre-translated segments.
 // The segments and the memory are drawn from the repository's corpus, so most
 // segments have a fuzzy match and some an exact one. A small run
 // (bench_size.h): 300 segments, 1,000 entries, 100 edits, each benchmark once.
@@ -304,6 +305,55 @@ void BM_Pretranslate50kPerSegment(benchmark::State& state) {
     runPretranslation(state, [](PretranslateRun& run) { return run.searchEachSegment(); });
 }
 BENCHMARK(BM_Pretranslate50kPerSegment)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Find, replace all and the grid's filter over every segment, the project
+// pre-translated first (not timed). The reference in the same run is one find
+// over both sides: the scan replace all and the text filter start with.
+// Replace all swaps a frequent word for a marked form and back, so each run
+// replaces as many hits and writes as many segments (one history step each).
+struct SearchedProject {
+    PretranslateRun run;
+    SearchedProject() { awaitTask(run.c.pretranslateFromTm()); }
+};
+SearchedProject& searched() {
+    static SearchedProject project;
+    return project;
+}
+const QString kFrequentWord = QStringLiteral("را");
+const QString kMarkedWord = QStringLiteral("«را»");
+
+void BM_Find50k(benchmark::State& state) {
+    const TextFinder finder(kFrequentWord, {});
+    size_t hits = 0;
+    for (auto _ : state) hits = searched().run.c.find(finder, SearchField::both).size();
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_Find50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(5));
+
+void BM_ReplaceAll50k(benchmark::State& state) {
+    EditorController& c = searched().run.c;
+    int replaced = -1;
+    bool marked = false;
+    for (auto _ : state) {
+        const ReplaceReport report = marked ? c.replaceAll(TextFinder(kMarkedWord, {}), kFrequentWord)
+                                            : c.replaceAll(TextFinder(kFrequentWord, {}), kMarkedWord);
+        marked = !marked;
+        if (replaced >= 0 && report.replaced != replaced) state.SkipWithError("a swap back replaced another count");
+        replaced = report.replaced;
+        if (replaced == 0) state.SkipWithError("nothing to replace");
+    }
+    state.counters["replaced"] = replaced;
+}
+BENCHMARK(BM_ReplaceAll50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(4));
+
+void BM_Filter50k(benchmark::State& state) {
+    const SegmentFilter filter{.state = StateFilter::notConfirmed, .text = kFrequentWord, .textIn = SearchField::target};
+    size_t rows = 0;
+    for (auto _ : state) rows = searched().run.c.filterRows(filter).size();
+    if (rows == 0) state.SkipWithError("the filter let nothing through");
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Filter50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(20));
 
 }  // namespace
 

@@ -482,10 +482,22 @@ TEST(GridTest, TheStateCellsMenuSetsTheRowsState) {
     QApplication::sendEvent(f.grid().viewport(), &open);
     QMenu* menu = f.grid().findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 4);
+    // Four states, then undo and redo after a separator.
+    ASSERT_EQ(menu->actions().size(), 7);
     EXPECT_TRUE(menu->actions()[1]->isChecked());  // translated
     menu->actions()[2]->trigger();
     EXPECT_EQ(f.segment(2).state(), SegmentState::reviewed);
+    menu->close();
+
+    // The menu walks the document's history too: the state goes back.
+    QApplication::sendEvent(f.grid().viewport(), &open);
+    menu = f.grid().findChildren<QMenu*>().last();
+    QAction* undo = menu->actions()[5];
+    EXPECT_EQ(undo->text(), messages::commandUndo());
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    if (f.segment(2).state() == SegmentState::reviewed) undo->trigger();  // the first press showed the segment
+    EXPECT_EQ(f.segment(2).state(), SegmentState::translated);
     menu->close();
 }
 

@@ -67,6 +67,8 @@ void SourceCell::setSource(const QString& text, const QList<QTextLayout::FormatR
         cursor.setPosition(positionOfTextOffset(*document(), range.start + range.length), QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(range.format);
     }
+    // The cell shows its text from the start, never scrolled to where the insertion ended.
+    moveCursor(QTextCursor::Start);
 }
 
 QString SourceCell::selectedText() const { return chipText(textCursor()); }
@@ -90,6 +92,7 @@ int SourceCell::heightForWidth(int width) const {
     const QTextDocument* shown = document();
     if (m_measured.width != width || m_measured.revision != shown->revision() || m_measured.font != font()) {
         const std::unique_ptr<QTextDocument> copy(shown->clone());
+        TagChipRenderer::install(*copy);  // chips take their width in the copy too
         copy->setTextWidth(width);
         m_measured = {width, shown->revision(), font(), int(std::ceil(copy->size().height()))};
     }
@@ -516,6 +519,16 @@ void SegmentGrid::contextMenuEvent(QContextMenuEvent* event) {
             if (const Segment* now = segmentAt(row); now && now->ref() == ref) Q_EMIT stateRequested(*now, state);
         });
     }
+    // The document's history, as Ctrl+Z and Ctrl+Y walk it.
+    menu->addSeparator();
+    QAction* undo = menu->addAction(messages::commandUndo());
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setEnabled(m_controller.canUndo());
+    connect(undo, &QAction::triggered, this, [this] { Q_EMIT historyRequested(-1); });
+    QAction* redo = menu->addAction(messages::commandRedo());
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setEnabled(m_controller.canRedo());
+    connect(redo, &QAction::triggered, this, [this] { Q_EMIT historyRequested(+1); });
     menu->popup(event->globalPos());
 }
 

@@ -18,6 +18,25 @@ constexpr int kNameProperty = QTextFormat::UserProperty + 2;
 constexpr int kStandaloneProperty = QTextFormat::UserProperty + 3;
 constexpr qreal kChipPadding = 4;
 
+// A chip's tint and text colour: the brand's for a tag around text, the
+// information colour's for one standing alone; strong enough to tell a chip
+// from a digit of the text beside it.
+std::pair<QColor, QColor> chipColours(bool standalone) {
+    const Palette& p = Tokens::colors();
+    QColor background = standalone ? p.info : p.brand;
+    background.setAlphaF(0.22f);
+    return {background, standalone ? p.info : p.brandDeep};
+}
+
+// The label's font: the text's, smaller and heavier.
+QFont chipFont(const QTextDocument& document) {
+    QFont font = document.defaultFont();
+    if (font.pixelSize() > 0) font.setPixelSize(std::max(9, font.pixelSize() * 4 / 5));
+    else font.setPointSizeF(std::max(7.0, font.pointSizeF() * 0.8));
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 bool isChip(const QTextFormat& format) { return format.objectType() == kTagChipObject; }
 
 // "[[/3]]" → "/3", "[[3]]" → "3".
@@ -137,7 +156,6 @@ ChipDisplay chipDisplay(const QString& text) {
         out.text = text;
         return out;
     }
-    const Palette& p = Tokens::colors();
     out.shownOffset.reserve(size_t(text.size()) + 1);
     qsizetype at = 0;
     const auto copyText = [&](qsizetype until) {
@@ -155,11 +173,13 @@ ChipDisplay chipDisplay(const QString& text) {
         for (; at < span.end; ++at) out.shownOffset.push_back(int(out.text.size()));
         const int start = int(out.text.size());
         out.text += QChar(0x2066);  // left-to-right isolate
-        out.text += QChar(0x202F) + label + QChar(0x202F);
+        out.text += QChar(0x00A0) + label + QChar(0x00A0);  // no-break spaces: the chip's padding
         out.text += QChar(0x2069);  // pop directional isolate
+        const auto [background, foreground] = chipColours(standalone);
         QTextCharFormat chip;
-        chip.setBackground(standalone ? p.infoSoft : p.brandSoft);
-        chip.setForeground(standalone ? p.info : p.brandDeep);
+        chip.setBackground(background);
+        chip.setForeground(foreground);
+        chip.setFontWeight(QFont::DemiBold);
         out.chips.append({start, int(out.text.size()) - start, chip});
     }
     copyText(text.size());
@@ -183,9 +203,7 @@ void TagChipRenderer::install(QTextDocument& document) {
 }
 
 QSizeF TagChipRenderer::intrinsicSize(QTextDocument* document, int, const QTextFormat& format) {
-    QFont font = document->defaultFont();
-    font.setPixelSize(std::max(9, font.pixelSize() * 4 / 5));
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(chipFont(*document));
     const QFontMetricsF text(document->defaultFont());
     return {metrics.horizontalAdvance(labelOf(format.stringProperty(kPlaceholderProperty))) + 2 * kChipPadding + 2,
             text.ascent()};
@@ -193,19 +211,16 @@ QSizeF TagChipRenderer::intrinsicSize(QTextDocument* document, int, const QTextF
 
 void TagChipRenderer::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
                                  const QTextFormat& format) {
-    const Palette& p = Tokens::colors();
-    const bool standalone = format.boolProperty(kStandaloneProperty);
-    QFont font = document->defaultFont();
-    font.setPixelSize(std::max(9, font.pixelSize() * 4 / 5));
+    const auto [background, foreground] = chipColours(format.boolProperty(kStandaloneProperty));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setLayoutDirection(Qt::LeftToRight);
     const QRectF chip = rect.adjusted(1, 1, -1, 0);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(standalone ? p.infoSoft : p.brandSoft);
+    painter->setBrush(background);
     painter->drawRoundedRect(chip, 3, 3);
-    painter->setPen(standalone ? p.info : p.brandDeep);
-    painter->setFont(font);
+    painter->setPen(foreground);
+    painter->setFont(chipFont(*document));
     painter->drawText(chip, Qt::AlignCenter, labelOf(format.stringProperty(kPlaceholderProperty)));
     painter->restore();
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QToolTip>
@@ -115,6 +116,11 @@ void TargetField::setText(const QString& text) {
     all.endEditBlock();
     document()->setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
+}
+
+void TargetField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) Q_EMIT widthChanged();
 }
 
 QMimeData* TargetField::createMimeDataFromSelection() const {
@@ -274,6 +280,7 @@ TargetEditor::TargetEditor(EditorController& controller, QWidget* parent)
     m_field = new TargetField(this);
     column->addWidget(m_field);
     connect(m_field, &TargetField::missingTagsRequested, this, &TargetEditor::insertMissingTags);
+    connect(m_field, &TargetField::widthChanged, this, &TargetEditor::fitField);
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         applyDirection();
         fitField();

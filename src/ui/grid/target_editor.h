@@ -74,6 +74,8 @@ public:
 Q_SIGNALS:
     // F8 (the next missing tag) or Ctrl+F8 (all of them).
     void missingTagsRequested(bool all);
+    // The field's width changed: its text wraps anew and wants another height.
+    void widthChanged();
     void commitRequested();
     // Tab (+1) or Shift+Tab (-1).
     void stepRequested(int step);
@@ -92,6 +94,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ChipTags m_tags;
