@@ -309,21 +309,32 @@ BENCHMARK(BM_Pretranslate50kPerSegment)->Unit(benchmark::kMillisecond)->Iteratio
 // Find, replace all and the grid's filter over every segment, the project
 // pre-translated first (not timed). The reference in the same run is one find
 // over both sides: the scan replace all and the text filter start with.
-// Replace all swaps a frequent word for a marked form and back, so each run
-// replaces as many hits and writes as many segments (one history step each).
+// Replace all swaps the targets' most frequent word for a marked form and
+// back, so each run replaces as many hits and writes as many segments (one
+// history step each).
 struct SearchedProject {
     PretranslateRun run;
-    SearchedProject() { awaitTask(run.c.pretranslateFromTm()); }
+    QString word;    // the targets' most frequent word of three letters or more
+    QString marked;  // the word in a form no target has
+
+    SearchedProject() {
+        awaitTask(run.c.pretranslateFromTm());
+        QHash<QString, int> counts;
+        for (const Segment& s : run.c.document()->segments())
+            for (const QString& token : s.targetText().split(u' ', Qt::SkipEmptyParts))
+                if (token.size() >= 3) ++counts[token];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (word.isEmpty() || it.value() > counts.value(word)) word = it.key();
+        marked = u'«' + word + u'»';
+    }
 };
 SearchedProject& searched() {
     static SearchedProject project;
     return project;
 }
-const QString kFrequentWord = QStringLiteral("را");
-const QString kMarkedWord = QStringLiteral("«را»");
 
 void BM_Find50k(benchmark::State& state) {
-    const TextFinder finder(kFrequentWord, {});
+    const TextFinder finder(searched().word, {});
     size_t hits = 0;
     for (auto _ : state) hits = searched().run.c.find(finder, SearchField::both).size();
     state.counters["hits"] = double(hits);
@@ -335,8 +346,8 @@ void BM_ReplaceAll50k(benchmark::State& state) {
     int replaced = -1;
     bool marked = false;
     for (auto _ : state) {
-        const ReplaceReport report = marked ? c.replaceAll(TextFinder(kMarkedWord, {}), kFrequentWord)
-                                            : c.replaceAll(TextFinder(kFrequentWord, {}), kMarkedWord);
+        const ReplaceReport report = marked ? c.replaceAll(TextFinder(searched().marked, {}), searched().word)
+                                            : c.replaceAll(TextFinder(searched().word, {}), searched().marked);
         marked = !marked;
         if (replaced >= 0 && report.replaced != replaced) state.SkipWithError("a swap back replaced another count");
         replaced = report.replaced;
@@ -347,7 +358,7 @@ void BM_ReplaceAll50k(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAll50k)->Unit(benchmark::kMillisecond)->Iterations(fullOrOnce(4));
 
 void BM_Filter50k(benchmark::State& state) {
-    const SegmentFilter filter{.state = StateFilter::notConfirmed, .text = kFrequentWord, .textIn = SearchField::target};
+    const SegmentFilter filter{.state = StateFilter::notConfirmed, .text = searched().word, .textIn = SearchField::target};
     size_t rows = 0;
     for (auto _ : state) rows = searched().run.c.filterRows(filter).size();
     if (rows == 0) state.SkipWithError("the filter let nothing through");
