@@ -1,0 +1,90 @@
+// The HTTP layer against requests as a hostile client writes them, over raw
+// TLS: bodies past the limit however they are framed, lengths that lie, and
+// the well-framed requests that must still get through. A refusal comes
+// without waiting for the rest of the request and ends the connection. The
+// HTTP layer is the same whatever the engine, so these run on SQLite.
+
+#include "raw_https.h"
+#include "server_harness.h"
+
+using namespace lumo::server;
+using namespace lumo::server::testing;
+
+namespace {
+
+constexpr std::size_t kLimit = 4096;
+
+const std::string kLoginHead = "POST /auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+const std::string kLoginBody = R"({"email":"a@example.com","passphrase":"passphrase1"})";
+
+// One chunk of a chunked body.
+std::string chunk(const std::string& data) {
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+class HttpFramingTest : public ::testing::Test {
+protected:
+    ServerUnderTest server{"sqlite", testPolicy(), kLimit};
+};
+
+TEST_F(HttpFramingTest, BodiesPastTheLimitAreRefusedAsSoonAsTheyPassIt) {
+    const std::string spaces(3000, ' ');
+    const struct {
+        const char* name;
+        std::string request;  // sent as it is; an unfinished body is never finished
+        int status;
+    } cases[] = {
+        {"declared length over the limit, no body sent", kLoginHead + "Content-Length: 1000000000\r\n\r\n", 413},
+        {"the same, asking before sending",
+         kLoginHead + "Content-Length: 1000000000\r\nExpect: 100-continue\r\n\r\n", 413},
+        {"length past 64 bits", kLoginHead + "Content-Length: 18446744073709551616\r\n\r\n", 400},
+        {"negative length", kLoginHead + "Content-Length: -1\r\n\r\n", 400},
+        {"chunks past the limit", kLoginHead + "Transfer-Encoding: chunked\r\n\r\n" + chunk(spaces) + chunk(spaces) + "0\r\n\r\n",
+         413},
+        {"chunks past the limit, never finished",
+         kLoginHead + "Transfer-Encoding: chunked\r\n\r\n" + chunk(spaces) + chunk(spaces) + chunk(spaces), 413},
+        {"one chunk announced past the limit", kLoginHead + "Transfer-Encoding: chunked\r\n\r\n40000000\r\n" + spaces, 413},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpsConnection connection(server.port);
+        ASSERT_TRUE(connection.send(c.request));
+        const RawResponse answer = connection.receive();
+        EXPECT_EQ(answer.status, c.status) << answer.head;
+        EXPECT_EQ(Json::parse(answer.body, nullptr, false),
+                  Json({{"detail", c.status == 413 ? "request body too large" : "malformed request"}}));
+        EXPECT_TRUE(connection.closedByServer());
+    }
+    EXPECT_EQ(server.client().post("/auth/login", Json::parse(kLoginBody)).status, 401);
+}
+
+TEST_F(HttpFramingTest, BodiesWithinTheLimitArriveHoweverTheyAreFramed) {
+    const struct {
+        const char* name;
+        std::string head, body;
+    } cases[] = {
+        {"declared length", kLoginHead + "Content-Length: " + std::to_string(kLoginBody.size()) + "\r\n\r\n", kLoginBody},
+        {"chunks", kLoginHead + "Transfer-Encoding: chunked\r\n\r\n",
+         chunk(kLoginBody.substr(0, 10)) + chunk(kLoginBody.substr(10)) + "0\r\n\r\n"},
+        {"asking before sending",
+         kLoginHead + "Content-Length: " + std::to_string(kLoginBody.size()) + "\r\nExpect: 100-continue\r\n\r\n", kLoginBody},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpsConnection connection(server.port);
+        ASSERT_TRUE(connection.send(c.head));
+        if (c.head.find("Expect:") != std::string::npos) EXPECT_EQ(connection.receive().status, 100);
+        ASSERT_TRUE(connection.send(c.body));
+        // The body was read whole: the sign-in is judged, and the connection goes on.
+        for (int round = 0; round < 2; ++round) {
+            const RawResponse answer = connection.receive();
+            EXPECT_EQ(answer.status, 401) << answer.head << answer.body;
+            EXPECT_EQ(Json::parse(answer.body, nullptr, false), Json({{"detail", "invalid credentials"}}));
+            connection.send(kLoginHead + "Content-Length: " + std::to_string(kLoginBody.size()) + "\r\n\r\n" + kLoginBody);
+        }
+    }
+}
+
+}  // namespace
