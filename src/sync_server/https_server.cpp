@@ -18,6 +18,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -93,6 +94,7 @@ std::string reasonFor(int status) {
         case 400: return "malformed request";
         case 413: return "request body too large";
         case 431: return "request header fields too large";
+        case 501: return "transfer coding not supported";
         default: return "request failed";
     }
 }
@@ -105,6 +107,25 @@ int refusalFor(const beast::error_code& ec) {
     if (ec == http::error::header_limit) return 431;
     if (ec.category() != parsing || ec == http::error::end_of_stream || ec == http::error::partial_message) return 0;
     return 400;
+}
+
+// A request whose end two readers could find in two places (a length given
+// twice or as a list, a length beside a transfer coding, a coding other than
+// chunked, which this server does not decode) is refused: behind a proxy
+// that reads it the other way, the rest of it would pass for a request of
+// its own. 0 when the framing is sound.
+int framingRefusal(const http::fields& head) {
+    const auto lengths = head.equal_range(http::field::content_length);
+    const auto codings = head.equal_range(http::field::transfer_encoding);
+    const auto lengthCount = std::distance(lengths.first, lengths.second);
+    const auto codingCount = std::distance(codings.first, codings.second);
+    if (lengthCount > 1 || (lengthCount == 1 && codingCount > 0)) return 400;
+    if (lengthCount == 1) {
+        const beast::string_view value = lengths.first->value();
+        if (!std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) return 400;
+    }
+    if (codingCount > 1 || (codingCount == 1 && !beast::iequals(codings.first->value(), "chunked"))) return 501;
+    return 0;
 }
 
 // One request's line in the log, filled in as it is served.
@@ -284,10 +305,11 @@ private:
         head.body_limit(m_options.maxBodyBytes);
         socket.expires_after(m_options.headerTimeout);
         co_await http::async_read_header(connection.stream, buffer, head, kAwait(ec));
-        if (ec) co_return co_await refuse(connection, entry, ec);
+        if (ec) co_return co_await unreadable(connection, entry, ec);
         entry.method = std::string(head.get().method_string());
         const RequestTarget target = parseRequestTarget(standard(head.get().target()));
         entry.path = target.path;
+        if (const int status = framingRefusal(head.get())) co_return co_await refuse(connection, entry, status);
 
         if (!head.is_done() && beast::iequals(head.get()[http::field::expect], "100-continue")) {
             socket.expires_after(kWriteTimeout);
@@ -298,7 +320,7 @@ private:
         http::request_parser<http::string_body> parser(std::move(head));
         socket.expires_after(m_options.bodyTimeout);
         co_await http::async_read(connection.stream, buffer, parser, kAwait(ec));
-        if (ec) co_return co_await refuse(connection, entry, ec);
+        if (ec) co_return co_await unreadable(connection, entry, ec);
         http::request<http::string_body> request = parser.release();
 
         ApiRequest call{entry.method, target.path, target.query, std::move(request.body()),
@@ -334,14 +356,16 @@ private:
         co_return !ec;
     }
 
-    // Answers a request that could not be read, when it can be answered, and
-    // ends the connection: what is left of the request is not read.
-    net::awaitable<bool> refuse(Connection& connection, const RequestEntry& entry, const beast::error_code& failure) {
-        const int status = refusalFor(failure);
-        if (status == 0) {
-            m_log(entry.line(0, 0, failure == beast::error::timeout ? "timed out" : "incomplete: " + failure.message()));
-            co_return false;
-        }
+    // A request that could not be read: answered when it can be; the connection ends.
+    net::awaitable<bool> unreadable(Connection& connection, const RequestEntry& entry, const beast::error_code& failure) {
+        if (const int status = refusalFor(failure)) co_return co_await refuse(connection, entry, status);
+        m_log(entry.line(0, 0, failure == beast::error::timeout ? "timed out" : "incomplete: " + failure.message()));
+        co_return false;
+    }
+
+    // Answers with the refusal and ends the connection without reading what
+    // is left of the request; false.
+    net::awaitable<bool> refuse(Connection& connection, const RequestEntry& entry, int status) {
         co_await respond(connection, entry, SyncApi::refusal(status, reasonFor(status)), false);
         beast::tcp_stream& socket = beast::get_lowest_layer(connection.stream);
         beast::error_code ec;

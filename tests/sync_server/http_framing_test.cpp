@@ -60,6 +60,38 @@ TEST_F(HttpFramingTest, BodiesPastTheLimitAreRefusedAsSoonAsTheyPassIt) {
     EXPECT_EQ(server.client().post("/auth/login", Json::parse(kLoginBody)).status, 401);
 }
 
+TEST_F(HttpFramingTest, RequestsWhoseEndCouldBeReadTwoWaysAreRefused) {
+    // Each body ends in a second request that a proxy reading the length the
+    // other way would pass on; it must never be answered.
+    const std::string length = std::to_string(kLoginBody.size());
+    const std::string smuggled = "GET /sync/pull?project_id=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string chunked = chunk(kLoginBody) + "0\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string framing, body;
+        int status;
+    } cases[] = {
+        {"the same length twice", "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n", kLoginBody, 400},
+        {"two lengths", "Content-Length: " + length + "\r\nContent-Length: 0\r\n", kLoginBody, 400},
+        {"a list of lengths", "Content-Length: " + length + ", " + length + "\r\n", kLoginBody, 400},
+        {"a length, then chunks", "Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n", chunked, 400},
+        {"chunks, then a length", "Transfer-Encoding: chunked\r\nContent-Length: " + length + "\r\n", chunked, 400},
+        {"a coding not decoded, then a length", "Transfer-Encoding: gzip\r\nContent-Length: " + length + "\r\n", kLoginBody,
+         400},
+        {"a coding not decoded", "Transfer-Encoding: gzip, chunked\r\n", chunked, 501},
+        {"chunked twice", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunked, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpsConnection connection(server.port);
+        ASSERT_TRUE(connection.send(kLoginHead + c.framing + "\r\n" + c.body + smuggled));
+        const RawResponse answer = connection.receive();
+        EXPECT_EQ(answer.status, c.status) << answer.head << answer.body;
+        EXPECT_TRUE(connection.closedByServer());
+    }
+    EXPECT_EQ(server.log().find("GET /sync/pull"), std::string::npos) << server.log();
+}
+
 TEST_F(HttpFramingTest, BodiesWithinTheLimitArriveHoweverTheyAreFramed) {
     const struct {
         const char* name;
