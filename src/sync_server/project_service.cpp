@@ -19,6 +19,12 @@ constexpr const char* kReachable =
 
 [[noreturn]] void notFound() { throw ApiError(404, "project not found"); }
 
+// An id the server cannot have made (bytes PostgreSQL would refuse as text,
+// a NUL that would cut it short) names no project, and no query sees it.
+void requireProjectId(const std::string& projectId) {
+    if (!isId(projectId)) notFound();
+}
+
 // A unit as a push finds it and leaves it.
 struct UnitRow {
     std::int64_t revision = 0;
@@ -143,6 +149,7 @@ struct ProjectService::PendingPush {
 
 PushVerdicts ProjectService::push(const std::string& accountId, const std::string& projectId,
                                   const std::vector<UnitChange>& changes) {
+    requireProjectId(projectId);
     {
         ConnectionPool::Lease connection = m_pool.acquire();
         if (connection->query(std::string("SELECT p.id FROM projects p WHERE ") + kReachable, {projectId, accountId}).empty())
@@ -207,6 +214,7 @@ void ProjectService::writeTogether(const std::string& projectId, const std::vect
 
 std::vector<StoredUnit> ProjectService::pull(const std::string& accountId, const std::string& projectId,
                                              std::int64_t since) {
+    requireProjectId(projectId);
     ConnectionPool::Lease connection = m_pool.acquire();
     if (connection->query(std::string("SELECT p.id FROM projects p WHERE ") + kReachable, {projectId, accountId}).empty())
         notFound();
@@ -236,6 +244,7 @@ std::vector<ProjectView> ProjectService::list() {
 }
 
 void ProjectService::share(const std::string& projectId, const std::string& email) {
+    requireProjectId(projectId);
     ConnectionPool::Lease connection = m_pool.acquire();
     SqlTransaction transaction(*connection);
     const SqlRows project = connection->query("SELECT owner_id FROM projects WHERE id = $1", {projectId});

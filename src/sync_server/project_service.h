@@ -15,7 +15,8 @@
 // lock. A pull gives every unit changed after a revision, in revision order.
 //
 // Only the owner and the accounts the project is shared with reach it; for
-// anyone else it does not exist (ApiError 404).
+// anyone else it does not exist (ApiError 404), and neither does an id of
+// another shape than the server's own, which never reaches the database.
 
 #include "sync_server/api_error.h"
 #include "sync_server/sql_database.h"

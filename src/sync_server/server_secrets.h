@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumo::server {
 
@@ -13,6 +14,9 @@ namespace lumo::server {
 std::string newToken();
 // 128 random bits as a UUID-shaped lowercase hex text.
 std::string newId();
+// True for text of the shape newId makes; anything else names nothing this
+// server made, and never reaches a query.
+bool isId(std::string_view text);
 // Six decimal digits, uniformly random ("000000" … "999999").
 std::string newCode();
 

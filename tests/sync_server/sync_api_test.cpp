@@ -5,6 +5,7 @@
 
 #include "server_harness.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -266,6 +267,26 @@ TEST_P(SyncApiTest, HostileTextIsStoredAsTextAndOversizedFieldsAreRefused) {
         EXPECT_TRUE(reply.json.contains("detail"));
     }
     EXPECT_EQ(pull(0, owner).json["changes"].size(), hostile.size());
+}
+
+TEST_P(SyncApiTest, ProjectIdsOfAnotherShapeNameNoProject) {
+    push(Json::array({change("u1", "یک", 0)}), owner);
+    std::string upper = projectId;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    // As the query carries them, percent-encoded.
+    for (const std::string& id : {std::string("%FF%FE"), projectId + "%00", projectId + "%00junk", upper, std::string()}) {
+        SCOPED_TRACE(id);
+        const Reply pulled = api.get("/sync/pull?project_id=" + id + "&since=0", owner.access);
+        EXPECT_EQ(pulled.status, 404);
+        EXPECT_EQ(pulled.json, Json({{"detail", "project not found"}}));
+    }
+    const std::string invalidUtf8 = "\xff\xfe";
+    EXPECT_EQ(push(Json::array({change("u1", "x", 1)}), owner).status, 200);
+    EXPECT_EQ(api.post("/sync/push", {{"project_id", upper}, {"changes", Json::array({change("u1", "x", 1)})}}, owner.access)
+                  .status,
+              404);
+    EXPECT_THROW(server.projects.share(invalidUtf8, "owner@example.com"), ApiError);
+    EXPECT_EQ(server.log().find("internal failure"), std::string::npos) << server.log();
 }
 
 TEST_P(SyncApiTest, MalformedRequestsGetTheirOwnShapes) {
