@@ -80,7 +80,7 @@ void AccountService::mailCode(const std::string& email, const std::string& code)
                            " minutes.\r\n\r\nIf you did not ask for it, ignore this message.\r\n"});
     } catch (const std::exception& e) {
         // The sender's reason is for the administrator, not for whoever asked.
-        m_log("confirmation mail to " + email + " not sent: " + e.what());
+        m_log("confirmation mail to " + loggable(email) + " not sent: " + loggable(e.what()));
         throw ApiError(503, "the confirmation mail could not be sent; ask for a new code later");
     }
 }

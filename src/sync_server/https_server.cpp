@@ -23,8 +23,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <ctime>
-#include <iostream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -78,15 +76,6 @@ void loadIdentity(SSL_CTX& context, const std::string& certificateFile, const st
     if (SSL_CTX_use_PrivateKey_file(&context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("cannot use the key " + keyFile + ": " + opensslReason());
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
-}
-
-std::string utcNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
 }
 
 std::string reasonFor(int status) {
@@ -148,14 +137,6 @@ struct RequestEntry {
 };
 
 }  // namespace
-
-LogSink stderrLog() {
-    return [](const std::string& line) {
-        static std::mutex mutex;
-        std::lock_guard lock(mutex);
-        std::cerr << utcNow() << ' ' << line << '\n' << std::flush;
-    };
-}
 
 class HttpsServer::Impl {
 public:
@@ -307,8 +288,9 @@ private:
         co_await http::async_read_header(connection.stream, buffer, head, kAwait(ec));
         if (ec) co_return co_await unreadable(connection, entry, ec);
         entry.method = std::string(head.get().method_string());
-        const RequestTarget target = parseRequestTarget(standard(head.get().target()));
-        entry.path = target.path;
+        const std::string_view rawTarget = standard(head.get().target());
+        entry.path = loggable(rawTarget.substr(0, rawTarget.find('?')));
+        const RequestTarget target = parseRequestTarget(rawTarget);
         if (const int status = framingRefusal(head.get())) co_return co_await refuse(connection, entry, status);
 
         if (!head.is_done() && beast::iequals(head.get()[http::field::expect], "100-continue")) {
@@ -328,16 +310,17 @@ private:
         // The answer is worked out on a worker; the I/O threads go on with
         // the other connections meanwhile.
         const auto busy = net::make_work_guard(m_io);
-        ApiResponse answer = co_await net::co_spawn(m_workers, answerOnWorker(std::move(call)), net::use_awaitable);
+        ApiResponse answer =
+            co_await net::co_spawn(m_workers, answerOnWorker(std::move(call), entry.path), net::use_awaitable);
         entry.accountId = answer.accountId;
         const bool keepAlive = request.keep_alive() && !m_stopping;
         co_return co_await respond(connection, entry, std::move(answer), keepAlive) && keepAlive;
     }
 
-    net::awaitable<ApiResponse> answerOnWorker(ApiRequest call) {
+    net::awaitable<ApiResponse> answerOnWorker(ApiRequest call, std::string loggedPath) {
         std::string failure;
         ApiResponse answer = m_api.handle(call, &failure);
-        if (!failure.empty()) m_log("internal failure on " + call.method + ' ' + call.path + ": " + failure);
+        if (!failure.empty()) m_log("internal failure on " + call.method + ' ' + loggedPath + ": " + loggable(failure));
         co_return answer;
     }
 

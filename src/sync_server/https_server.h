@@ -15,8 +15,9 @@
 //   closed, once the client had a moment to read the answer.
 // Keep-alive: a connection waits keepAliveTimeout for its next request.
 //
-// One log line per request (peer, method, path, status, duration, bytes
-// out, account id); no query, body or header value is ever logged.
+// One log line per request (peer, method, path as sent, status, duration,
+// bytes out, account id), also for a request that could not be read ("-"
+// for what is not known); no query, body or header value is ever logged.
 
 #include "sync_server/sync_api.h"
 
@@ -41,9 +42,6 @@ struct HttpsOptions {
     // Between requests on one connection.
     std::chrono::seconds keepAliveTimeout{5};
 };
-
-// Lines to stderr, each after the UTC time (2026-01-31T12:00:00Z).
-LogSink stderrLog();
 
 class HttpsServer {
 public:

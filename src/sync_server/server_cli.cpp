@@ -4,6 +4,7 @@
 #include "sync_server/https_server.h"
 #include "sync_server/mailer.h"
 #include "sync_server/project_service.h"
+#include "sync_server/server_log.h"
 #include "sync_server/server_schema.h"
 #include "sync_server/sync_api.h"
 

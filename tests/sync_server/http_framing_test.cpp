@@ -92,6 +92,36 @@ TEST_F(HttpFramingTest, RequestsWhoseEndCouldBeReadTwoWaysAreRefused) {
     EXPECT_EQ(server.log().find("GET /sync/pull"), std::string::npos) << server.log();
 }
 
+TEST_F(HttpFramingTest, EveryRequestIsOneLogLineOfItsPeerWhateverItsPathHolds) {
+    const struct {
+        const char* name;
+        std::string request;
+        int status;
+        std::string logged;  // the line, from the peer to the status
+    } cases[] = {
+        {"a line break and a forged line, percent-encoded",
+         "GET /sync/pull%0d%0a2026-01-01T00:00:00Z%2010.9.9.9%20POST%20/auth/login%20200 HTTP/1.1\r\nHost: x\r\n\r\n", 404,
+         "127.0.0.1 GET /sync/pull%0d%0a2026-01-01T00:00:00Z%2010.9.9.9%20POST%20/auth/login%20200 404"},
+        {"bytes outside ASCII, one a terminal's escape", "GET /caf\xc3\xa9\x9b[31m\\ HTTP/1.1\r\nHost: x\r\n\r\n", 404,
+         "127.0.0.1 GET /caf\\xc3\\xa9\\x9b[31m\\x5c 404"},
+        {"an escape byte, which is no request", "GET /\x1b[2J HTTP/1.1\r\nHost: x\r\n\r\n", 400, "127.0.0.1 - - 400"},
+        {"no request at all", "\x16\x03\x01 hello\r\n\r\n", 400, "127.0.0.1 - - 400"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpsConnection connection(server.port);
+        ASSERT_TRUE(connection.send(c.request));
+        EXPECT_EQ(connection.receive().status, c.status);
+        expected += c.logged + '\n';
+    }
+    // The lines without their durations and sizes.
+    std::string logged;
+    for (const QString& line : QString::fromStdString(server.log()).split('\n', Qt::SkipEmptyParts))
+        logged += line.section(' ', 0, 3).toStdString() + '\n';
+    EXPECT_EQ(logged, expected);
+}
+
 TEST_F(HttpFramingTest, BodiesWithinTheLimitArriveHoweverTheyAreFramed) {
     const struct {
         const char* name;
