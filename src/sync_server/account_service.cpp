@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kMaxEmailBytes = 254;
 constexpr std::size_t kMaxPassphraseBytes = 1024;
 constexpr std::int64_t kRateWindow = 5 * 60;
+constexpr std::int64_t kKnownAddressLife = 365 * 24 * 3600;
 
 const char* kAccountColumns = "a.id, a.email, a.email_verified, a.disabled, a.created_at";
 
@@ -53,12 +54,14 @@ AccountService::AccountService(ConnectionPool& pool, Mailer& mailer, AccountPoli
                                LogSink log)
     : m_pool(pool), m_mailer(mailer), m_policy(policy), m_clock(std::move(clock)), m_log(std::move(log)) {}
 
-void AccountService::limit(const char* action, const std::string& client, const std::string& email, int attempts) {
+void AccountService::limit(SqlConnection& connection, const char* action, const std::string& client,
+                           const std::string& email, int attempts) {
     const std::int64_t now = m_clock();
-    const RateRule perAddress{attempts, kRateWindow};
-    const RateRule perAccount{std::max(1, attempts / 3), kRateWindow};
-    std::optional<std::int64_t> wait = m_limiter.attempt(std::string(action) + " address " + client, perAddress, now);
-    if (!wait && !email.empty()) wait = m_limiter.attempt(std::string(action) + " account " + email, perAccount, now);
+    std::optional<std::int64_t> wait = m_limiter.attempt(
+        connection, std::string(action) + " address " + limitedAddress(client), {attempts, kRateWindow}, now);
+    if (!wait && !email.empty())
+        wait = m_limiter.attempt(connection, std::string(action) + " account " + email,
+                                 {std::max(1, attempts / 3), kRateWindow}, now);
     if (wait) throw ApiError(429, "too many attempts; try again later", wait);
 }
 
@@ -88,7 +91,7 @@ void AccountService::mailCode(const std::string& email, const std::string& code)
 void AccountService::registerAccount(const std::string& rawEmail, const std::string& passphrase,
                                      const std::string& client) {
     const std::string email = normalisedEmail(rawEmail);
-    limit("register", client, "", m_policy.authAttempts / 3 + 1);
+    limit(*m_pool.acquire(), "register", client, "", m_policy.authAttempts / 3 + 1);
     checkPassphrase(passphrase);
     const std::string hash = hashPassphrase(passphrase, m_policy.passphraseCost);
     std::string code;
@@ -110,26 +113,48 @@ void AccountService::registerAccount(const std::string& rawEmail, const std::str
 IssuedSession AccountService::signIn(const std::string& rawEmail, const std::string& passphrase,
                                      const std::string& client) {
     const std::string email = normalisedEmail(rawEmail);
-    limit("login", client, email, m_policy.authAttempts);
+    const std::string address = limitedAddress(client);
     ConnectionPool::Lease connection = m_pool.acquire();
+    limit(*connection, "login", client, "", m_policy.authAttempts);
     const SqlRows rows = connection->query(
         std::string("SELECT ") + kAccountColumns + ", a.passphrase_hash FROM accounts a WHERE a.email = $1", {email});
+    // Failures from addresses that never signed in to the account are also
+    // limited per account, so many addresses cannot take turns guessing;
+    // the owner's own addresses are not, so strangers cannot lock the owner out.
+    const bool known = !rows.empty() && !connection->query("SELECT 1 FROM known_addresses WHERE account_id = $1 AND "
+                                                           "address = $2",
+                                                           {rows.front().text(0), address})
+                                             .empty();
+    const std::string strangersKey = "login account " + email;
+    const RateRule strangers{std::max(1, m_policy.authAttempts / 3), kRateWindow};
+    if (!known)
+        if (const std::optional<std::int64_t> wait = m_limiter.exhausted(*connection, strangersKey, strangers, m_clock()))
+            throw ApiError(429, "too many attempts; try again later", wait);
+    const auto refuse = [&] {
+        if (!known) m_limiter.attempt(*connection, strangersKey, strangers, m_clock());
+        throw ApiError(401, "invalid credentials");
+    };
     if (rows.empty()) {
         // As slow as a wrong passphrase, so the time tells nobody which
         // addresses have accounts.
         hashPassphrase(passphrase, m_policy.passphraseCost);
-        throw ApiError(401, "invalid credentials");
+        refuse();
     }
-    if (!passphraseMatches(rows.front().text(5), passphrase)) throw ApiError(401, "invalid credentials");
+    if (!passphraseMatches(rows.front().text(5), passphrase)) refuse();
     const AccountView account = accountFrom(rows.front());
     if (account.disabled) throw ApiError(403, "account disabled");
     if (!account.emailVerified) throw ApiError(403, "email_not_verified");
 
     const std::int64_t now = m_clock();
     SqlTransaction transaction(*connection);
-    // Tokens past their life are of no use to anyone.
+    // Tokens past their life are of no use to anyone, nor addresses unseen for a year.
     connection->query("DELETE FROM access_tokens WHERE expires_at <= $1", {now});
     connection->query("DELETE FROM refresh_tokens WHERE expires_at <= $1", {now});
+    connection->query("DELETE FROM known_addresses WHERE last_seen <= $1", {now - kKnownAddressLife});
+    connection->query(
+        "INSERT INTO known_addresses (account_id, address, last_seen) VALUES ($1, $2, $3) "
+        "ON CONFLICT (account_id, address) DO UPDATE SET last_seen = excluded.last_seen",
+        {account.id, address, now});
     const std::string family = newId();
     connection->query("INSERT INTO token_families (id, account_id, revoked, created_at) VALUES ($1, $2, 0, $3)",
                       {family, account.id, now});
@@ -151,10 +176,11 @@ IssuedSession AccountService::issue(SqlConnection& connection, const std::string
 
 std::int64_t AccountService::requestCode(const std::string& rawEmail, const std::string& client) {
     const std::string email = normalisedEmail(rawEmail);
-    limit("code", client, email, m_policy.authAttempts / 3 + 1);
     std::string code;
     {
         ConnectionPool::Lease connection = m_pool.acquire();
+        // Per account too: every code is a mail to its address.
+        limit(*connection, "code", client, email, m_policy.authAttempts / 3 + 1);
         SqlTransaction transaction(*connection);
         const std::optional<AccountView> account = accountByEmail(*connection, email);
         if (!account || account->emailVerified || account->disabled) return m_policy.codeLifetime;
@@ -167,8 +193,11 @@ std::int64_t AccountService::requestCode(const std::string& rawEmail, const std:
 
 bool AccountService::confirmCode(const std::string& rawEmail, const std::string& code, const std::string& client) {
     const std::string email = normalisedEmail(rawEmail);
-    limit("confirm", client, email, m_policy.authAttempts);
     ConnectionPool::Lease connection = m_pool.acquire();
+    // By address only: a code is void after its own few wrong guesses, and a
+    // limit per account would let strangers keep the owner from confirming
+    // with a fresh one.
+    limit(*connection, "confirm", client, "", m_policy.authAttempts);
     SqlTransaction transaction(*connection);
     const SqlRows rows = connection->query(
         "SELECT c.account_id, c.code_hash, c.expires_at, c.failures FROM verification_codes c "
@@ -199,10 +228,10 @@ bool AccountService::confirmCode(const std::string& rawEmail, const std::string&
 }
 
 IssuedSession AccountService::refresh(const std::string& refreshToken, const std::string& client) {
-    limit("refresh", client, "", m_policy.authAttempts * 4);
+    ConnectionPool::Lease connection = m_pool.acquire();
+    limit(*connection, "refresh", client, "", m_policy.authAttempts * 4);
     const std::string digest = secretDigest(refreshToken);
     const std::int64_t now = m_clock();
-    ConnectionPool::Lease connection = m_pool.acquire();
     SqlTransaction transaction(*connection);
     const auto liveAccount = [&](const std::string& family) -> std::optional<AccountView> {
         const SqlRows rows = connection->query(std::string("SELECT ") + kAccountColumns +

@@ -12,8 +12,13 @@
 //   refreshGrace gets the very pair the first use got (the desktop program
 //   and the CLI share one session file and may renew together), later it
 //   revokes the whole family.
-// - Sign-in, registration and the code requests are rate-limited per client
-//   address and per account (429 with the seconds to wait).
+// - Attempts are limited per client address (an IPv6 /64 counts as one), in
+//   the database, so every server process counts together (429 with the
+//   seconds to wait). Sign-in failures are also limited per account, but
+//   only those from addresses that never signed in to it, so strangers
+//   cannot lock the owner out; code requests per account too (each is a
+//   mail). Code guesses are not limited per account: a code is void after
+//   its own few wrong guesses and the owner asks for a fresh one.
 // - Mail that cannot be sent: the request gets 503 and the log a line with
 //   the address and the sender's reason (never the code).
 //
@@ -36,7 +41,8 @@ struct AccountPolicy {
     std::int64_t refreshGrace = 60;
     std::int64_t codeLifetime = 10 * 60;
     int codeTries = 5;
-    // Attempts per client address in five minutes; an account gets a third.
+    // Attempts per client address in five minutes; an account gets a third
+    // for sign-in failures from strangers' addresses and for code requests.
     int authAttempts = 30;
     PassphraseCost passphraseCost = PassphraseCost::interactive();
 };
@@ -81,7 +87,11 @@ public:
     AccountView authenticate(const std::string& accessToken);
 
 private:
-    void limit(const char* action, const std::string& client, const std::string& email, int attempts);
+    // Counts one attempt of `action` against the client's address and, with
+    // an email, against the account (a third of `attempts`); 429 once either
+    // has used its window.
+    void limit(SqlConnection& connection, const char* action, const std::string& client, const std::string& email,
+               int attempts);
     // A fresh code for the account (replacing any earlier one); the code in clear.
     std::string storeCode(SqlConnection& connection, const std::string& accountId);
     void mailCode(const std::string& email, const std::string& code);

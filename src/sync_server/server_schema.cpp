@@ -1,5 +1,7 @@
 #include "sync_server/server_schema.h"
 
+#include <optional>
+
 namespace lumo::server {
 
 namespace {
@@ -60,32 +62,55 @@ CREATE TABLE IF NOT EXISTS units (
   base_revision BIGINT NOT NULL,
   PRIMARY KEY (project_id, unit_id));
 CREATE INDEX IF NOT EXISTS units_by_revision ON units(project_id, revision);
+CREATE TABLE IF NOT EXISTS rate_limits (
+  key TEXT PRIMARY KEY,
+  window_end BIGINT NOT NULL,
+  attempts INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS known_addresses (
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  address TEXT NOT NULL,
+  last_seen BIGINT NOT NULL,
+  PRIMARY KEY (account_id, address));
 )sql";
 
-}  // namespace
-
-void initialiseSchema(SqlConnection& connection) {
-    SqlTransaction transaction(connection);
-    connection.script(kSchema);
-    connection.query(
-        "INSERT INTO server_meta (key, value) VALUES ('schema_version', $1) "
-        "ON CONFLICT (key) DO NOTHING",
-        {std::to_string(kSchemaVersion)});
-    transaction.commit();
-}
-
-void requireSchema(SqlConnection& connection) {
+// The schema version recorded in the database; none before init.
+std::optional<std::int64_t> storedVersion(SqlConnection& connection) {
     SqlRows rows;
     try {
         rows = connection.query("SELECT value FROM server_meta WHERE key = 'schema_version'");
     } catch (const DatabaseError&) {
         rows.clear();
     }
-    if (rows.empty()) throw DatabaseError("database not initialised: run velmora-sync-server init first");
-    const std::int64_t version = rows.front().integer(0);
+    if (rows.empty()) return std::nullopt;
+    return rows.front().integer(0);
+}
+
+void refuseNewer(std::int64_t version) {
     if (version > kSchemaVersion)
         throw DatabaseError("database made by a newer server (schema " + std::to_string(version) + ", this server knows " +
                             std::to_string(kSchemaVersion) + ")");
+}
+
+}  // namespace
+
+void initialiseSchema(SqlConnection& connection) {
+    if (const std::optional<std::int64_t> version = storedVersion(connection)) refuseNewer(*version);
+    SqlTransaction transaction(connection);
+    connection.script(kSchema);
+    connection.query(
+        "INSERT INTO server_meta (key, value) VALUES ('schema_version', $1) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+        {std::to_string(kSchemaVersion)});
+    transaction.commit();
+}
+
+void requireSchema(SqlConnection& connection) {
+    const std::optional<std::int64_t> version = storedVersion(connection);
+    if (!version) throw DatabaseError("database not initialised: run velmora-sync-server init first");
+    refuseNewer(*version);
+    if (*version < kSchemaVersion)
+        throw DatabaseError("database made by an older server (schema " + std::to_string(*version) +
+                            "): run velmora-sync-server init to bring it up to date");
 }
 
 }  // namespace lumo::server

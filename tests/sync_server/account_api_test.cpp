@@ -190,6 +190,47 @@ TEST_P(RateLimitTest, TooManyAttemptsAnswer429WithRetryAfter) {
     EXPECT_EQ(login("a@example.com").status, 401);
 }
 
+TEST_P(RateLimitTest, StrangersCannotLockTheOwnerOut) {
+    AccountPolicy policy = testPolicy();
+    policy.authAttempts = 9;  // an account: 3 failures from strangers
+    ServerUnderTest server(GetParam(), policy);
+    server.signedIn("owner@example.com");  // from 127.0.0.1, which is now the owner's
+    // The status a sign-in from the address gets.
+    const auto signIn = [&](const std::string& email, const std::string& passphrase, const std::string& from) {
+        try {
+            server.accounts.signIn(email, passphrase, from);
+            return 200;
+        } catch (const ApiError& e) {
+            return e.status();
+        }
+    };
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(signIn("owner@example.com", "wrongpass12", "203.0.113." + std::to_string(i)), 401);
+    EXPECT_EQ(signIn("owner@example.com", "wrongpass12", "203.0.113.4"), 429);
+    EXPECT_EQ(signIn("owner@example.com", "passphrase1", "198.51.100.1"), 429);  // a new address waits like a stranger
+    EXPECT_EQ(signIn("owner@example.com", "passphrase1", "127.0.0.1"), 200);
+    EXPECT_EQ(server.client().post("/auth/login", {{"email", "owner@example.com"}, {"passphrase", "passphrase1"}}).status, 200);
+
+    // An IPv6 subscriber's /64 is one address; an IPv4 address mapped into IPv6 is itself.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(signIn("x" + std::to_string(i) + "@example.com", "wrongpass12", "2001:db8:1:2::" + std::to_string(i + 1)), 401);
+    EXPECT_EQ(signIn("y@example.com", "wrongpass12", "2001:db8:1:2:ffff::1"), 429);
+    EXPECT_EQ(signIn("y@example.com", "wrongpass12", "2001:db8:1:3::1"), 401);
+    for (int i = 0; i < 9; ++i) signIn("z" + std::to_string(i) + "@example.com", "wrongpass12", "192.0.2.1");
+    EXPECT_EQ(signIn("y@example.com", "wrongpass12", "::ffff:192.0.2.1"), 429);
+
+    // Strangers' guesses void a code, never the account's confirmation: the
+    // owner asks for a fresh code and confirms with it.
+    ApiClient api = server.client();
+    ASSERT_EQ(api.post("/auth/register", {{"email", "new@example.com"}, {"passphrase", "passphrase1"}}).status, 200);
+    const std::string code = mailedCode(server.outbox(), "new@example.com");
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(server.accounts.confirmCode("new@example.com", code == "000000" ? "000001" : "000000",
+                                                 "203.0.113." + std::to_string(10 + i)));
+    EXPECT_FALSE(server.accounts.confirmCode("new@example.com", code, "198.51.100.7"));
+    server.accounts.requestCode("new@example.com", "198.51.100.7");
+    EXPECT_TRUE(server.accounts.confirmCode("new@example.com", mailedCode(server.outbox(), "new@example.com"), "198.51.100.7"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RateLimitTest, ::testing::ValuesIn(kEngines));
 
 }  // namespace

@@ -133,6 +133,12 @@ TEST_P(ServerProgramTest, StartUpFailuresSayWhatIsWrong) {
     EXPECT_EQ(result.err, "error: database not initialised: run velmora-sync-server init first\n");
     ASSERT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);
     EXPECT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);  // again: nothing changes
+    // A database of an older server waits for init to bring it up to date.
+    openConnection({database})->query("UPDATE server_meta SET value = '1' WHERE key = 'schema_version'");
+    result = run(tls.certificate, tls.key);
+    EXPECT_EQ(result.err,
+              "error: database made by an older server (schema 1): run velmora-sync-server init to bring it up to date\n");
+    ASSERT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);
 
     result = run(tls.certificate, dir.filePath("missing.key").toStdString());
     EXPECT_EQ(result.err, "error: cannot read the key " + dir.filePath("missing.key").toStdString() + "\n");
