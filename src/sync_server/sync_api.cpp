@@ -55,6 +55,9 @@ bool flagField(const Json& object, const char* name) {
     return it->get<bool>();
 }
 
+// Seconds a client is asked to wait while the database is out of reach.
+constexpr std::int64_t kDatabaseRetryAfter = 5;
+
 ApiResponse answer(const Json& json, int status = 200) { return {status, json.dump(), std::nullopt, {}}; }
 
 Json sessionJson(const IssuedSession& session) {
@@ -113,15 +116,26 @@ std::int64_t sinceParameter(const ApiRequest& request) {
 ApiResponse SyncApi::refusal(int status, const std::string& detail) { return answer({{"detail", detail}}, status); }
 
 ApiResponse SyncApi::handle(const ApiRequest& request, std::string* internalFailure) {
-    try {
-        return route(request);
-    } catch (const ApiError& e) {
-        ApiResponse response = refusal(e.status(), e.what());
-        response.retryAfter = e.retryAfter();
-        return response;
-    } catch (const std::exception& e) {
-        if (internalFailure) *internalFailure = e.what();
-        return refusal(500, "internal server error");
+    for (bool retried = false;; retried = true) {
+        try {
+            return route(request);
+        } catch (const ApiError& e) {
+            ApiResponse response = refusal(e.status(), e.what());
+            response.retryAfter = e.retryAfter();
+            return response;
+        } catch (const DatabaseUnavailable& e) {
+            // A connection that broke under the request (its server restarted)
+            // is gone from the pool now; when nothing was written the request
+            // runs once more on another.
+            if (!retried && e.nothingWritten()) continue;
+            if (internalFailure) *internalFailure = e.what();
+            ApiResponse response = refusal(503, "the database is not reachable; try again shortly");
+            response.retryAfter = kDatabaseRetryAfter;
+            return response;
+        } catch (const std::exception& e) {
+            if (internalFailure) *internalFailure = e.what();
+            return refusal(500, "internal server error");
+        }
     }
 }
 

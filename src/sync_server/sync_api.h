@@ -18,7 +18,8 @@
 // not a JSON object, 401 without a live access token, 404 for unknown routes
 // and projects, 405 for a known route with another method, 413 (from the
 // HTTP layer) for a body over the limit, 422 for a missing, mistyped or
-// oversized field, 429 with Retry-After when attempts come too fast.
+// oversized field, 429 with Retry-After when attempts come too fast, 503
+// with Retry-After while the database is out of reach.
 
 #include "sync_server/account_service.h"
 #include "sync_server/project_service.h"
@@ -54,7 +55,9 @@ public:
     SyncApi(AccountService& accounts, ProjectService& projects) : m_accounts(accounts), m_projects(projects) {}
 
     // Never throws: unexpected failures answer 500 without their details,
-    // which go to the log through `internalFailure`.
+    // which go to the log through `internalFailure`. A request that met a
+    // broken database connection runs once more when nothing was written;
+    // a database out of reach answers 503 with Retry-After.
     ApiResponse handle(const ApiRequest& request, std::string* internalFailure = nullptr);
 
     // {"detail": text} with the status.
