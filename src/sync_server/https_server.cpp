@@ -222,6 +222,9 @@ private:
             }
             const tcp::endpoint peer = socket.remote_endpoint(ec);
             if (ec) continue;
+            // An answer leaves whole at once: Nagle's wait for the client's
+            // delayed acknowledgement cost a reused connection ~40 ms each.
+            socket.set_option(tcp::no_delay(true), ec);
             auto connection = std::make_shared<Connection>(std::move(socket), m_tls, peer.address().to_string());
             net::co_spawn(connection->stream.get_executor(), converse(connection), net::detached);
         }

@@ -14,6 +14,7 @@
 // - after a refusal that leaves part of a request unread the connection is
 //   closed, once the client had a moment to read the answer.
 // Keep-alive: a connection waits keepAliveTimeout for its next request.
+// An answer is written whole, in one go, on a socket without Nagle's delay.
 //
 // One log line per request (peer, method, path as sent, status, duration,
 // bytes out, account id), also for a request that could not be read ("-"

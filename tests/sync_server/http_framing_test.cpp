@@ -7,6 +7,9 @@
 #include "raw_https.h"
 #include "server_harness.h"
 
+#include <QDir>
+#include <netinet/tcp.h>
+
 using namespace lumo::server;
 using namespace lumo::server::testing;
 
@@ -120,6 +123,32 @@ TEST_F(HttpFramingTest, EveryRequestIsOneLogLineOfItsPeerWhateverItsPathHolds) {
     for (const QString& line : QString::fromStdString(server.log()).split('\n', Qt::SkipEmptyParts))
         logged += line.section(' ', 0, 3).toStdString() + '\n';
     EXPECT_EQ(logged, expected);
+}
+
+// The server's end of a connection from this process, by the client's port:
+// the server runs in this process, so its sockets are ours to look at.
+int serverSocketOf(int clientPort) {
+    for (const QString& name : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == clientPort)
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(HttpFramingTest, AnswersLeaveWithoutWaitingForTheClientsAcknowledgement) {
+    RawHttpsConnection connection(server.port);
+    ASSERT_TRUE(connection.send(kLoginHead + "Content-Length: " + std::to_string(kLoginBody.size()) + "\r\n\r\n" + kLoginBody));
+    EXPECT_EQ(connection.receive().status, 401);
+    const int fd = serverSocketOf(connection.localPort());
+    ASSERT_GE(fd, 0);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_EQ(noDelay, 1);
 }
 
 TEST_F(HttpFramingTest, BodiesWithinTheLimitArriveHoweverTheyAreFramed) {

@@ -67,6 +67,13 @@ public:
     RawHttpsConnection& operator=(const RawHttpsConnection&) = delete;
 
     bool connected() const { return m_ssl != nullptr; }
+    // The port this end of the connection has.
+    int localPort() const {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &size);
+        return ntohs(local.sin_port);
+    }
 
     // False once the server has stopped taking bytes.
     bool send(std::string_view bytes) {
