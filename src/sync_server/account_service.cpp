@@ -50,9 +50,10 @@ std::string normalisedEmail(const std::string& email) {
     return out;
 }
 
-AccountService::AccountService(ConnectionPool& pool, Mailer& mailer, AccountPolicy policy, ServerClock clock,
-                               LogSink log)
-    : m_pool(pool), m_mailer(mailer), m_policy(policy), m_clock(std::move(clock)), m_log(std::move(log)) {}
+AccountService::AccountService(ConnectionPool& pool, Mailer& mailer, CodeKey codeKey, AccountPolicy policy,
+                               ServerClock clock, LogSink log)
+    : m_pool(pool), m_mailer(mailer), m_codeKey(codeKey), m_policy(policy), m_clock(std::move(clock)),
+      m_log(std::move(log)) {}
 
 void AccountService::limit(SqlConnection& connection, const char* action, const std::string& client,
                            const std::string& email, int attempts) {
@@ -71,7 +72,7 @@ std::string AccountService::storeCode(SqlConnection& connection, const std::stri
         "INSERT INTO verification_codes (account_id, code_hash, expires_at, failures) VALUES ($1, $2, $3, 0) "
         "ON CONFLICT (account_id) DO UPDATE SET code_hash = excluded.code_hash, expires_at = excluded.expires_at, "
         "failures = 0",
-        {accountId, secretDigest(code), m_clock() + m_policy.codeLifetime});
+        {accountId, m_codeKey.digest(accountId, code), m_clock() + m_policy.codeLifetime});
     return code;
 }
 
@@ -211,9 +212,9 @@ bool AccountService::confirmCode(const std::string& rawEmail, const std::string&
         transaction.commit();
         return false;
     }
-    if (secretDigest(code) != row.text(1)) {
+    if (m_codeKey.digest(accountId, code) != row.text(1)) {
         // The digest comparison needs no constant time: the stored value is a
-        // hash of a random code, and the tries are counted.
+        // keyed hash of a random code, and the tries are counted.
         if (row.integer(3) + 1 >= m_policy.codeTries)
             connection->query("DELETE FROM verification_codes WHERE account_id = $1", {accountId});
         else

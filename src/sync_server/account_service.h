@@ -4,8 +4,9 @@
 // - Passphrases are kept as argon2id hashes, and the client's rules (10
 //   characters, a letter, a digit) hold here too.
 // - A new account confirms its address with a six-digit code sent by the
-//   Mailer: valid for codeLifetime, kept as a digest, void after codeTries
-//   wrong guesses. Sign-in waits for the confirmation.
+//   Mailer: valid for codeLifetime, kept as a digest under the server's
+//   CodeKey, void after codeTries wrong guesses. Sign-in waits for the
+//   confirmation.
 // - A sign-in starts a token family: a short-lived access token and a
 //   refresh token, both 256 random bits kept as digests. A refresh token is
 //   spent on use and replaced; the same token shown again within
@@ -69,7 +70,8 @@ std::string normalisedEmail(const std::string& email);
 
 class AccountService {
 public:
-    AccountService(ConnectionPool& pool, Mailer& mailer, AccountPolicy policy, ServerClock clock, LogSink log);
+    AccountService(ConnectionPool& pool, Mailer& mailer, CodeKey codeKey, AccountPolicy policy, ServerClock clock,
+                   LogSink log);
 
     // Creates an unconfirmed account and mails it a code; 409 "email already
     // registered", 422 for the passphrase rules.
@@ -99,6 +101,7 @@ private:
 
     ConnectionPool& m_pool;
     Mailer& m_mailer;
+    const CodeKey m_codeKey;
     AccountPolicy m_policy;
     ServerClock m_clock;
     LogSink m_log;

@@ -3,6 +3,7 @@
 
 #include "sync_server/sql_engines.h"
 
+#include <cctype>
 #include <poll.h>
 #include <type_traits>
 #include <pqxx/pqxx>
@@ -17,13 +18,32 @@ bool onlyReads(std::string_view sql) {
     return start != std::string_view::npos && sql.substr(start, 7) == "SELECT ";
 }
 
+// The URL with the password as one more parameter, percent-encoded.
+std::string withPassword(const std::string& url, const std::string& password) {
+    if (password.empty()) return url;
+    std::string out = url + (url.find('?') == std::string::npos ? "?password=" : "&password=");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : password) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
 class PostgresConnection final : public SqlConnection {
 public:
-    explicit PostgresConnection(const std::string& url) try : m_connection(url) {
+    PostgresConnection(const std::string& url, const std::string& password) try
+        : m_connection(withPassword(url, password)) {
     } catch (const pqxx::broken_connection& e) {
-        throw DatabaseUnavailable("cannot connect to the database " + DatabaseLocation{url}.display() + ": " + e.what(), true);
+        throw DatabaseUnavailable("cannot connect to the database " + DatabaseLocation(url).display() + ": " + e.what(), true);
     } catch (const std::exception& e) {
-        throw DatabaseError("cannot connect to the database " + DatabaseLocation{url}.display() + ": " + e.what());
+        throw DatabaseError("cannot connect to the database " + DatabaseLocation(url).display() + ": " + e.what());
     }
 
     SqlRows query(std::string_view sql, const SqlParams& params) override {
@@ -124,8 +144,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqlConnection> openPostgresConnection(const std::string& url) {
-    return std::make_unique<PostgresConnection>(url);
+std::unique_ptr<SqlConnection> openPostgresConnection(const std::string& url, const std::string& password) {
+    return std::make_unique<PostgresConnection>(url, password);
 }
 
 }  // namespace lumo::server

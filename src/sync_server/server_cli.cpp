@@ -6,6 +6,7 @@
 #include "sync_server/project_service.h"
 #include "sync_server/server_log.h"
 #include "sync_server/server_schema.h"
+#include "sync_server/server_secrets.h"
 #include "sync_server/sync_api.h"
 
 #include <CLI/CLI.hpp>
@@ -35,6 +36,7 @@ struct Options {
     std::string mailFrom = "Lumo sync <noreply@localhost>";
     SmtpOptions smtp;
     std::string smtpPasswordFile;
+    std::string databasePasswordFile;
     std::string portFile;
     AccountPolicy policy;
     std::string email, projectId;
@@ -46,9 +48,22 @@ std::string dataFolder(const Options& options) {
     return "velmora-sync-data";
 }
 
+// The first line of a password file (what: "SMTP", "database").
+std::string passwordFromFile(const std::string& file, const std::string& what) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) throw std::runtime_error("cannot read the " + what + " password file " + file);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The key of the codes' digests, beside the database in the data folder.
+std::filesystem::path codeKeyFile(const Options& options) { return std::filesystem::path(dataFolder(options)) / "code.key"; }
+
 DatabaseLocation databaseOf(const Options& options) {
-    if (!options.database.empty()) return {options.database};
-    return {(std::filesystem::path(dataFolder(options)) / "server.db").string()};
+    if (options.database.empty()) return {(std::filesystem::path(dataFolder(options)) / "server.db").string()};
+    return {options.database,
+            options.databasePasswordFile.empty() ? std::string() : passwordFromFile(options.databasePasswordFile, "database")};
 }
 
 // The database, checked to carry this server's tables.
@@ -62,6 +77,7 @@ void init(const Options& options) {
     const std::filesystem::path folder = dataFolder(options);
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    CodeKey::fromFile(codeKeyFile(options), true);
     const DatabaseLocation location = databaseOf(options);
     initialiseSchema(*openConnection(location));
     std::cout << "initialised " << location.display() << '\n';
@@ -83,16 +99,9 @@ constexpr const char* kSmtpPasswordVariable = "VELMORA_SMTP_PASSWORD";
 // The relay's password: the first line of --smtp-password-file, else the
 // environment variable. Never an argument, so no process list shows it.
 std::string smtpPassword(const Options& options) {
-    if (options.smtpPasswordFile.empty()) {
-        const char* env = std::getenv(kSmtpPasswordVariable);
-        return env ? env : "";
-    }
-    std::ifstream in(options.smtpPasswordFile, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line))
-        throw std::runtime_error("cannot read the SMTP password file " + options.smtpPasswordFile);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    if (!options.smtpPasswordFile.empty()) return passwordFromFile(options.smtpPasswordFile, "SMTP");
+    const char* env = std::getenv(kSmtpPasswordVariable);
+    return env ? env : "";
 }
 
 // SMTP when a relay is named, else the outbox folder; and the log's word for it.
@@ -113,7 +122,8 @@ void run(const Options& options) {
     const auto [mailer, mailRoute] = mailerOf(options);
     auto pool = openPool(options, options.https.threads);
     const LogSink log = stderrLog();
-    AccountService accounts(*pool, *mailer, options.policy, systemClock(), log);
+    AccountService accounts(*pool, *mailer, CodeKey::fromFile(codeKeyFile(options), false), options.policy, systemClock(),
+                            log);
     ProjectService projects(*pool, systemClock());
     SyncApi api(accounts, projects);
     HttpsServer server(api, options.https, log);
@@ -121,6 +131,9 @@ void run(const Options& options) {
     if (!options.portFile.empty()) std::ofstream(options.portFile) << port << '\n';
     log("listening on https://" + options.https.host + ':' + std::to_string(port) + " with " +
         pool->location().display() + "; mail goes " + mailRoute);
+    if (pool->location().passwordInText())
+        log("warning: the database password is in --database, where every user of this machine can read it; "
+            "give it in $PGPASSWORD or --database-password-file instead");
 
     std::atomic<bool> served = false;
     std::thread waiter([&] {
@@ -201,7 +214,10 @@ int runServerCli(int argc, char** argv) {
     app.require_subcommand(1);
     Options options;
     app.add_option("--data", options.data, "Data folder (default $VELMORA_SYNC_DATA, else ./velmora-sync-data)");
-    app.add_option("--database", options.database, "SQLite file or postgresql://… URL (default DATA/server.db)");
+    app.add_option("--database", options.database,
+                   "SQLite file or postgresql://… URL without a password (default DATA/server.db)");
+    app.add_option("--database-password-file", options.databasePasswordFile,
+                   "File whose first line is PostgreSQL's password (else $PGPASSWORD, ~/.pgpass or a service file)");
 
     CLI::App* initCmd = app.add_subcommand("init", "Create the data folder and the database tables");
     initCmd->callback([&] { init(options); });

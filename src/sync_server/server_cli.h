@@ -8,7 +8,9 @@
 //   user list | verify EMAIL | disable EMAIL
 //   project list | share PROJECT EMAIL
 // Global: --data DIR (default $VELMORA_SYNC_DATA, else ./velmora-sync-data),
-// --database PATH|postgresql://… (default DIR/server.db), --json for lists.
+// --database PATH|postgresql://… (default DIR/server.db), with PostgreSQL's
+// password from --database-password-file or libpq's own sources
+// ($PGPASSWORD, ~/.pgpass, a service file), --json for lists.
 // Exit codes: 0 success, 1 wrong usage, 2 refused or failed.
 
 namespace lumo::server {

@@ -44,12 +44,14 @@ bool DatabaseLocation::isPostgres() const {
 
 std::string DatabaseLocation::display() const {
     if (!isPostgres()) return text;
-    static const std::regex password(R"(^(postgres(?:ql)?://[^:/@]*):[^@]*@)");
-    return std::regex_replace(text, password, "$1:***@");
+    static const std::regex userPassword(R"(^(postgres(?:ql)?://[^:/@]*):[^@]*@)");
+    static const std::regex passwordParameter(R"(([?&]password=)[^&]*)");
+    return std::regex_replace(std::regex_replace(text, userPassword, "$1:***@"), passwordParameter, "$1***");
 }
 
 std::unique_ptr<SqlConnection> openConnection(const DatabaseLocation& location) {
-    return location.isPostgres() ? openPostgresConnection(location.text) : openSqliteConnection(location.text);
+    return location.isPostgres() ? openPostgresConnection(location.text, location.password)
+                                 : openSqliteConnection(location.text);
 }
 
 ConnectionPool::ConnectionPool(DatabaseLocation location, std::size_t size)

@@ -98,10 +98,19 @@ private:
 // Where the data lives: a PostgreSQL connection string ("postgresql://…" or
 // "postgres://…") or the path of an SQLite file.
 struct DatabaseLocation {
+    DatabaseLocation(std::string text, std::string password = {})
+        : text(std::move(text)), password(std::move(password)) {}
     std::string text;
+    // PostgreSQL's password when it comes apart from the URL (a file); empty:
+    // libpq's own sources ($PGPASSWORD, ~/.pgpass, a service file) or the URL.
+    std::string password;
     bool isPostgres() const;
-    // The form for logs and messages: a PostgreSQL URL without its password.
+    // The form for logs and messages: a PostgreSQL URL without its password
+    // ("user:***@", "password=***").
     std::string display() const;
+    // True when the URL itself carries a password, which every user of the
+    // machine can read in the process list.
+    bool passwordInText() const { return display() != text; }
 };
 
 // Opens a new connection. DatabaseError when the database cannot be opened.

@@ -68,6 +68,8 @@ TEST_P(AccountApiTest, SignInWaitsForTheMailedCode) {
     const std::string code = mailedCode(server.outbox(), "a@example.com");
     ASSERT_EQ(code.size(), 6u);
     EXPECT_EQ(storedSecrets().find(code), std::string::npos);
+    // Nor its plain digest, which a million tries would reverse in seconds.
+    EXPECT_EQ(storedSecrets().find(secretDigest(code)), std::string::npos);
 
     EXPECT_EQ(confirm("a@example.com", code == "000000" ? "000001" : "000000").json, Json({{"verified", false}}));
     EXPECT_EQ(confirm("a@example.com", code).json, Json({{"verified", true}}));

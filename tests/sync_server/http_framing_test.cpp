@@ -166,7 +166,9 @@ TEST_F(HttpFramingTest, BodiesWithinTheLimitArriveHoweverTheyAreFramed) {
         SCOPED_TRACE(c.name);
         RawHttpsConnection connection(server.port);
         ASSERT_TRUE(connection.send(c.head));
-        if (c.head.find("Expect:") != std::string::npos) EXPECT_EQ(connection.receive().status, 100);
+        if (c.head.find("Expect:") != std::string::npos) {
+            EXPECT_EQ(connection.receive().status, 100);
+        }
         ASSERT_TRUE(connection.send(c.body));
         // The body was read whole: the sign-in is judged, and the connection goes on.
         for (int round = 0; round < 2; ++round) {

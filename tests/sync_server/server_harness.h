@@ -119,7 +119,7 @@ public:
           pool(location, 8),
           mailer(otherMailer ? std::move(otherMailer)
                              : std::make_unique<OutboxMailer>(outbox().toStdString(), "test <sync@example.com>")),
-          accounts(pool, *mailer, policy, clock(), logSink()),
+          accounts(pool, *mailer, CodeKey::random(), policy, clock(), logSink()),
           projects(pool, clock()),
           api(accounts, projects),
           m_https(api, httpsOptions(maxBody), logSink()) {

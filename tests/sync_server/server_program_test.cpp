@@ -132,7 +132,23 @@ TEST_P(ServerProgramTest, StartUpFailuresSayWhatIsWrong) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "error: database not initialised: run velmora-sync-server init first\n");
     ASSERT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);
+    // The key of the codes' digests: owner-only, beside the database, kept when init runs again.
+    const QString key = dir.filePath("data/code.key");
+    EXPECT_EQ(QFileInfo(key).size(), 32);
+    EXPECT_EQ(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    const QByteArray keyBytes = [&] {
+        QFile file(key);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
     EXPECT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);  // again: nothing changes
+    QFile kept(key);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), keyBytes);
+    QFile::rename(key, key + ".away");
+    result = run(tls.certificate, tls.key);
+    EXPECT_EQ(result.err, "error: cannot read the server's key " + key.toStdString() + ": run velmora-sync-server init\n");
+    QFile::rename(key + ".away", key);
     // A database of an older server waits for init to bring it up to date.
     openConnection({database})->query("UPDATE server_meta SET value = '1' WHERE key = 'schema_version'");
     result = run(tls.certificate, tls.key);
@@ -166,6 +182,23 @@ TEST(ServerProgram, UnusableDatabasesAreNamedWithoutTheirPassword) {
     EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin:***@127.0.0.1:1/sync: ", 0), 0u)
         << result.err;
     EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    // A password as a parameter is hidden too; one from a file never shows.
+    result = runServerVerb(dir.path(), "postgresql://admin@127.0.0.1:1/sync?password=s3cret&connect_timeout=5", {"user", "list"});
+    EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin@127.0.0.1:1/sync?password=***&connect_timeout=5: ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    QFile passwordFile(dir.filePath("database.password"));
+    passwordFile.open(QIODevice::WriteOnly);
+    passwordFile.write("s3cret\n");
+    passwordFile.close();
+    result = runProgram(LUMO_SYNC_SERVER_PATH, {"--data", dir.path(), "--database", "postgresql://admin@127.0.0.1:1/sync",
+                                                "--database-password-file", passwordFile.fileName(), "user", "list"});
+    EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin@127.0.0.1:1/sync: ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    result = runProgram(LUMO_SYNC_SERVER_PATH, {"--data", dir.path(), "--database", "postgresql://admin@127.0.0.1:1/sync",
+                                                "--database-password-file", dir.filePath("missing"), "user", "list"});
+    EXPECT_EQ(result.err, "error: cannot read the database password file " + dir.filePath("missing").toStdString() + "\n");
     result = runServerVerb(dir.path(), dir.filePath("no/such/folder/server.db").toStdString(), {"init"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("cannot open the database"), std::string::npos) << result.err;
