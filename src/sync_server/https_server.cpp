@@ -75,7 +75,20 @@ void loadIdentity(SSL_CTX& context, const std::string& certificateFile, const st
     // Loading checks the key against the certificate ("key values mismatch").
     if (SSL_CTX_use_PrivateKey_file(&context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("cannot use the key " + keyFile + ": " + opensslReason());
+}
+
+// TLS 1.3 (every suite of it has forward secrecy and an AEAD cipher), and
+// TLS 1.2 only with the same: ECDHE, then AES-GCM or ChaCha20-Poly1305.
+// Neither RSA key exchange (a stolen key would open recorded traffic) nor
+// CBC with its padding oracles, nor finite-field DHE.
+void restrictProtocols(SSL_CTX& context) {
+    static constexpr const char* kTls12Suites =
+        "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+        "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+    if (SSL_CTX_set_cipher_list(&context, kTls12Suites) != 1)
+        throw std::runtime_error("TLS could not start: " + opensslReason());
+    SSL_CTX_set_options(&context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
 }
 
 std::string reasonFor(int status) {
@@ -146,6 +159,7 @@ public:
         m_tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                           ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
         loadIdentity(*m_tls.native_handle(), m_options.certificateFile, m_options.keyFile);
+        restrictProtocols(*m_tls.native_handle());
     }
 
     int bind() {

@@ -1,5 +1,6 @@
 #pragma once
-// The API over HTTPS: Boost.Beast on Asio with OpenSSL, TLS 1.2 at least.
+// The API over HTTPS: Boost.Beast on Asio with OpenSSL; TLS 1.3, and TLS
+// 1.2 only with ECDHE and an AEAD cipher (AES-GCM, ChaCha20-Poly1305).
 //
 // Connections cost no thread: a few I/O threads carry every connection's
 // TLS and HTTP, and the API's work (database, passphrase hashing) runs on a

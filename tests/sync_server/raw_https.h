@@ -23,26 +23,56 @@ struct RawResponse {
     std::string body;
 };
 
+// A TCP connection to the port on 127.0.0.1, from the given loopback
+// address when one is named; -1 when it cannot be made.
+inline int connectedSocket(int port, const std::string& fromAddress = {}) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Only a safety net: a server that never answers fails the test
+    // instead of hanging it.
+    const timeval wait{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (!fromAddress.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, fromAddress.c_str(), &local.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) ADD_FAILURE() << "bind failed";
+    }
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(std::uint16_t(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Whether a TLS handshake offering only the protocol `version` and, for TLS
+// 1.2 and before, only the suites named (OpenSSL's names) completes. The
+// client itself allows everything, however weak, so only the server decides.
+inline bool handshakeCompletes(int port, int version, const std::string& suites = {}) {
+    const int fd = connectedSocket(port);
+    if (fd < 0) return false;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_security_level(context, 0);
+    SSL_CTX_set_min_proto_version(context, version);
+    SSL_CTX_set_max_proto_version(context, version);
+    if (!suites.empty()) SSL_CTX_set_cipher_list(context, suites.c_str());
+    SSL* ssl = SSL_new(context);
+    SSL_set_fd(ssl, fd);
+    const bool completed = SSL_connect(ssl) == 1;
+    ERR_clear_error();
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    ::close(fd);
+    return completed;
+}
+
 class RawHttpsConnection {
 public:
     explicit RawHttpsConnection(int port, const std::string& fromAddress = {}) {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        // Only a safety net: a server that never answers fails the test
-        // instead of hanging it.
-        const timeval wait{20, 0};
-        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-        if (!fromAddress.empty()) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            inet_pton(AF_INET, fromAddress.c_str(), &local.sin_addr);
-            if (::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) ADD_FAILURE() << "bind failed";
-        }
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(std::uint16_t(port));
-        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-        if (::connect(m_socket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+        m_socket = connectedSocket(port, fromAddress);
+        if (m_socket < 0) {
             ADD_FAILURE() << "cannot connect to port " << port;
             return;
         }
