@@ -243,21 +243,33 @@ std::vector<ProjectView> ProjectService::list() {
     return out;
 }
 
-void ProjectService::share(const std::string& projectId, const std::string& email) {
+std::pair<std::string, std::string> ProjectService::ownerAndAccount(SqlConnection& connection,
+                                                                   const std::string& projectId,
+                                                                   const std::string& email) {
     requireProjectId(projectId);
+    const SqlRows project = connection.query("SELECT owner_id FROM projects WHERE id = $1", {projectId});
+    if (project.empty()) notFound();
+    const SqlRows account = connection.query("SELECT id FROM accounts WHERE email = $1", {normalisedEmail(email)});
+    if (account.empty()) throw ApiError(404, "no account has the address " + email);
+    return {project.front().text(0), account.front().text(0)};
+}
+
+void ProjectService::share(const std::string& projectId, const std::string& email) {
     ConnectionPool::Lease connection = m_pool.acquire();
     SqlTransaction transaction(*connection);
-    const SqlRows project = connection->query("SELECT owner_id FROM projects WHERE id = $1", {projectId});
-    if (project.empty()) notFound();
-    const SqlRows account = connection->query("SELECT id FROM accounts WHERE email = $1", {normalisedEmail(email)});
-    if (account.empty()) throw ApiError(404, "no account has the address " + email);
-    const std::string accountId = account.front().text(0);
-    if (accountId != project.front().text(0))
+    const auto [ownerId, accountId] = ownerAndAccount(*connection, projectId, email);
+    if (accountId != ownerId)
         connection->query(
             "INSERT INTO project_members (project_id, account_id) VALUES ($1, $2) ON CONFLICT (project_id, account_id) "
             "DO NOTHING",
             {projectId, accountId});
     transaction.commit();
+}
+
+void ProjectService::unshare(const std::string& projectId, const std::string& email) {
+    ConnectionPool::Lease connection = m_pool.acquire();
+    const std::string accountId = ownerAndAccount(*connection, projectId, email).second;
+    connection->query("DELETE FROM project_members WHERE project_id = $1 AND account_id = $2", {projectId, accountId});
 }
 
 }  // namespace lumo::server

@@ -83,8 +83,16 @@ public:
     // ApiError 404 for an unknown project or address; sharing with the owner
     // or twice changes nothing.
     void share(const std::string& projectId, const std::string& email);
+    // Takes the account's access back; ApiError 404 for an unknown project or
+    // address; an account the project is not shared with changes nothing.
+    void unshare(const std::string& projectId, const std::string& email);
 
 private:
+    // The project's owner and the account of the address, for share and
+    // unshare; ApiError 404 when either is unknown.
+    std::pair<std::string, std::string> ownerAndAccount(SqlConnection& connection, const std::string& projectId,
+                                                        const std::string& email);
+
     struct PendingPush;
     struct PushQueue {
         std::vector<PendingPush*> waiting;

@@ -40,6 +40,9 @@ struct Options {
     std::string portFile;
     AccountPolicy policy;
     std::string email, projectId;
+    std::string passwordFile;  // user add
+    bool withProjects = false;  // user delete
+    std::string registration = "open";
 };
 
 std::string dataFolder(const Options& options) {
@@ -152,7 +155,7 @@ void run(const Options& options) {
 
 void printAccounts(const Options& options) {
     auto pool = openPool(options, 1);
-    AccountDirectory accounts(*pool);
+    AccountDirectory accounts(*pool, systemClock());
     Json list = Json::array();
     for (const AccountView& account : accounts.list()) {
         if (!options.json) {
@@ -169,12 +172,36 @@ void printAccounts(const Options& options) {
     if (options.json) std::cout << list.dump() << '\n';
 }
 
-void changeAccount(const Options& options, bool disabling) {
+// user verify|disable|enable EMAIL: the change, and the word that says it is done.
+void changeAccount(const Options& options, bool (AccountDirectory::*change)(const std::string&), const char* done) {
     auto pool = openPool(options, 1);
-    AccountDirectory accounts(*pool);
-    const bool found = disabling ? accounts.disable(options.email) : accounts.markVerified(options.email);
-    if (!found) throw std::runtime_error("no account has the address " + options.email);
-    std::cout << options.email << (disabling ? " disabled" : " verified") << '\n';
+    AccountDirectory accounts(*pool, systemClock());
+    if (!(accounts.*change)(options.email)) throw std::runtime_error("no account has the address " + options.email);
+    std::cout << options.email << ' ' << done << '\n';
+}
+
+// The passphrase is never an argument, so no process list shows it: the
+// first line of --password-file, else of the standard input.
+void addAccount(const Options& options) {
+    std::string passphrase;
+    if (!options.passwordFile.empty()) {
+        passphrase = passwordFromFile(options.passwordFile, "account");
+    } else if (!std::getline(std::cin, passphrase)) {
+        throw std::runtime_error("no passphrase: give it on the first line of the standard input or in --password-file");
+    }
+    if (!passphrase.empty() && passphrase.back() == '\r') passphrase.pop_back();
+    auto pool = openPool(options, 1);
+    AccountDirectory(*pool, systemClock()).add(options.email, passphrase);
+    std::cout << normalisedEmail(options.email) << " added\n";
+}
+
+void removeAccount(const Options& options) {
+    auto pool = openPool(options, 1);
+    const std::optional<std::size_t> projects =
+        AccountDirectory(*pool, systemClock()).remove(options.email, options.withProjects);
+    if (!projects) throw std::runtime_error("no account has the address " + options.email);
+    std::cout << options.email << " removed"
+              << (*projects ? " with " + std::to_string(*projects) + " project(s)" : std::string()) << '\n';
 }
 
 void printProjects(const Options& options) {
@@ -200,11 +227,13 @@ void printProjects(const Options& options) {
     if (options.json) std::cout << list.dump() << '\n';
 }
 
-void shareProject(const Options& options) {
+void shareProject(const Options& options, bool sharing) {
     auto pool = openPool(options, 1);
     ProjectService projects(*pool, systemClock());
-    projects.share(options.projectId, options.email);
-    std::cout << "project " << options.projectId << " shared with " << options.email << '\n';
+    if (sharing) projects.share(options.projectId, options.email);
+    else projects.unshare(options.projectId, options.email);
+    std::cout << "project " << options.projectId << (sharing ? " shared with " : " no longer shared with ")
+              << options.email << '\n';
 }
 
 }  // namespace
@@ -251,11 +280,19 @@ int runServerCli(int argc, char** argv) {
     runCmd->add_option("--access-lifetime", options.policy.accessLifetime, "Seconds an access token lives")
         ->capture_default_str()
         ->check(CLI::Range(1, 24 * 3600));
+    runCmd->add_option("--registration", options.registration,
+                       "open: anyone may register an account (confirmed by a mailed code); closed: accounts only by "
+                       "'user add'")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"open", "closed"}));
     runCmd->add_option("--auth-attempts", options.policy.authAttempts,
                        "Sign-in attempts per client address in 5 minutes (an account gets a third)")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
-    runCmd->callback([&] { run(options); });
+    runCmd->callback([&] {
+        options.policy.registrationOpen = options.registration == "open";
+        run(options);
+    });
 
     CLI::App* user = app.add_subcommand("user", "Accounts");
     user->require_subcommand(1);
@@ -264,10 +301,22 @@ int runServerCli(int argc, char** argv) {
     userList->callback([&] { printAccounts(options); });
     CLI::App* userVerify = user->add_subcommand("verify", "Mark an address as confirmed");
     userVerify->add_option("EMAIL", options.email)->required();
-    userVerify->callback([&] { changeAccount(options, false); });
+    userVerify->callback([&] { changeAccount(options, &AccountDirectory::markVerified, "verified"); });
+    CLI::App* userAdd = user->add_subcommand(
+        "add", "Make a confirmed account; its passphrase from --password-file or the first line of the standard input");
+    userAdd->add_option("EMAIL", options.email)->required();
+    userAdd->add_option("--password-file", options.passwordFile, "File whose first line is the passphrase");
+    userAdd->callback([&] { addAccount(options); });
     CLI::App* userDisable = user->add_subcommand("disable", "Refuse the account's sign-ins and revoke its tokens");
     userDisable->add_option("EMAIL", options.email)->required();
-    userDisable->callback([&] { changeAccount(options, true); });
+    userDisable->callback([&] { changeAccount(options, &AccountDirectory::disable, "disabled"); });
+    CLI::App* userEnable = user->add_subcommand("enable", "Let a disabled account sign in again");
+    userEnable->add_option("EMAIL", options.email)->required();
+    userEnable->callback([&] { changeAccount(options, &AccountDirectory::enable, "enabled"); });
+    CLI::App* userDelete = user->add_subcommand("delete", "Remove an account with its tokens and memberships");
+    userDelete->add_option("EMAIL", options.email)->required();
+    userDelete->add_flag("--with-projects", options.withProjects, "Remove the projects it owns too");
+    userDelete->callback([&] { removeAccount(options); });
 
     CLI::App* project = app.add_subcommand("project", "Server projects");
     project->require_subcommand(1);
@@ -277,7 +326,11 @@ int runServerCli(int argc, char** argv) {
     CLI::App* projectShare = project->add_subcommand("share", "Let another account sync a project");
     projectShare->add_option("PROJECT", options.projectId)->required();
     projectShare->add_option("EMAIL", options.email)->required();
-    projectShare->callback([&] { shareProject(options); });
+    projectShare->callback([&] { shareProject(options, true); });
+    CLI::App* projectUnshare = project->add_subcommand("unshare", "Take an account's access to a project back");
+    projectUnshare->add_option("PROJECT", options.projectId)->required();
+    projectUnshare->add_option("EMAIL", options.email)->required();
+    projectUnshare->callback([&] { shareProject(options, false); });
 
     try {
         app.parse(argc, argv);

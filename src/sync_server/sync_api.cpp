@@ -151,14 +151,24 @@ ApiResponse SyncApi::account(const std::string& path, const Json& body, const st
         return answer({{"expires_in", m_accounts.requestCode(textField(body, kEmail), client)}});
     if (path == "/auth/verify/confirm")
         return answer({{"verified", m_accounts.confirmCode(textField(body, kEmail), textField(body, kCode), client)}});
+    if (path == "/auth/reset/request")
+        return answer({{"expires_in", m_accounts.requestReset(textField(body, kEmail), client)}});
+    if (path == "/auth/reset/confirm")
+        return answer({{"reset", m_accounts.confirmReset(textField(body, kEmail), textField(body, kCode),
+                                                         textField(body, kPassphrase), client)}});
+    if (path == "/auth/logout") {
+        m_accounts.signOut(textField(body, kRefresh), client);
+        return answer({{"signed_out", true}});
+    }
     return answer(sessionJson(m_accounts.refresh(textField(body, kRefresh), client)));
 }
 
 ApiResponse SyncApi::route(const ApiRequest& request) {
     static const std::map<std::string, std::string> routes{
-        {"/auth/register", "POST"},       {"/auth/login", "POST"}, {"/auth/verify/request", "POST"},
-        {"/auth/verify/confirm", "POST"}, {"/auth/refresh", "POST"}, {"/projects", "POST"},
-        {"/sync/push", "POST"},           {"/sync/pull", "GET"}};
+        {"/auth/register", "POST"},      {"/auth/login", "POST"},         {"/auth/verify/request", "POST"},
+        {"/auth/verify/confirm", "POST"}, {"/auth/reset/request", "POST"}, {"/auth/reset/confirm", "POST"},
+        {"/auth/refresh", "POST"},       {"/auth/logout", "POST"},        {"/projects", "POST"},
+        {"/sync/push", "POST"},          {"/sync/pull", "GET"}};
     const auto known = routes.find(request.path);
     if (known == routes.end()) throw ApiError(404, "Not Found");
     if (known->second != request.method) throw ApiError(405, "Method Not Allowed");

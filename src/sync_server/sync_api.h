@@ -6,7 +6,10 @@
 //   POST /auth/login          {email, passphrase} -> session
 //   POST /auth/verify/request {email}             -> {expires_in}
 //   POST /auth/verify/confirm {email, code}       -> {verified}
+//   POST /auth/reset/request  {email}             -> {expires_in}
+//   POST /auth/reset/confirm  {email, code, passphrase} -> {reset}
 //   POST /auth/refresh        {refresh}           -> session
+//   POST /auth/logout         {refresh}           -> {signed_out: true}
 //   POST /projects            {name, source_lang, target_lang} -> 201 {id, name, source_lang, target_lang, revision}
 //   POST /sync/push           {project_id, changes: [{unit_id, target_text, state, base_revision, deleted}]}
 //                             -> {results: [{unit_id, accepted, revision | reason, server_revision, server_text}],

@@ -29,14 +29,14 @@ protected:
         std::string all;
         ConnectionPool::Lease connection = server.pool.acquire();
         for (const char* sql : {"SELECT token_hash FROM access_tokens", "SELECT token_hash || coalesce(successor, '') FROM refresh_tokens",
-                                "SELECT code_hash FROM verification_codes", "SELECT passphrase_hash FROM accounts"})
+                                "SELECT code_hash FROM mailed_codes", "SELECT passphrase_hash FROM accounts"})
             for (const SqlRow& row : connection->query(sql)) all += row.text(0) + '\n';
         return all;
     }
 };
 
 TEST_P(AccountApiTest, RegistrationRefusesInTheWordsTheEditorKnows) {
-    ASSERT_EQ(registerAccount("taken@example.com").status, 200);
+    server.signedIn("taken@example.com");
     const struct {
         std::string email, passphrase;
         int status;
@@ -106,6 +106,66 @@ TEST_P(AccountApiTest, CodesExpireAndFiveWrongGuessesVoidThem) {
     ASSERT_EQ(api.post("/auth/verify/request", {{"email", "a@example.com"}}).status, 200);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(confirm("a@example.com", wrong).json["verified"], false);
     EXPECT_EQ(confirm("a@example.com", mailedCode(server.outbox(), "a@example.com")).json["verified"], true);
+}
+
+TEST_P(AccountApiTest, AnUnconfirmedRegistrationBlocksNobody) {
+    // Someone registers the boss's address first; the boss registers too,
+    // and the code mailed for the boss's registration confirms the boss's passphrase.
+    server.accounts.registerAccount("boss@agency.example", "squatter123", "203.0.113.9");
+    const std::string squattersCode = mailedCode(server.outbox(), "boss@agency.example");
+    server.advance(60);
+    ASSERT_EQ(registerAccount("boss@agency.example", "bosspass123").status, 200);
+    const std::string bossesCode = mailedCode(server.outbox(), "boss@agency.example");
+    ASSERT_NE(bossesCode, squattersCode);
+    EXPECT_EQ(login("boss@agency.example", "bosspass123").json["detail"], "email_not_verified");
+    EXPECT_EQ(login("boss@agency.example", "squatter123").json["detail"], "email_not_verified");
+    EXPECT_EQ(confirm("boss@agency.example", bossesCode).json["verified"], true);
+    EXPECT_EQ(login("boss@agency.example", "bosspass123").status, 200);
+    EXPECT_EQ(login("boss@agency.example", "squatter123").status, 401);
+    EXPECT_EQ(confirm("boss@agency.example", squattersCode).json["verified"], false);  // that registration is gone
+    EXPECT_EQ(registerAccount("boss@agency.example", "squatter123").status, 409);
+
+    // A registration not confirmed in a day lapses, with its code.
+    ASSERT_EQ(registerAccount("late@example.com").status, 200);
+    const std::string lateCode = mailedCode(server.outbox(), "late@example.com");
+    AccountDirectory directory(server.pool, server.clock());
+    EXPECT_EQ(directory.list().size(), 2u);
+    server.advance(24 * 3600 + 1);
+    EXPECT_EQ(confirm("late@example.com", lateCode).json["verified"], false);
+    EXPECT_EQ(login("late@example.com").status, 401);
+    EXPECT_EQ(directory.list().size(), 1u);
+}
+
+TEST_P(AccountApiTest, AMailedCodeResetsThePassphraseAndSigningOutEndsTheSignIn) {
+    const ServerUnderTest::Signed first = server.signedIn("a@example.com");
+    const Reply second = login("a@example.com");
+    ASSERT_EQ(second.status, 200);
+    const auto reset = [&](const std::string& code, const std::string& passphrase) {
+        return api.post("/auth/reset/confirm", {{"email", "a@example.com"}, {"code", code}, {"passphrase", passphrase}});
+    };
+
+    EXPECT_EQ(api.post("/auth/reset/request", {{"email", "a@example.com"}}).json, Json({{"expires_in", 600}}));
+    EXPECT_EQ(api.post("/auth/reset/request", {{"email", "nobody@example.com"}}).json, Json({{"expires_in", 600}}));
+    EXPECT_EQ(mailedCode(server.outbox(), "nobody@example.com"), "");
+    const std::string code = mailedCode(server.outbox(), "a@example.com");
+    EXPECT_EQ(reset(code, "short1").status, 422);
+    EXPECT_EQ(reset(code == "000000" ? "000001" : "000000", "newpassphrase9").json, Json({{"reset", false}}));
+    EXPECT_EQ(reset(code, "newpassphrase9").json, Json({{"reset", true}}));
+    EXPECT_EQ(reset(code, "otherpassphrase9").json, Json({{"reset", false}}));  // spent
+    // Every sign-in made with the old passphrase has ended.
+    EXPECT_EQ(pull(first.access).status, 401);
+    EXPECT_EQ(api.post("/auth/refresh", {{"refresh", second.json["refresh"]}}).status, 401);
+    EXPECT_EQ(login("a@example.com").status, 401);
+    const Reply renewed = login("a@example.com", "newpassphrase9");
+    ASSERT_EQ(renewed.status, 200);
+
+    // Signing out ends that sign-in alone.
+    const Reply other = login("a@example.com", "newpassphrase9");
+    EXPECT_EQ(api.post("/auth/logout", {{"refresh", renewed.json["refresh"]}}).json, Json({{"signed_out", true}}));
+    EXPECT_EQ(pull(renewed.json["access"]).status, 401);
+    EXPECT_EQ(api.post("/auth/refresh", {{"refresh", renewed.json["refresh"]}}).status, 401);
+    EXPECT_EQ(pull(other.json["access"]).status, 404);
+    EXPECT_EQ(api.post("/auth/logout", {{"refresh", "made-up-token"}}).json, Json({{"signed_out", true}}));
 }
 
 TEST_P(AccountApiTest, RefreshRotatesRepeatsWithinTheGraceAndRevokesTheFamilyOnLaterReuse) {

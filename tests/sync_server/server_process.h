@@ -16,23 +16,26 @@ struct ProgramResult {
 };
 
 inline ProgramResult runProgram(const QString& program, const QStringList& args,
-                                const std::map<QString, QString>& environment = {}) {
+                                const std::map<QString, QString>& environment = {}, const QByteArray& input = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : environment) env.insert(name, value);
     process.setProcessEnvironment(env);
     process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(120000)) process.kill();
     process.waitForFinished();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-// `velmora-sync-server --data DATA [--database URL] ARGS…`
-inline ProgramResult runServerVerb(const QString& data, const std::string& database, const QStringList& args) {
+// `velmora-sync-server --data DATA [--database URL] ARGS…`, with the input on its standard input.
+inline ProgramResult runServerVerb(const QString& data, const std::string& database, const QStringList& args,
+                                   const QByteArray& input = {}) {
     QStringList all{"--data", data};
     if (!database.empty()) all << "--database" << QString::fromStdString(database);
-    return runProgram(LUMO_SYNC_SERVER_PATH, all + args);
+    return runProgram(LUMO_SYNC_SERVER_PATH, all + args, {}, input);
 }
 
 // `velmora-sync-server run` on a free loopback port with the test authority's pair.
