@@ -212,21 +212,47 @@ void ProjectService::writeTogether(const std::string& projectId, const std::vect
     }
 }
 
-std::vector<StoredUnit> ProjectService::pull(const std::string& accountId, const std::string& projectId,
-                                             std::int64_t since) {
+PullPage ProjectService::pull(const std::string& accountId, const std::string& projectId, std::int64_t since,
+                              const PullLimits& limits, const std::function<void(const StoredUnit&)>& take) {
     requireProjectId(projectId);
     ConnectionPool::Lease connection = m_pool.acquire();
     if (connection->query(std::string("SELECT p.id FROM projects p WHERE ") + kReachable, {projectId, accountId}).empty())
         notFound();
-    std::vector<StoredUnit> out;
-    const SqlRows rows = connection->query(
-        "SELECT unit_id, target_text, state, revision, deleted FROM units WHERE project_id = $1 AND revision > $2 "
-        "ORDER BY revision",
-        {projectId, since});
-    out.reserve(rows.size());
-    for (const SqlRow& row : rows)
-        out.push_back({row.text(0), row.text(1), row.text(2), row.integer(3), row.flag(4)});
-    return out;
+    // The page's extent from the sizes alone (in characters, which both
+    // engines count), then the units in groups of about an eighth of a page:
+    // what is read at once stays a part of a page whatever the texts hold.
+    const SqlRows sizes = connection->query(
+        "SELECT revision, length(unit_id) + length(target_text) + length(state) FROM units "
+        "WHERE project_id = $1 AND revision > $2 ORDER BY revision LIMIT $3",
+        {projectId, since, std::int64_t(limits.units + 1)});
+    PullPage page{sizes.size() > limits.units, since};
+    const std::size_t count = std::min(sizes.size(), limits.units);
+    std::size_t bytes = 0, given = 0;
+    for (std::size_t first = 0; first < count;) {
+        std::size_t last = first, groupChars = std::size_t(sizes[first].integer(1));
+        while (last + 1 < count && groupChars + std::size_t(sizes[last + 1].integer(1)) <= limits.bytes / 8)
+            groupChars += std::size_t(sizes[++last].integer(1));
+        const SqlRows rows = connection->query(
+            "SELECT unit_id, target_text, state, revision, deleted FROM units WHERE project_id = $1 AND revision > $2 "
+            "AND revision <= $3 ORDER BY revision",
+            {projectId, page.nextSince, sizes[last].integer(0)});
+        for (const SqlRow& row : rows) {
+            const StoredUnit unit{row.text(0), row.text(1), row.text(2), row.integer(3), row.flag(4)};
+            const std::size_t size = unit.unitId.size() + unit.targetText.size() + unit.state.size();
+            if (given > 0 && bytes + size > limits.bytes) {
+                page.more = true;
+                return page;
+            }
+            take(unit);
+            bytes += size;
+            ++given;
+            page.nextSince = unit.revision;
+        }
+        // Units of the range that moved on since the sizes were read come later, past it.
+        page.nextSince = std::max(page.nextSince, sizes[last].integer(0));
+        first = last + 1;
+    }
+    return page;
 }
 
 std::vector<ProjectView> ProjectService::list() {

@@ -12,7 +12,8 @@
 // Pushes to one project that arrive while another is being written wait and
 // are then written together, in the order they came, in one transaction: on
 // a busy project many pushes share one commit and one turn on the project's
-// lock. A pull gives every unit changed after a revision, in revision order.
+// lock. A pull gives the units changed after a revision, in revision order,
+// a page at a time.
 //
 // Only the owner and the accounts the project is shared with reach it; for
 // anyone else it does not exist (ApiError 404), and neither does an id of
@@ -22,6 +23,7 @@
 #include "sync_server/sql_database.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -68,6 +70,18 @@ struct StoredUnit {
     bool deleted = false;
 };
 
+// How much one pull gives at most: units, and bytes of their ids, texts and
+// states (a unit larger than that alone still makes a page).
+struct PullLimits {
+    std::size_t units = 10000;
+    std::size_t bytes = 8u << 20;
+};
+
+struct PullPage {
+    bool more = false;          // units changed after nextSince follow
+    std::int64_t nextSince = 0;  // every unit up to this revision was given
+};
+
 class ProjectService {
 public:
     ProjectService(ConnectionPool& pool, ServerClock clock);
@@ -75,8 +89,11 @@ public:
     ProjectView create(const std::string& ownerId, const std::string& name, const std::string& sourceLang,
                        const std::string& targetLang);
     PushVerdicts push(const std::string& accountId, const std::string& projectId, const std::vector<UnitChange>& changes);
-    // Units changed after `since`, in revision order.
-    std::vector<StoredUnit> pull(const std::string& accountId, const std::string& projectId, std::int64_t since);
+    // The units changed after `since`, in revision order, one page of them
+    // within the limits, each handed to `take` and not kept: the server
+    // holds no more than a page and a part of one, however long the history.
+    PullPage pull(const std::string& accountId, const std::string& projectId, std::int64_t since,
+                  const PullLimits& limits, const std::function<void(const StoredUnit&)>& take);
 
     // Administration.
     std::vector<ProjectView> list();

@@ -181,15 +181,21 @@ ApiResponse SyncApi::route(const ApiRequest& request) {
     if (path == "/sync/pull") {
         const auto project = request.query.find("project_id");
         if (project == request.query.end()) throw ApiError(422, "query parameter \"project_id\" is required");
-        const std::vector<StoredUnit> units = m_projects.pull(account.id, project->second, sinceParameter(request));
-        Json changes = Json::array();
-        for (const StoredUnit& unit : units)
-            changes.push_back({{"unit_id", unit.unitId},
-                               {"target_text", unit.targetText},
-                               {"state", unit.state},
-                               {"revision", unit.revision},
-                               {"deleted", unit.deleted}});
-        response = answer({{"changes", std::move(changes)}});
+        // Written unit by unit into the answer, without a tree of the page.
+        std::string body = R"({"changes":[)";
+        const PullPage page =
+            m_projects.pull(account.id, project->second, sinceParameter(request), m_pullLimits, [&](const StoredUnit& unit) {
+                if (body.back() != '[') body += ',';
+                body += Json{{"unit_id", unit.unitId},
+                             {"target_text", unit.targetText},
+                             {"state", unit.state},
+                             {"revision", unit.revision},
+                             {"deleted", unit.deleted}}
+                            .dump();
+            });
+        // The last page has the shape every pull had before pages.
+        body += page.more ? R"(],"more":true,"next_since":)" + std::to_string(page.nextSince) + '}' : std::string("]}");
+        response = {200, std::move(body), std::nullopt, {}};
     } else if (path == "/projects") {
         const Json body = parseBody(request.body);
         const ProjectView project =

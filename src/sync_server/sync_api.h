@@ -15,6 +15,9 @@
 //                             -> {results: [{unit_id, accepted, revision | reason, server_revision, server_text}],
 //                                 project_revision}
 //   GET  /sync/pull?project_id=…&since=N -> {changes: [{unit_id, target_text, state, revision, deleted}]}
+//                             in revision order, a page (PullLimits) at a time: a page with more after
+//                             it adds "more": true and "next_since", the since of the next; the last
+//                             page has no more keys, as every pull had before pages.
 //
 // A session is {access, refresh, expires_in, account: {id, email,
 // email_verified}}. Every refusal is {"detail": text}: 400 for a body that is
@@ -55,7 +58,8 @@ inline constexpr std::size_t kMaxChangesPerPush = 10000;
 
 class SyncApi {
 public:
-    SyncApi(AccountService& accounts, ProjectService& projects) : m_accounts(accounts), m_projects(projects) {}
+    SyncApi(AccountService& accounts, ProjectService& projects, PullLimits pullLimits = {})
+        : m_accounts(accounts), m_projects(projects), m_pullLimits(pullLimits) {}
 
     // Never throws: unexpected failures answer 500 without their details,
     // which go to the log through `internalFailure`. A request that met a
@@ -73,6 +77,7 @@ private:
 
     AccountService& m_accounts;
     ProjectService& m_projects;
+    const PullLimits m_pullLimits;
 };
 
 }  // namespace lumo::server

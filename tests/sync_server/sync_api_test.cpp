@@ -101,6 +101,47 @@ TEST_P(SyncApiTest, EachChangeOfAPushSeesTheOnesBeforeItWhateverThePushesSize) {
     EXPECT_EQ(pull(0, owner).json["changes"].size(), 1u + kUnits);
 }
 
+TEST_P(SyncApiTest, PullsComeInPagesThatTogetherGiveEveryChange) {
+    // Units of many sizes, one larger than a whole page, then some moved on.
+    Json changes = Json::array();
+    for (int i = 0; i < 30; ++i) changes.push_back(change("u" + std::to_string(i), std::string(1 + i * 37 % 400, 'x'), 0));
+    changes.push_back(change("large", std::string(1500, 'y'), 0));
+    ASSERT_EQ(push(changes, owner).status, 200);
+    ASSERT_EQ(push(Json::array({change("u3", "moved", 4), change("u9", "moved", 10)}), owner).status, 200);
+    const Json whole = pull(0, owner).json;
+    ASSERT_EQ(whole["changes"].size(), 31u);
+
+    constexpr PullLimits kLimits{4, 1000};
+    SyncApi paged(server.accounts, server.projects, kLimits);
+    Json followed = Json::array();
+    std::int64_t since = 0;
+    for (int pages = 0;; ++pages) {
+        ASSERT_LT(pages, 40);
+        const ApiResponse answer = paged.handle({"GET", "/sync/pull", {{"project_id", projectId}, {"since", std::to_string(since)}},
+                                                 {}, "Bearer " + owner.access, "127.0.0.1"});
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        const Json page = Json::parse(answer.body);
+        std::size_t bytes = 0;
+        for (const Json& unit : page["changes"]) {
+            bytes += unit["unit_id"].get<std::string>().size() + unit["target_text"].get<std::string>().size() +
+                     unit["state"].get<std::string>().size();
+            followed.push_back(unit);
+        }
+        EXPECT_LE(page["changes"].size(), kLimits.units);
+        if (page["changes"].size() > 1) {
+            EXPECT_LE(bytes, kLimits.bytes);
+        }
+        if (!page.contains("more")) {
+            EXPECT_EQ(page.size(), 1u) << "the last page is shaped as a pull without pages";
+            break;
+        }
+        EXPECT_EQ(page["more"], true);
+        ASSERT_GT(page["next_since"].get<std::int64_t>(), since);
+        since = page["next_since"];
+    }
+    EXPECT_EQ(followed, whole["changes"]);
+}
+
 TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
     // Eight devices push three of five units at once, each on the revisions
     // it last heard of. However the server lines them up, every accepted
