@@ -1,5 +1,6 @@
 #include "sync_server/https_server.h"
 
+#include "sync_server/rate_limiter.h"
 #include "sync_server/request_target.h"
 
 #include <boost/asio/co_spawn.hpp>
@@ -27,6 +28,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace lumo::server {
 
@@ -236,12 +238,33 @@ private:
             }
             const tcp::endpoint peer = socket.remote_endpoint(ec);
             if (ec) continue;
+            const std::string address = peer.address().to_string();
+            if (!admit(limitedAddress(address))) {
+                socket.close(ec);
+                continue;
+            }
             // An answer leaves whole at once: Nagle's wait for the client's
             // delayed acknowledgement cost a reused connection ~40 ms each.
             socket.set_option(tcp::no_delay(true), ec);
-            auto connection = std::make_shared<Connection>(std::move(socket), m_tls, peer.address().to_string());
+            auto connection = std::make_shared<Connection>(std::move(socket), m_tls, address);
             net::co_spawn(connection->stream.get_executor(), converse(connection), net::detached);
         }
+    }
+
+    // Counts a new connection against its address (an IPv6 /64 as one);
+    // false when the address has as many open as it may, which the log says
+    // once while it stays so.
+    bool admit(const std::string& address) {
+        std::lock_guard lock(m_connectionsMutex);
+        std::size_t& open = m_openByAddress[address];
+        if (open < m_options.maxConnectionsPerAddress) {
+            ++open;
+            return true;
+        }
+        if (m_turnedAway.insert(address).second)
+            m_log("turning connections from " + address + " away: " + std::to_string(open) +
+                  " open, as many as one address may have");
+        return false;
     }
 
     // On the listener's strand: every connection waiting for a request ends
@@ -267,8 +290,11 @@ private:
         } catch (const std::exception& e) {
             m_log("connection from " + connection->peer + " failed: " + e.what());
         }
+        const std::string address = limitedAddress(connection->peer);
         std::lock_guard lock(m_connectionsMutex);
         m_connections.erase(connection.get());
+        if (--m_openByAddress[address] == 0) m_openByAddress.erase(address);
+        m_turnedAway.erase(address);
     }
 
     net::awaitable<void> exchangeRequests(Connection& connection) {
@@ -391,6 +417,8 @@ private:
 
     std::mutex m_connectionsMutex;
     std::unordered_map<const Connection*, std::weak_ptr<Connection>> m_connections;
+    std::unordered_map<std::string, std::size_t> m_openByAddress;
+    std::unordered_set<std::string> m_turnedAway;  // at the cap, and said so
 };
 
 HttpsServer::HttpsServer(SyncApi& api, HttpsOptions options, LogSink log)

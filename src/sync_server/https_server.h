@@ -5,7 +5,8 @@
 // Connections cost no thread: a few I/O threads carry every connection's
 // TLS and HTTP, and the API's work (database, passphrase hashing) runs on a
 // pool of `threads` workers, so a connection that sends nothing, or sends
-// slowly, holds only its socket.
+// slowly, holds only its socket, and only until its deadline. One address
+// may hold maxConnectionsPerAddress connections at once.
 //
 // A request is read as its head first, then its body:
 // - a body is refused with 413 the moment it passes maxBodyBytes, whether
@@ -43,6 +44,9 @@ struct HttpsOptions {
     std::chrono::seconds bodyTimeout{60};
     // Between requests on one connection.
     std::chrono::seconds keepAliveTimeout{5};
+    // Connections open at once from one address (an IPv6 /64 counts as
+    // one); more are closed as they come.
+    std::size_t maxConnectionsPerAddress = 64;
 };
 
 class HttpsServer {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <utility>
 #include <thread>
 
@@ -120,6 +121,17 @@ std::pair<std::unique_ptr<Mailer>, std::string> mailerOf(const Options& options)
     return {std::make_unique<OutboxMailer>(outbox, options.mailFrom), "into " + outbox.string()};
 }
 
+// Every connection is a descriptor: the soft limit (often 1,024) goes up to
+// the hard one. The number of descriptors the process may open.
+rlim_t raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_cur;
+}
+
 void run(const Options& options) {
     const sigset_t signals = stopSignals();
     const auto [mailer, mailRoute] = mailerOf(options);
@@ -132,8 +144,10 @@ void run(const Options& options) {
     HttpsServer server(api, options.https, log);
     const int port = server.bind();
     if (!options.portFile.empty()) std::ofstream(options.portFile) << port << '\n';
+    const rlim_t descriptors = raiseDescriptorLimit();
     log("listening on https://" + options.https.host + ':' + std::to_string(port) + " with " +
-        pool->location().display() + "; mail goes " + mailRoute);
+        pool->location().display() + "; mail goes " + mailRoute + "; " + std::to_string(options.https.threads) +
+        " workers, up to " + std::to_string(descriptors) + " open files");
     if (pool->location().passwordInText())
         log("warning: the database password is in --database, where every user of this machine can read it; "
             "give it in $PGPASSWORD or --database-password-file instead");
@@ -257,8 +271,15 @@ int runServerCli(int argc, char** argv) {
     runCmd->add_option("--listen", options.https.host, "Address to listen on")->capture_default_str();
     runCmd->add_option("--port", options.https.port, "Port (0: any free one)")->capture_default_str();
     runCmd->add_option("--port-file", options.portFile, "Write the port bound to this file");
-    runCmd->add_option("--threads", options.https.threads, "Request threads")->capture_default_str()->check(CLI::Range(1, 1024));
+    runCmd->add_option("--threads", options.https.threads,
+                       "Workers for the API's requests (database work, passphrase hashing); connections need none")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
     runCmd->add_option("--max-body", options.https.maxBodyBytes, "Largest request body in bytes")->capture_default_str();
+    runCmd->add_option("--max-connections-per-address", options.https.maxConnectionsPerAddress,
+                       "Connections one client address may hold open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
     CLI::Option* outbox =
         runCmd->add_option("--outbox", options.outbox, "Folder for outgoing mail (default DATA/outbox; not with --smtp-url)");
     runCmd->add_option("--mail-from", options.mailFrom, "Sender of the confirmation mail")->capture_default_str();

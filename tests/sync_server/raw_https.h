@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ struct RawResponse {
 // A TCP connection to the port on 127.0.0.1, from the given loopback
 // address when one is named; -1 when it cannot be made.
 inline int connectedSocket(int port, const std::string& fromAddress = {}) {
+    // OpenSSL writes with write(): a server that closed must fail the write, not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     // Only a safety net: a server that never answers fails the test
     // instead of hanging it.
@@ -48,10 +51,12 @@ inline int connectedSocket(int port, const std::string& fromAddress = {}) {
 }
 
 // Whether a TLS handshake offering only the protocol `version` and, for TLS
-// 1.2 and before, only the suites named (OpenSSL's names) completes. The
+// 1.2 and before, only the suites named (OpenSSL's names), from the given
+// loopback address, completes. The
 // client itself allows everything, however weak, so only the server decides.
-inline bool handshakeCompletes(int port, int version, const std::string& suites = {}) {
-    const int fd = connectedSocket(port);
+inline bool handshakeCompletes(int port, int version, const std::string& suites = {},
+                               const std::string& fromAddress = {}) {
+    const int fd = connectedSocket(port, fromAddress);
     if (fd < 0) return false;
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_security_level(context, 0);

@@ -27,15 +27,9 @@ TEST(TlsPolicyTest, OnlyForwardSecretAeadSuitesWithAnRsaCertificate) {
     ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.filePath("rsa.key"),
                                             "-out", dir.filePath("rsa.pem"), "-days", "2", "-subj", "/CN=127.0.0.1"}),
               0);
-    HttpsOptions options;
-    options.host = "127.0.0.1";
-    options.port = 0;
-    options.certificateFile = dir.filePath("rsa.pem").toStdString();
-    options.keyFile = dir.filePath("rsa.key").toStdString();
-    HttpsServer rsa(server.api, options, [](const std::string&) {});
-    const int port = rsa.bind();
-    std::thread serving([&] { rsa.serve(); });
-    expectOffers(port, {
+    ServingHttps rsa(server.api, loopbackHttps({dir.filePath("rsa.pem").toStdString(), dir.filePath("rsa.key").toStdString()}),
+                     [](const std::string&) {});
+    expectOffers(rsa.port, {
                            {"TLS 1.3", TLS1_3_VERSION, "", true},
                            {"ECDHE with AES-GCM", TLS1_2_VERSION, "ECDHE-RSA-AES128-GCM-SHA256", true},
                            {"ECDHE with AES-256-GCM", TLS1_2_VERSION, "ECDHE-RSA-AES256-GCM-SHA384", true},
@@ -46,8 +40,6 @@ TEST(TlsPolicyTest, OnlyForwardSecretAeadSuitesWithAnRsaCertificate) {
                            {"DHE with GCM", TLS1_2_VERSION, "DHE-RSA-AES128-GCM-SHA256", false},
                            {"TLS 1.1", TLS1_1_VERSION, "", false},
                        });
-    rsa.stop();
-    serving.join();
 }
 
 TEST(TlsPolicyTest, OnlyForwardSecretAeadSuitesWithAnEcCertificate) {
