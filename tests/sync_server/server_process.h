@@ -42,8 +42,15 @@ inline ProgramResult runServerVerb(const QString& data, const std::string& datab
 class ServerProcess {
 public:
     ServerProcess(const std::string& engine, const QStringList& extra = {})
-        : database(freshDatabase(engine, m_dir.path()).text), m_extra(extra) {
+        : database(freshDatabase(engine, m_dir.path()).text), m_data(QDir(m_dir.path()).filePath("data")), m_extra(extra) {
         EXPECT_EQ(runServerVerb(data(), database, {"init"}).exitCode, 0);
+        start();
+    }
+    // One more process serving the database and data folder of `first`
+    // (its key and outbox), on a port of its own: two machines behind a
+    // balancer, as far as the server can tell.
+    ServerProcess(const ServerProcess& first, const QStringList& extra)
+        : database(first.database), m_data(first.data()), m_extra(extra) {
         start();
     }
     ~ServerProcess() {
@@ -79,8 +86,9 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
     std::string log() const { return m_log; }
+    qint64 processId() const { return m_process.processId(); }
 
-    QString data() const { return QDir(m_dir.path()).filePath("data"); }
+    QString data() const { return m_data; }
     QString outbox() const { return QDir(data()).filePath("outbox"); }
     QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(port); }
 
@@ -92,6 +100,7 @@ public:
     int port = 0;
 
 private:
+    QString m_data;
     QStringList m_extra;
     QProcess m_process;
     std::string m_log;

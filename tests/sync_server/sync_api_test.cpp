@@ -3,6 +3,7 @@
 // every signed-in route without a live token of its own account, hostile and
 // oversized fields, and the shapes of malformed requests.
 
+#include "push_log.h"
 #include "server_harness.h"
 
 #include <algorithm>
@@ -144,18 +145,10 @@ TEST_P(SyncApiTest, PullsComeInPagesThatTogetherGiveEveryChange) {
 
 TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
     // Eight devices push three of five units at once, each on the revisions
-    // it last heard of. However the server lines them up, every accepted
-    // change has a revision of its own, the accepted changes of a unit form
-    // one chain, a refusal names a revision other than the one it was based
-    // on, and the server ends holding the last change of every chain.
+    // it last heard of; what they were told must hold together (push_log.h).
     constexpr int kDevices = 8, kPushes = 10, kUnits = 5;
-    struct Verdict {
-        std::string unit, text;
-        std::int64_t base = 0, revision = 0;
-        bool accepted = false;
-    };
     std::mutex mutex;
-    std::vector<Verdict> verdicts;
+    std::vector<PushVerdict> verdicts;
     std::vector<std::thread> devices;
     for (int device = 0; device < kDevices; ++device)
         devices.emplace_back([&, device] {
@@ -163,7 +156,7 @@ TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
             std::map<std::string, std::int64_t> known;
             for (int round = 0; round < kPushes; ++round) {
                 Json changes = Json::array();
-                std::vector<Verdict> sent;
+                std::vector<PushVerdict> sent;
                 for (int i = 0; i < 3; ++i) {
                     const std::string unit = "u" + std::to_string((device + round + i) % kUnits);
                     const std::string text = std::to_string(device) + '/' + std::to_string(round) + '/' + std::to_string(i);
@@ -173,43 +166,17 @@ TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
                 const Reply reply =
                     client.post("/sync/push", {{"project_id", projectId}, {"changes", changes}}, owner.access);
                 ASSERT_EQ(reply.status, 200) << reply.json.dump();
-                for (std::size_t i = 0; i < sent.size(); ++i) {
-                    const Json& result = reply.json["results"][i];
-                    sent[i].accepted = result["accepted"];
-                    sent[i].revision = result[sent[i].accepted ? "revision" : "server_revision"];
-                    known[sent[i].unit] = sent[i].revision;
-                }
+                readVerdicts(sent, reply.json["results"]);
+                for (const PushVerdict& v : sent) known[v.unit] = v.revision;
                 std::lock_guard lock(mutex);
                 verdicts.insert(verdicts.end(), sent.begin(), sent.end());
             }
         });
     for (std::thread& device : devices) device.join();
 
-    std::map<std::string, std::map<std::int64_t, const Verdict*>> chains;  // unit -> revision -> accepted change
-    std::size_t accepted = 0;
-    for (const Verdict& v : verdicts) {
-        if (!v.accepted) {
-            EXPECT_NE(v.revision, v.base) << v.unit << " refused on its own revision";
-            continue;
-        }
-        ++accepted;
-        EXPECT_TRUE(chains[v.unit].emplace(v.revision, &v).second) << "revision " << v.revision << " given twice";
-    }
     EXPECT_EQ(verdicts.size(), std::size_t(kDevices * kPushes * 3));
-    for (const auto& [unit, chain] : chains) {
-        std::int64_t previous = 0;
-        for (const auto& [revision, v] : chain) {
-            EXPECT_EQ(v->base, previous) << unit << " at " << revision;
-            previous = revision;
-        }
-    }
-    const Json stored = pull(0, owner).json["changes"];
-    ASSERT_EQ(stored.size(), chains.size());
-    for (const Json& unit : stored) {
-        const Verdict& last = *chains[unit["unit_id"]].rbegin()->second;
-        EXPECT_EQ(unit["revision"], last.revision);
-        EXPECT_EQ(unit["target_text"], last.text);
-    }
+    EXPECT_EQ(pushLogFaults(verdicts, pull(0, owner).json["changes"]), std::vector<std::string>{});
+    const auto accepted = std::count_if(verdicts.begin(), verdicts.end(), [](const PushVerdict& v) { return v.accepted; });
     EXPECT_EQ(server.projects.list().front().revision, std::int64_t(accepted));
 }
 
