@@ -367,18 +367,29 @@ private:
         co_return answer;
     }
 
-    // Writes the answer whole and logs the request; false when it could not be written.
+    // Writes the answer and logs the request; false when it could not be
+    // written. An answer of one piece leaves whole in one write; one of many
+    // (a pull's page) its head, then its pieces as they are.
     net::awaitable<bool> respond(Connection& connection, const RequestEntry& entry, ApiResponse answer, bool keepAlive) {
+        const std::size_t size = answer.bodySize();
         http::response<http::string_body> response{http::status(answer.status), 11};
         response.set(http::field::content_type, "application/json");
         if (answer.retryAfter) response.set(http::field::retry_after, std::to_string(*answer.retryAfter));
         response.keep_alive(keepAlive);
-        response.body() = std::move(answer.body);
-        response.prepare_payload();
+        response.content_length(size);
         beast::error_code ec;
         beast::get_lowest_layer(connection.stream).expires_after(kWriteTimeout);
-        co_await http::async_write(connection.stream, response, kAwait(ec));
-        m_log(entry.line(answer.status, response.body().size(), ec ? "not delivered: " + ec.message() : std::string()));
+        if (answer.body.size() == 1) {
+            response.body() = std::move(answer.body.front());
+            co_await http::async_write(connection.stream, response, kAwait(ec));
+        } else {
+            http::response_serializer<http::string_body> head(response);
+            co_await http::async_write_header(connection.stream, head, kAwait(ec));
+            std::vector<net::const_buffer> pieces;
+            for (const std::string& piece : answer.body) pieces.push_back(net::buffer(piece));
+            if (!ec) co_await net::async_write(connection.stream, pieces, kAwait(ec));
+        }
+        m_log(entry.line(answer.status, size, ec ? "not delivered: " + ec.message() : std::string()));
         co_return !ec;
     }
 

@@ -3,6 +3,7 @@
 #include "domain/json_text.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace lumo::server {
 
@@ -58,7 +59,11 @@ bool flagField(const Json& object, const char* name) {
 // Seconds a client is asked to wait while the database is out of reach.
 constexpr std::int64_t kDatabaseRetryAfter = 5;
 
-ApiResponse answer(const Json& json, int status = 200) { return {status, json.dump(), std::nullopt, {}}; }
+// Pieces of a long answer grow to about this before the next begins, so a
+// piece copied as it grows is never large.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+ApiResponse answer(const Json& json, int status = 200) { return {status, {json.dump()}, std::nullopt, {}}; }
 
 Json sessionJson(const IssuedSession& session) {
     return {{"access", session.access},
@@ -112,6 +117,19 @@ std::int64_t sinceParameter(const ApiRequest& request) {
 }
 
 }  // namespace
+
+std::string ApiResponse::wholeBody() const {
+    std::string out;
+    out.reserve(bodySize());
+    for (const std::string& piece : body) out += piece;
+    return out;
+}
+
+std::size_t ApiResponse::bodySize() const {
+    std::size_t size = 0;
+    for (const std::string& piece : body) size += piece.size();
+    return size;
+}
 
 ApiResponse SyncApi::refusal(int status, const std::string& detail) { return answer({{"detail", detail}}, status); }
 
@@ -181,20 +199,22 @@ ApiResponse SyncApi::route(const ApiRequest& request) {
     if (path == "/sync/pull") {
         const auto project = request.query.find("project_id");
         if (project == request.query.end()) throw ApiError(422, "query parameter \"project_id\" is required");
-        // Written unit by unit into the answer, without a tree of the page.
-        std::string body = R"({"changes":[)";
+        // Written unit by unit into pieces of the answer, without a tree of the page.
+        std::vector<std::string> body{R"({"changes":[)"};
+        bool first = true;
         const PullPage page =
             m_projects.pull(account.id, project->second, sinceParameter(request), m_pullLimits, [&](const StoredUnit& unit) {
-                if (body.back() != '[') body += ',';
-                body += Json{{"unit_id", unit.unitId},
-                             {"target_text", unit.targetText},
-                             {"state", unit.state},
-                             {"revision", unit.revision},
-                             {"deleted", unit.deleted}}
-                            .dump();
+                if (body.back().size() >= kPieceBytes) body.emplace_back();
+                if (!std::exchange(first, false)) body.back() += ',';
+                body.back() += Json{{"unit_id", unit.unitId},
+                                    {"target_text", unit.targetText},
+                                    {"state", unit.state},
+                                    {"revision", unit.revision},
+                                    {"deleted", unit.deleted}}
+                                   .dump();
             });
         // The last page has the shape every pull had before pages.
-        body += page.more ? R"(],"more":true,"next_since":)" + std::to_string(page.nextSince) + '}' : std::string("]}");
+        body.back() += page.more ? R"(],"more":true,"next_since":)" + std::to_string(page.nextSince) + '}' : std::string("]}");
         response = {200, std::move(body), std::nullopt, {}};
     } else if (path == "/projects") {
         const Json body = parseBody(request.body);

@@ -34,6 +34,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumo::server {
 
@@ -48,9 +49,15 @@ struct ApiRequest {
 
 struct ApiResponse {
     int status = 200;
-    std::string body;  // JSON
+    // The JSON answer in pieces, sent one after another and never joined:
+    // one for most answers, many for a pull's page, so no page is copied
+    // whole while it grows or leaves.
+    std::vector<std::string> body;
     std::optional<std::int64_t> retryAfter;
     std::string accountId;  // the signed-in account, for the log
+
+    std::string wholeBody() const;
+    std::size_t bodySize() const;
 };
 
 // The largest number of changes one push may carry.

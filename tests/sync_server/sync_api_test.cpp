@@ -120,8 +120,8 @@ TEST_P(SyncApiTest, PullsComeInPagesThatTogetherGiveEveryChange) {
         ASSERT_LT(pages, 40);
         const ApiResponse answer = paged.handle({"GET", "/sync/pull", {{"project_id", projectId}, {"since", std::to_string(since)}},
                                                  {}, "Bearer " + owner.access, "127.0.0.1"});
-        ASSERT_EQ(answer.status, 200) << answer.body;
-        const Json page = Json::parse(answer.body);
+        ASSERT_EQ(answer.status, 200) << answer.wholeBody();
+        const Json page = Json::parse(answer.wholeBody());
         std::size_t bytes = 0;
         for (const Json& unit : page["changes"]) {
             bytes += unit["unit_id"].get<std::string>().size() + unit["target_text"].get<std::string>().size() +
