@@ -132,6 +132,14 @@ rlim_t raiseDescriptorLimit() {
     return limit.rlim_cur;
 }
 
+// Said after the address in the start line when it is every address of the
+// machine, which a first try on a laptop rarely means.
+std::string reachNote(const std::string& host) {
+    if (host != "0.0.0.0" && host != "::") return {};
+    return " (every address of this machine, so other machines reach it too; --listen 127.0.0.1 keeps it to this "
+           "one)";
+}
+
 void run(const Options& options) {
     const sigset_t signals = stopSignals();
     const auto [mailer, mailRoute] = mailerOf(options);
@@ -145,7 +153,7 @@ void run(const Options& options) {
     const int port = server.bind();
     if (!options.portFile.empty()) std::ofstream(options.portFile) << port << '\n';
     const rlim_t descriptors = raiseDescriptorLimit();
-    log("listening on https://" + options.https.host + ':' + std::to_string(port) + " with " +
+    log("listening on https://" + options.https.host + ':' + std::to_string(port) + reachNote(options.https.host) + " with " +
         pool->location().display() + "; mail goes " + mailRoute + "; " + std::to_string(options.https.threads) +
         " workers, up to " + std::to_string(descriptors) + " open files");
     if (pool->location().passwordInText())
