@@ -18,6 +18,9 @@
 #include <boost/beast/ssl.hpp>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -51,6 +54,20 @@ constexpr std::chrono::seconds kLingerTimeout{2};
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 // Threads that carry the connections' TLS and HTTP; the API's work runs on the workers.
 constexpr int kIoThreads = 2;
+// A request or answer at least this large (a push, a pull's page) leaves
+// the process's free memory returned to the system once it is done.
+constexpr std::size_t kLargeExchangeBytes = 1 << 20;
+
+// glibc keeps what a thread frees in that thread's arena, one per worker up
+// to eight per core, and gives little of it back on its own: every worker
+// that once built a page of a pull would keep a page's worth, so the
+// server would grow to a page per arena. Trimming returns the free memory
+// of every arena, so the server holds about the pages it is answering now.
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 const auto kAwait = [](beast::error_code& ec) { return net::redirect_error(net::use_awaitable, ec); };
 
@@ -348,6 +365,7 @@ private:
         if (ec) co_return co_await unreadable(connection, entry, ec);
         http::request<http::string_body> request = parser.release();
 
+        const std::size_t requestBytes = request.body().size();
         ApiRequest call{entry.method, target.path, target.query, std::move(request.body()),
                         std::string(request[http::field::authorization]), connection.peer};
         // The answer is worked out on a worker; the I/O threads go on with
@@ -357,7 +375,13 @@ private:
             co_await net::co_spawn(m_workers, answerOnWorker(std::move(call), entry.path), net::use_awaitable);
         entry.accountId = answer.accountId;
         const bool keepAlive = request.keep_alive() && !m_stopping;
-        co_return co_await respond(connection, entry, std::move(answer), keepAlive) && keepAlive;
+        const bool large = requestBytes + answer.bodySize() >= kLargeExchangeBytes;
+        const bool written = co_await respond(connection, entry, std::move(answer), keepAlive);
+        // The answer is freed now. Trimmed before the next request is read: the
+        // next page, built on another worker, would otherwise find this one
+        // still held in its arena.
+        if (large) returnFreeMemory();
+        co_return written && keepAlive;
     }
 
     net::awaitable<ApiResponse> answerOnWorker(ApiRequest call, std::string loggedPath) {

@@ -75,6 +75,9 @@ PushVerdicts judge(const std::vector<UnitChange>& changes, UnitRows& units, std:
 // engine's limit of parameters.
 constexpr std::size_t kUnitsPerStatement = 500;
 
+// A pull reads a page's units in this many groups (by characters).
+constexpr std::size_t kGroupsPerPage = 16;
+
 // "$first, $first+1, …": `count` placeholders.
 std::string parameterList(std::size_t first, std::size_t count) {
     std::string out;
@@ -219,8 +222,10 @@ PullPage ProjectService::pull(const std::string& accountId, const std::string& p
     if (connection->query(std::string("SELECT p.id FROM projects p WHERE ") + kReachable, {projectId, accountId}).empty())
         notFound();
     // The page's extent from the sizes alone (in characters, which both
-    // engines count), then the units in groups of about an eighth of a page:
-    // what is read at once stays a part of a page whatever the texts hold.
+    // engines count), then the units in groups of a sixteenth of a page in
+    // characters: at most a quarter of a page in bytes (an eighth for Persian
+    // text), so what is read at once stays a small part of a page whatever
+    // the texts hold.
     const SqlRows sizes = connection->query(
         "SELECT revision, length(unit_id) + length(target_text) + length(state) FROM units "
         "WHERE project_id = $1 AND revision > $2 ORDER BY revision LIMIT $3",
@@ -230,7 +235,7 @@ PullPage ProjectService::pull(const std::string& accountId, const std::string& p
     std::size_t bytes = 0, given = 0;
     for (std::size_t first = 0; first < count;) {
         std::size_t last = first, groupChars = std::size_t(sizes[first].integer(1));
-        while (last + 1 < count && groupChars + std::size_t(sizes[last + 1].integer(1)) <= limits.bytes / 8)
+        while (last + 1 < count && groupChars + std::size_t(sizes[last + 1].integer(1)) <= limits.bytes / kGroupsPerPage)
             groupChars += std::size_t(sizes[++last].integer(1));
         const SqlRows rows = connection->query(
             "SELECT unit_id, target_text, state, revision, deleted FROM units WHERE project_id = $1 AND revision > $2 "

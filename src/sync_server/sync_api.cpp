@@ -2,7 +2,9 @@
 
 #include "domain/json_text.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 
 namespace lumo::server {
@@ -59,9 +61,24 @@ bool flagField(const Json& object, const char* name) {
 // Seconds a client is asked to wait while the database is out of reach.
 constexpr std::int64_t kDatabaseRetryAfter = 5;
 
-// Pieces of a long answer grow to about this before the next begins, so a
-// piece copied as it grows is never large.
+// A pull's answer, written item by item into pieces of this size (a larger
+// item takes a piece of its own), each reserved whole when it begins: no
+// piece is copied or left with spare capacity as it fills, so a page takes
+// about its own size.
 constexpr std::size_t kPieceBytes = 64 * 1024;
+
+class AnswerPieces {
+public:
+    void append(std::string_view text) {
+        if (m_pieces.empty() || m_pieces.back().size() + text.size() > kPieceBytes)
+            m_pieces.emplace_back().reserve(std::max(kPieceBytes, text.size()));
+        m_pieces.back() += text;
+    }
+    std::vector<std::string> take() { return std::move(m_pieces); }
+
+private:
+    std::vector<std::string> m_pieces;
+};
 
 ApiResponse answer(const Json& json, int status = 200) { return {status, {json.dump()}, std::nullopt, {}}; }
 
@@ -200,22 +217,22 @@ ApiResponse SyncApi::route(const ApiRequest& request) {
         const auto project = request.query.find("project_id");
         if (project == request.query.end()) throw ApiError(422, "query parameter \"project_id\" is required");
         // Written unit by unit into pieces of the answer, without a tree of the page.
-        std::vector<std::string> body{R"({"changes":[)"};
+        AnswerPieces body;
+        body.append(R"({"changes":[)");
         bool first = true;
         const PullPage page =
             m_projects.pull(account.id, project->second, sinceParameter(request), m_pullLimits, [&](const StoredUnit& unit) {
-                if (body.back().size() >= kPieceBytes) body.emplace_back();
-                if (!std::exchange(first, false)) body.back() += ',';
-                body.back() += Json{{"unit_id", unit.unitId},
-                                    {"target_text", unit.targetText},
-                                    {"state", unit.state},
-                                    {"revision", unit.revision},
-                                    {"deleted", unit.deleted}}
-                                   .dump();
+                if (!std::exchange(first, false)) body.append(",");
+                body.append(Json{{"unit_id", unit.unitId},
+                                 {"target_text", unit.targetText},
+                                 {"state", unit.state},
+                                 {"revision", unit.revision},
+                                 {"deleted", unit.deleted}}
+                                .dump());
             });
         // The last page has the shape every pull had before pages.
-        body.back() += page.more ? R"(],"more":true,"next_since":)" + std::to_string(page.nextSince) + '}' : std::string("]}");
-        response = {200, std::move(body), std::nullopt, {}};
+        body.append(page.more ? R"(],"more":true,"next_since":)" + std::to_string(page.nextSince) + '}' : std::string("]}"));
+        response = {200, body.take(), std::nullopt, {}};
     } else if (path == "/projects") {
         const Json body = parseBody(request.body);
         const ProjectView project =
