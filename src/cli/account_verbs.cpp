@@ -3,7 +3,9 @@
 //
 // The editor's account and sync commands: the same checks before anything is
 // sent, the same Persian words for the server's refusals, the session kept
-// sealed in the data folder's account file.
+// sealed in the data folder's account file. A sign-in through --server keeps
+// that address in the settings, as the window's sync settings do, so later
+// calls name it no more.
 
 #include "async/await_task.h"
 #include "cli/cli_common.h"
@@ -11,6 +13,7 @@
 #include "cli/verbs.h"
 #include "domain/errors.h"
 #include "domain/messages.h"
+#include "settings/settings_store.h"
 #include "sync/account_checks.h"
 #include "sync/sync_apply.h"
 #include "sync/sync_service.h"
@@ -53,6 +56,18 @@ Account openAccount(const CliContext& context, const Args& args) {
     return account;
 }
 
+// The session now belongs to the server named for this call: the settings
+// keep its address, so the next account verbs and sync go to it too.
+void keepServerAddress(const CliContext& context, const Args& args) {
+    if (!args.server) return;
+    const SettingsStore store(context.dataFolder());
+    AppSettings settings = store.load();
+    const QString url = fromStd(*args.server).trimmed();
+    if (settings.serverUrl == url) return;
+    settings.serverUrl = url;
+    store.save(settings);
+}
+
 // Runs a server call; a refusal is shown in the editor's words.
 template <typename T>
 T withAuthMessages(QCoro::Task<T> task) {
@@ -70,14 +85,17 @@ void signIn(const CliContext& context, const Args& args, bool registering) {
     Account account = openAccount(context, args);
     if (!registering) {
         const SyncSession session = withAuthMessages(account.service->signIn(email, password));
+        keepServerAddress(context, args);
         printLine(QStringLiteral("signed in as ") + session.account.email);
         return;
     }
     const RegisterOutcome outcome = withAuthMessages(account.service->registerAccount(email, password));
-    if (outcome.verificationRequired)
+    if (outcome.verificationRequired) {
         printLine(QStringLiteral("verification code sent to ") + outcome.email);
-    else
-        printLine(QStringLiteral("registered and signed in as ") + email);
+        return;
+    }
+    keepServerAddress(context, args);
+    printLine(QStringLiteral("registered and signed in as ") + email);
 }
 
 void verify(const CliContext& context, const Args& args) {

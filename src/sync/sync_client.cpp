@@ -259,19 +259,26 @@ QCoro::Task<PushResult> SyncClient::push(QList<SyncChange> changes, QString remo
 }
 
 QCoro::Task<QList<RemoteChange>> SyncClient::pull(QString remoteProjectId, qint64 sinceRevision) {
-    const Call call{"GET",
-                    QStringLiteral("/sync/pull"),
-                    {{QStringLiteral("project_id"), remoteProjectId}, {QStringLiteral("since"), QString::number(sinceRevision)}},
-                    {},
-                    {}};
-    const SyncResponse response = co_await _authorized(call);
     QList<RemoteChange> changes;
-    for (const SyncJson& item : objects(_payload(response, call), "changes")) {
-        changes << RemoteChange{text(item, "unit_id"), text(item, "target_text"),
-                                text(item, "state", QStringLiteral("initial")),
-                                optionalInteger(item, "revision").value_or(0), isTrue(item, "deleted")};
+    for (qint64 since = sinceRevision;;) {
+        const Call call{"GET",
+                        QStringLiteral("/sync/pull"),
+                        {{QStringLiteral("project_id"), remoteProjectId}, {QStringLiteral("since"), QString::number(since)}},
+                        {},
+                        {}};
+        const SyncResponse response = co_await _authorized(call);
+        const SyncJson page = _payload(response, call);
+        for (const SyncJson& item : objects(page, "changes")) {
+            changes << RemoteChange{text(item, "unit_id"), text(item, "target_text"),
+                                    text(item, "state", QStringLiteral("initial")),
+                                    optionalInteger(item, "revision").value_or(0), isTrue(item, "deleted")};
+        }
+        if (!isTrue(page, "more")) co_return changes;
+        // A page that did not move on would be asked for again and again.
+        const qint64 next = optionalInteger(page, "next_since").value_or(since);
+        if (next <= since) throw SyncException(messages::syncUnexpectedAnswer(call.path));
+        since = next;
     }
-    co_return changes;
 }
 
 void SyncClient::signOut() { _setSession(std::nullopt); }

@@ -114,6 +114,10 @@ public:
     // The server's answer object as it is.
     QCoro::Task<SyncJson> createProject(QString name, QString sourceLang, QString targetLang);
     QCoro::Task<PushResult> push(QList<SyncChange> changes, QString remoteProjectId);
+    // Every change after the revision. A server that answers a long history
+    // in pages marks each page but the last with "more": true and the
+    // "next_since" to ask from; the pages are followed to the last.
+    // SyncException messages::syncUnexpectedAnswer when a page does not move on.
     QCoro::Task<QList<RemoteChange>> pull(QString remoteProjectId, qint64 sinceRevision);
     // Forgets the session; the server is not told.
     void signOut();

@@ -4,6 +4,8 @@
 // "email_not_verified", "at least 10", "contain a letter", "contain a digit"
 // and "invalid email").
 
+#include "sync_server/server_log.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,8 +31,5 @@ private:
 using ServerClock = std::function<std::int64_t()>;
 ServerClock systemClock();
 
-// Where the server's log lines go; callable from any thread. A line never
-// holds a secret (passphrase, token, code, password).
-using LogSink = std::function<void(const std::string& line)>;
 
 }  // namespace lumo::server

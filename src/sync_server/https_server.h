@@ -1,20 +1,32 @@
 #pragma once
-// The API over HTTPS (cpp-httplib with OpenSSL): a pool of request threads,
-// keep-alive, bodies refused with 413 once their declared length passes the
-// limit (nothing over it is kept), TLS 1.2 at least. One log line per request
-// (peer, method, path, status, duration, bytes out, account id); no query,
-// body or header value is ever logged.
+// The API over HTTPS: Boost.Beast on Asio with OpenSSL; TLS 1.3, and TLS
+// 1.2 only with ECDHE and an AEAD cipher (AES-GCM, ChaCha20-Poly1305).
+//
+// Connections cost no thread: a few I/O threads carry every connection's
+// TLS and HTTP, and the API's work (database, passphrase hashing) runs on a
+// pool of `threads` workers, so a connection that sends nothing, or sends
+// slowly, holds only its socket, and only until its deadline. One address
+// may hold maxConnectionsPerAddress connections at once.
+//
+// A request is read as its head first, then its body:
+// - a body is refused with 413 the moment it passes maxBodyBytes, whether
+//   its length was declared or it comes in chunks; a declared length over
+//   the limit is answered before any of the body is read, and a client that
+//   asked to be told before sending (Expect: 100-continue) is told so;
+// - after a refusal that leaves part of a request unread the connection is
+//   closed, once the client had a moment to read the answer.
+// Keep-alive: a connection waits keepAliveTimeout for its next request.
+// An answer is written whole, in one go, on a socket without Nagle's delay.
+//
+// One log line per request (peer, method, path as sent, status, duration,
+// bytes out, account id), also for a request that could not be read ("-"
+// for what is not known); no query, body or header value is ever logged.
 
 #include "sync_server/sync_api.h"
 
-#include <atomic>
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
-
-namespace httplib {
-class SSLServer;
-}
 
 namespace lumo::server {
 
@@ -23,12 +35,19 @@ struct HttpsOptions {
     int port = 8443;  // 0: any free port
     std::string certificateFile;  // PEM, the chain after the server's own certificate
     std::string keyFile;          // PEM, unencrypted
-    std::size_t threads = 16;
+    std::size_t threads = 16;     // workers for the API's requests
     std::size_t maxBodyBytes = 32u << 20;
+    // From a connection's first byte (or the end of its TLS handshake) to the
+    // end of a request's head.
+    std::chrono::seconds headerTimeout{10};
+    // For a request's whole body, from the end of its head.
+    std::chrono::seconds bodyTimeout{60};
+    // Between requests on one connection.
+    std::chrono::seconds keepAliveTimeout{5};
+    // Connections open at once from one address (an IPv6 /64 counts as
+    // one); more are closed as they come.
+    std::size_t maxConnectionsPerAddress = 64;
 };
-
-// Lines to stderr, each after the UTC time (2026-01-31T12:00:00Z).
-LogSink stderrLog();
 
 class HttpsServer {
 public:
@@ -48,12 +67,8 @@ public:
     void stop();
 
 private:
-    SyncApi& m_api;
-    HttpsOptions m_options;
-    LogSink m_log;
-    std::unique_ptr<httplib::SSLServer> m_server;
-    std::atomic<bool> m_stopping = false;
-    std::atomic<bool> m_serving = false;
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace lumo::server

@@ -19,6 +19,12 @@ constexpr const char* kReachable =
 
 [[noreturn]] void notFound() { throw ApiError(404, "project not found"); }
 
+// An id the server cannot have made (bytes PostgreSQL would refuse as text,
+// a NUL that would cut it short) names no project, and no query sees it.
+void requireProjectId(const std::string& projectId) {
+    if (!isId(projectId)) notFound();
+}
+
 // A unit as a push finds it and leaves it.
 struct UnitRow {
     std::int64_t revision = 0;
@@ -68,6 +74,9 @@ PushVerdicts judge(const std::vector<UnitChange>& changes, UnitRows& units, std:
 // Units per statement when a push reads or writes many: well under either
 // engine's limit of parameters.
 constexpr std::size_t kUnitsPerStatement = 500;
+
+// A pull reads a page's units in this many groups (by characters).
+constexpr std::size_t kGroupsPerPage = 16;
 
 // "$first, $first+1, …": `count` placeholders.
 std::string parameterList(std::size_t first, std::size_t count) {
@@ -143,6 +152,7 @@ struct ProjectService::PendingPush {
 
 PushVerdicts ProjectService::push(const std::string& accountId, const std::string& projectId,
                                   const std::vector<UnitChange>& changes) {
+    requireProjectId(projectId);
     {
         ConnectionPool::Lease connection = m_pool.acquire();
         if (connection->query(std::string("SELECT p.id FROM projects p WHERE ") + kReachable, {projectId, accountId}).empty())
@@ -205,20 +215,49 @@ void ProjectService::writeTogether(const std::string& projectId, const std::vect
     }
 }
 
-std::vector<StoredUnit> ProjectService::pull(const std::string& accountId, const std::string& projectId,
-                                             std::int64_t since) {
+PullPage ProjectService::pull(const std::string& accountId, const std::string& projectId, std::int64_t since,
+                              const PullLimits& limits, const std::function<void(const StoredUnit&)>& take) {
+    requireProjectId(projectId);
     ConnectionPool::Lease connection = m_pool.acquire();
     if (connection->query(std::string("SELECT p.id FROM projects p WHERE ") + kReachable, {projectId, accountId}).empty())
         notFound();
-    std::vector<StoredUnit> out;
-    const SqlRows rows = connection->query(
-        "SELECT unit_id, target_text, state, revision, deleted FROM units WHERE project_id = $1 AND revision > $2 "
-        "ORDER BY revision",
-        {projectId, since});
-    out.reserve(rows.size());
-    for (const SqlRow& row : rows)
-        out.push_back({row.text(0), row.text(1), row.text(2), row.integer(3), row.flag(4)});
-    return out;
+    // The page's extent from the sizes alone (in characters, which both
+    // engines count), then the units in groups of a sixteenth of a page in
+    // characters: at most a quarter of a page in bytes (an eighth for Persian
+    // text), so what is read at once stays a small part of a page whatever
+    // the texts hold.
+    const SqlRows sizes = connection->query(
+        "SELECT revision, length(unit_id) + length(target_text) + length(state) FROM units "
+        "WHERE project_id = $1 AND revision > $2 ORDER BY revision LIMIT $3",
+        {projectId, since, std::int64_t(limits.units + 1)});
+    PullPage page{sizes.size() > limits.units, since};
+    const std::size_t count = std::min(sizes.size(), limits.units);
+    std::size_t bytes = 0, given = 0;
+    for (std::size_t first = 0; first < count;) {
+        std::size_t last = first, groupChars = std::size_t(sizes[first].integer(1));
+        while (last + 1 < count && groupChars + std::size_t(sizes[last + 1].integer(1)) <= limits.bytes / kGroupsPerPage)
+            groupChars += std::size_t(sizes[++last].integer(1));
+        const SqlRows rows = connection->query(
+            "SELECT unit_id, target_text, state, revision, deleted FROM units WHERE project_id = $1 AND revision > $2 "
+            "AND revision <= $3 ORDER BY revision",
+            {projectId, page.nextSince, sizes[last].integer(0)});
+        for (const SqlRow& row : rows) {
+            const StoredUnit unit{row.text(0), row.text(1), row.text(2), row.integer(3), row.flag(4)};
+            const std::size_t size = unit.unitId.size() + unit.targetText.size() + unit.state.size();
+            if (given > 0 && bytes + size > limits.bytes) {
+                page.more = true;
+                return page;
+            }
+            take(unit);
+            bytes += size;
+            ++given;
+            page.nextSince = unit.revision;
+        }
+        // Units of the range that moved on since the sizes were read come later, past it.
+        page.nextSince = std::max(page.nextSince, sizes[last].integer(0));
+        first = last + 1;
+    }
+    return page;
 }
 
 std::vector<ProjectView> ProjectService::list() {
@@ -235,20 +274,33 @@ std::vector<ProjectView> ProjectService::list() {
     return out;
 }
 
+std::pair<std::string, std::string> ProjectService::ownerAndAccount(SqlConnection& connection,
+                                                                   const std::string& projectId,
+                                                                   const std::string& email) {
+    requireProjectId(projectId);
+    const SqlRows project = connection.query("SELECT owner_id FROM projects WHERE id = $1", {projectId});
+    if (project.empty()) notFound();
+    const SqlRows account = connection.query("SELECT id FROM accounts WHERE email = $1", {normalisedEmail(email)});
+    if (account.empty()) throw ApiError(404, "no account has the address " + email);
+    return {project.front().text(0), account.front().text(0)};
+}
+
 void ProjectService::share(const std::string& projectId, const std::string& email) {
     ConnectionPool::Lease connection = m_pool.acquire();
     SqlTransaction transaction(*connection);
-    const SqlRows project = connection->query("SELECT owner_id FROM projects WHERE id = $1", {projectId});
-    if (project.empty()) notFound();
-    const SqlRows account = connection->query("SELECT id FROM accounts WHERE email = $1", {normalisedEmail(email)});
-    if (account.empty()) throw ApiError(404, "no account has the address " + email);
-    const std::string accountId = account.front().text(0);
-    if (accountId != project.front().text(0))
+    const auto [ownerId, accountId] = ownerAndAccount(*connection, projectId, email);
+    if (accountId != ownerId)
         connection->query(
             "INSERT INTO project_members (project_id, account_id) VALUES ($1, $2) ON CONFLICT (project_id, account_id) "
             "DO NOTHING",
             {projectId, accountId});
     transaction.commit();
+}
+
+void ProjectService::unshare(const std::string& projectId, const std::string& email) {
+    ConnectionPool::Lease connection = m_pool.acquire();
+    const std::string accountId = ownerAndAccount(*connection, projectId, email).second;
+    connection->query("DELETE FROM project_members WHERE project_id = $1 AND account_id = $2", {projectId, accountId});
 }
 
 }  // namespace lumo::server

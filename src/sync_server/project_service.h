@@ -12,15 +12,18 @@
 // Pushes to one project that arrive while another is being written wait and
 // are then written together, in the order they came, in one transaction: on
 // a busy project many pushes share one commit and one turn on the project's
-// lock. A pull gives every unit changed after a revision, in revision order.
+// lock. A pull gives the units changed after a revision, in revision order,
+// a page at a time.
 //
 // Only the owner and the accounts the project is shared with reach it; for
-// anyone else it does not exist (ApiError 404).
+// anyone else it does not exist (ApiError 404), and neither does an id of
+// another shape than the server's own, which never reaches the database.
 
 #include "sync_server/api_error.h"
 #include "sync_server/sql_database.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -67,6 +70,18 @@ struct StoredUnit {
     bool deleted = false;
 };
 
+// How much one pull gives at most: units, and bytes of their ids, texts and
+// states (a unit larger than that alone still makes a page).
+struct PullLimits {
+    std::size_t units = 10000;
+    std::size_t bytes = 8u << 20;
+};
+
+struct PullPage {
+    bool more = false;          // units changed after nextSince follow
+    std::int64_t nextSince = 0;  // every unit up to this revision was given
+};
+
 class ProjectService {
 public:
     ProjectService(ConnectionPool& pool, ServerClock clock);
@@ -74,16 +89,27 @@ public:
     ProjectView create(const std::string& ownerId, const std::string& name, const std::string& sourceLang,
                        const std::string& targetLang);
     PushVerdicts push(const std::string& accountId, const std::string& projectId, const std::vector<UnitChange>& changes);
-    // Units changed after `since`, in revision order.
-    std::vector<StoredUnit> pull(const std::string& accountId, const std::string& projectId, std::int64_t since);
+    // The units changed after `since`, in revision order, one page of them
+    // within the limits, each handed to `take` and not kept: the server
+    // holds no more than a page and a part of one, however long the history.
+    PullPage pull(const std::string& accountId, const std::string& projectId, std::int64_t since,
+                  const PullLimits& limits, const std::function<void(const StoredUnit&)>& take);
 
     // Administration.
     std::vector<ProjectView> list();
     // ApiError 404 for an unknown project or address; sharing with the owner
     // or twice changes nothing.
     void share(const std::string& projectId, const std::string& email);
+    // Takes the account's access back; ApiError 404 for an unknown project or
+    // address; an account the project is not shared with changes nothing.
+    void unshare(const std::string& projectId, const std::string& email);
 
 private:
+    // The project's owner and the account of the address, for share and
+    // unshare; ApiError 404 when either is unknown.
+    std::pair<std::string, std::string> ownerAndAccount(SqlConnection& connection, const std::string& projectId,
+                                                        const std::string& email);
+
     struct PendingPush;
     struct PushQueue {
         std::vector<PendingPush*> waiting;

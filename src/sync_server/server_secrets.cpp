@@ -1,6 +1,9 @@
 #include "sync_server/server_secrets.h"
 
+#include <fcntl.h>
+#include <fstream>
 #include <sodium.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <vector>
 
@@ -55,6 +58,16 @@ std::string newId() {
     return h.substr(0, 8) + '-' + h.substr(8, 4) + '-' + h.substr(12, 4) + '-' + h.substr(16, 4) + '-' + h.substr(20);
 }
 
+bool isId(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 std::string newCode() {
     ensureSodium();
     const std::string digits = std::to_string(randombytes_uniform(1000000));
@@ -65,6 +78,47 @@ std::string secretDigest(const std::string& secret) {
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
     return hex(digest, sizeof digest);
+}
+
+CodeKey CodeKey::fromFile(const std::filesystem::path& file, bool create) {
+    ensureSodium();
+    CodeKey key;
+    if (create && !std::filesystem::exists(file)) {
+        randombytes_buf(key.m_key.data(), key.m_key.size());
+        // Owner-only from the first byte, and whole or not at all.
+        const std::filesystem::path partial = file.string() + ".tmp";
+        const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+        const bool written = fd >= 0 && ::write(fd, key.m_key.data(), key.m_key.size()) == ssize_t(key.m_key.size()) &&
+                             ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!written || ::rename(partial.c_str(), file.c_str()) != 0)
+            throw std::runtime_error("cannot write the server's key " + file.string());
+        return key;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the server's key " + file.string() + ": run velmora-sync-server init");
+    in.read(reinterpret_cast<char*>(key.m_key.data()), std::streamsize(key.m_key.size()));
+    if (in.gcount() != std::streamsize(key.m_key.size()) || in.peek() != std::ifstream::traits_type::eof())
+        throw std::runtime_error("the server's key " + file.string() + " is damaged (not 32 bytes)");
+    return key;
+}
+
+CodeKey CodeKey::random() {
+    ensureSodium();
+    CodeKey key;
+    randombytes_buf(key.m_key.data(), key.m_key.size());
+    return key;
+}
+
+std::string CodeKey::digest(const std::string& holder, const std::string& code) const {
+    // The holder's id is of fixed length, so no two pairs make one text.
+    const std::string text = holder + ':' + code;
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, m_key.data(), m_key.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    crypto_auth_hmacsha256_final(&state, mac);
+    return hex(mac, sizeof mac);
 }
 
 PassphraseCost PassphraseCost::interactive() {

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <regex>
+#include <utility>
 
 namespace lumo::server {
 
@@ -43,12 +44,14 @@ bool DatabaseLocation::isPostgres() const {
 
 std::string DatabaseLocation::display() const {
     if (!isPostgres()) return text;
-    static const std::regex password(R"(^(postgres(?:ql)?://[^:/@]*):[^@]*@)");
-    return std::regex_replace(text, password, "$1:***@");
+    static const std::regex userPassword(R"(^(postgres(?:ql)?://[^:/@]*):[^@]*@)");
+    static const std::regex passwordParameter(R"(([?&]password=)[^&]*)");
+    return std::regex_replace(std::regex_replace(text, userPassword, "$1:***@"), passwordParameter, "$1***");
 }
 
 std::unique_ptr<SqlConnection> openConnection(const DatabaseLocation& location) {
-    return location.isPostgres() ? openPostgresConnection(location.text) : openSqliteConnection(location.text);
+    return location.isPostgres() ? openPostgresConnection(location.text, location.password)
+                                 : openSqliteConnection(location.text);
 }
 
 ConnectionPool::ConnectionPool(DatabaseLocation location, std::size_t size)
@@ -60,13 +63,26 @@ ConnectionPool::Lease::~Lease() {
     if (m_connection) m_pool->release(std::move(m_connection));
 }
 
-ConnectionPool::Lease ConnectionPool::acquire() {
-    std::unique_lock lock(m_mutex);
-    m_freed.wait(lock, [this] { return !m_idle.empty() || m_open < m_size; });
-    if (!m_idle.empty()) {
+std::unique_ptr<SqlConnection> ConnectionPool::takeIdle(std::unique_lock<std::mutex>& lock) {
+    while (!m_idle.empty()) {
         std::unique_ptr<SqlConnection> connection = std::move(m_idle.back());
         m_idle.pop_back();
-        return Lease(*this, std::move(connection));
+        if (connection->usable()) return connection;
+        --m_open;
+        // Closing may wait on the network; not while others wait for the pool.
+        lock.unlock();
+        connection.reset();
+        lock.lock();
+    }
+    return nullptr;
+}
+
+ConnectionPool::Lease ConnectionPool::acquire() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_freed.wait(lock, [this] { return !m_idle.empty() || m_open < m_size; });
+        if (std::unique_ptr<SqlConnection> connection = takeIdle(lock)) return Lease(*this, std::move(connection));
+        if (m_open < m_size) break;
     }
     ++m_open;
     lock.unlock();
@@ -81,11 +97,24 @@ ConnectionPool::Lease ConnectionPool::acquire() {
 }
 
 void ConnectionPool::release(std::unique_ptr<SqlConnection> connection) {
+    if (connection->usable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_idle.push_back(std::move(connection));
+        }
+        m_freed.notify_one();
+        return;
+    }
+    // The idle connections lead to the same server, which most likely
+    // restarted: they go too, so the request that met the broken one runs
+    // again on a new connection.
+    std::vector<std::unique_ptr<SqlConnection>> dropped;
     {
         std::lock_guard lock(m_mutex);
-        m_idle.push_back(std::move(connection));
+        dropped = std::exchange(m_idle, {});
+        m_open -= dropped.size() + 1;
     }
-    m_freed.notify_one();
+    m_freed.notify_all();
 }
 
 }  // namespace lumo::server

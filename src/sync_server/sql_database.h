@@ -25,6 +25,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database server could not be reached, or the connection to it broke
+// (it restarted, or went away). When nothingWritten(), the statement that
+// met the failure changed nothing: it was a read, the transaction it ran in
+// was not committed (the database rolls it back), or the connection could
+// not be made; the work may then be done again on another connection.
+class DatabaseUnavailable : public DatabaseError {
+public:
+    DatabaseUnavailable(const std::string& what, bool nothingWritten)
+        : DatabaseError(what), m_nothingWritten(nothingWritten) {}
+    bool nothingWritten() const { return m_nothingWritten; }
+
+private:
+    bool m_nothingWritten;
+};
+
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
 using SqlParams = std::vector<SqlValue>;
 
@@ -60,6 +75,10 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual std::string engine() const = 0;  // "sqlite" or "postgresql"
+    // False when the connection is known to be of no more use: it broke, or
+    // while idle it heard from its server, which only ends connections.
+    // Cheap (no round trip); the pool asks before it hands one out again.
+    virtual bool usable() = 0;
 };
 
 // Commits in commit(); rolls back when left without it.
@@ -79,17 +98,28 @@ private:
 // Where the data lives: a PostgreSQL connection string ("postgresql://…" or
 // "postgres://…") or the path of an SQLite file.
 struct DatabaseLocation {
+    DatabaseLocation(std::string text, std::string password = {})
+        : text(std::move(text)), password(std::move(password)) {}
     std::string text;
+    // PostgreSQL's password when it comes apart from the URL (a file); empty:
+    // libpq's own sources ($PGPASSWORD, ~/.pgpass, a service file) or the URL.
+    std::string password;
     bool isPostgres() const;
-    // The form for logs and messages: a PostgreSQL URL without its password.
+    // The form for logs and messages: a PostgreSQL URL without its password
+    // ("user:***@", "password=***").
     std::string display() const;
+    // True when the URL itself carries a password, which every user of the
+    // machine can read in the process list.
+    bool passwordInText() const { return display() != text; }
 };
 
 // Opens a new connection. DatabaseError when the database cannot be opened.
 std::unique_ptr<SqlConnection> openConnection(const DatabaseLocation& location);
 
 // Up to `size` connections shared by the request threads; a thread waits for
-// a free one.
+// a free one. A connection that is no longer usable (its server restarted)
+// is dropped when it comes back, with every idle one, or before it is handed
+// out, and new ones take their places.
 class ConnectionPool {
 public:
     ConnectionPool(DatabaseLocation location, std::size_t size);
@@ -114,6 +144,8 @@ public:
 
 private:
     void release(std::unique_ptr<SqlConnection> connection);
+    // An idle connection that is still usable; none when there is none.
+    std::unique_ptr<SqlConnection> takeIdle(std::unique_lock<std::mutex>& lock);
 
     DatabaseLocation m_location;
     std::size_t m_size;

@@ -84,6 +84,8 @@ public:
     void commit() override { run("COMMIT"); }
     void rollback() override { run("ROLLBACK"); }
     std::string engine() const override { return "sqlite"; }
+    // A file does not go away under an open connection.
+    bool usable() override { return true; }
 
 private:
     void run(const std::string& sql) {

@@ -2,7 +2,10 @@
 
 #include "domain/json_text.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
 
 namespace lumo::server {
 
@@ -55,7 +58,29 @@ bool flagField(const Json& object, const char* name) {
     return it->get<bool>();
 }
 
-ApiResponse answer(const Json& json, int status = 200) { return {status, json.dump(), std::nullopt, {}}; }
+// Seconds a client is asked to wait while the database is out of reach.
+constexpr std::int64_t kDatabaseRetryAfter = 5;
+
+// A pull's answer, written item by item into pieces of this size (a larger
+// item takes a piece of its own), each reserved whole when it begins: no
+// piece is copied or left with spare capacity as it fills, so a page takes
+// about its own size.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+class AnswerPieces {
+public:
+    void append(std::string_view text) {
+        if (m_pieces.empty() || m_pieces.back().size() + text.size() > kPieceBytes)
+            m_pieces.emplace_back().reserve(std::max(kPieceBytes, text.size()));
+        m_pieces.back() += text;
+    }
+    std::vector<std::string> take() { return std::move(m_pieces); }
+
+private:
+    std::vector<std::string> m_pieces;
+};
+
+ApiResponse answer(const Json& json, int status = 200) { return {status, {json.dump()}, std::nullopt, {}}; }
 
 Json sessionJson(const IssuedSession& session) {
     return {{"access", session.access},
@@ -110,18 +135,42 @@ std::int64_t sinceParameter(const ApiRequest& request) {
 
 }  // namespace
 
+std::string ApiResponse::wholeBody() const {
+    std::string out;
+    out.reserve(bodySize());
+    for (const std::string& piece : body) out += piece;
+    return out;
+}
+
+std::size_t ApiResponse::bodySize() const {
+    std::size_t size = 0;
+    for (const std::string& piece : body) size += piece.size();
+    return size;
+}
+
 ApiResponse SyncApi::refusal(int status, const std::string& detail) { return answer({{"detail", detail}}, status); }
 
 ApiResponse SyncApi::handle(const ApiRequest& request, std::string* internalFailure) {
-    try {
-        return route(request);
-    } catch (const ApiError& e) {
-        ApiResponse response = refusal(e.status(), e.what());
-        response.retryAfter = e.retryAfter();
-        return response;
-    } catch (const std::exception& e) {
-        if (internalFailure) *internalFailure = e.what();
-        return refusal(500, "internal server error");
+    for (bool retried = false;; retried = true) {
+        try {
+            return route(request);
+        } catch (const ApiError& e) {
+            ApiResponse response = refusal(e.status(), e.what());
+            response.retryAfter = e.retryAfter();
+            return response;
+        } catch (const DatabaseUnavailable& e) {
+            // A connection that broke under the request (its server restarted)
+            // is gone from the pool now; when nothing was written the request
+            // runs once more on another.
+            if (!retried && e.nothingWritten()) continue;
+            if (internalFailure) *internalFailure = e.what();
+            ApiResponse response = refusal(503, "the database is not reachable; try again shortly");
+            response.retryAfter = kDatabaseRetryAfter;
+            return response;
+        } catch (const std::exception& e) {
+            if (internalFailure) *internalFailure = e.what();
+            return refusal(500, "internal server error");
+        }
     }
 }
 
@@ -137,14 +186,24 @@ ApiResponse SyncApi::account(const std::string& path, const Json& body, const st
         return answer({{"expires_in", m_accounts.requestCode(textField(body, kEmail), client)}});
     if (path == "/auth/verify/confirm")
         return answer({{"verified", m_accounts.confirmCode(textField(body, kEmail), textField(body, kCode), client)}});
+    if (path == "/auth/reset/request")
+        return answer({{"expires_in", m_accounts.requestReset(textField(body, kEmail), client)}});
+    if (path == "/auth/reset/confirm")
+        return answer({{"reset", m_accounts.confirmReset(textField(body, kEmail), textField(body, kCode),
+                                                         textField(body, kPassphrase), client)}});
+    if (path == "/auth/logout") {
+        m_accounts.signOut(textField(body, kRefresh), client);
+        return answer({{"signed_out", true}});
+    }
     return answer(sessionJson(m_accounts.refresh(textField(body, kRefresh), client)));
 }
 
 ApiResponse SyncApi::route(const ApiRequest& request) {
     static const std::map<std::string, std::string> routes{
-        {"/auth/register", "POST"},       {"/auth/login", "POST"}, {"/auth/verify/request", "POST"},
-        {"/auth/verify/confirm", "POST"}, {"/auth/refresh", "POST"}, {"/projects", "POST"},
-        {"/sync/push", "POST"},           {"/sync/pull", "GET"}};
+        {"/auth/register", "POST"},      {"/auth/login", "POST"},         {"/auth/verify/request", "POST"},
+        {"/auth/verify/confirm", "POST"}, {"/auth/reset/request", "POST"}, {"/auth/reset/confirm", "POST"},
+        {"/auth/refresh", "POST"},       {"/auth/logout", "POST"},        {"/projects", "POST"},
+        {"/sync/push", "POST"},          {"/sync/pull", "GET"}};
     const auto known = routes.find(request.path);
     if (known == routes.end()) throw ApiError(404, "Not Found");
     if (known->second != request.method) throw ApiError(405, "Method Not Allowed");
@@ -157,15 +216,23 @@ ApiResponse SyncApi::route(const ApiRequest& request) {
     if (path == "/sync/pull") {
         const auto project = request.query.find("project_id");
         if (project == request.query.end()) throw ApiError(422, "query parameter \"project_id\" is required");
-        const std::vector<StoredUnit> units = m_projects.pull(account.id, project->second, sinceParameter(request));
-        Json changes = Json::array();
-        for (const StoredUnit& unit : units)
-            changes.push_back({{"unit_id", unit.unitId},
-                               {"target_text", unit.targetText},
-                               {"state", unit.state},
-                               {"revision", unit.revision},
-                               {"deleted", unit.deleted}});
-        response = answer({{"changes", std::move(changes)}});
+        // Written unit by unit into pieces of the answer, without a tree of the page.
+        AnswerPieces body;
+        body.append(R"({"changes":[)");
+        bool first = true;
+        const PullPage page =
+            m_projects.pull(account.id, project->second, sinceParameter(request), m_pullLimits, [&](const StoredUnit& unit) {
+                if (!std::exchange(first, false)) body.append(",");
+                body.append(Json{{"unit_id", unit.unitId},
+                                 {"target_text", unit.targetText},
+                                 {"state", unit.state},
+                                 {"revision", unit.revision},
+                                 {"deleted", unit.deleted}}
+                                .dump());
+            });
+        // The last page has the shape every pull had before pages.
+        body.append(page.more ? R"(],"more":true,"next_since":)" + std::to_string(page.nextSince) + '}' : std::string("]}"));
+        response = {200, body.take(), std::nullopt, {}};
     } else if (path == "/projects") {
         const Json body = parseBody(request.body);
         const ProjectView project =

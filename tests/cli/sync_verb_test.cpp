@@ -64,6 +64,9 @@ TEST_F(SyncVerbTest, PullsAppliesAndStoresChangesFromElsewhere) {
 
     const CliResult text = run({"sync", m_id, "--server", m_peer.baseUrl()});
     EXPECT_EQ(text.outText(), "pushed 0, applied 0, conflicts 0\n");
+    // The sign-in kept its server's address: later runs need not name it.
+    const CliResult unnamed = run({"sync", m_id});
+    EXPECT_EQ(unnamed.outText(), "pushed 0, applied 0, conflicts 0\n") << unnamed.errText().toStdString();
 }
 
 TEST_F(SyncVerbTest, RefusalsExitWithTheMessage) {

@@ -169,6 +169,28 @@ TEST_F(SyncClientTest, PulledChangesTakeTheirDefaults) {
     EXPECT_EQ(failure(c.pull("p", 3)), "FormatError: " + messages::syncFieldWrongType("changes"));
 }
 
+TEST_F(SyncClientTest, PullFollowsTheServersPagesToTheLast) {
+    SyncClient& c = client(SyncSession{"tok", "r", 0, {}});
+    m_peer.server().setHandler([](const SeenRequest& r) -> CannedReply {
+        const QString since = QUrlQuery(r.url).queryItemValue("since");
+        if (since == "3") return {200, R"({"changes":[{"unit_id":"u1","revision":4},{"unit_id":"u2","revision":6}],"more":true,"next_since":6})"};
+        if (since == "6") return {200, R"({"changes":[],"more":true,"next_since":8})"};
+        return {200, R"({"changes":[{"unit_id":"u3","revision":9}]})"};
+    });
+    const QList<RemoteChange> changes = awaitTask(c.pull("p", 3));
+    ASSERT_EQ(changes.size(), 3);
+    EXPECT_EQ(changes[2].unitId, "u3");
+    QStringList asked;
+    for (const SeenRequest& r : m_peer.requests()) asked << QUrlQuery(r.url).queryItemValue("since");
+    EXPECT_EQ(asked, QStringList({"3", "6", "8"}));
+
+    // A page that does not move on is not asked for again.
+    for (const char* page : {R"({"changes":[],"more":true,"next_since":3})", R"({"changes":[],"more":true})"}) {
+        script({200, page});
+        EXPECT_EQ(failure(c.pull("p", 3)), "SyncException: " + messages::syncUnexpectedAnswer("/sync/pull")) << page;
+    }
+}
+
 TEST_F(SyncClientTest, AnswersNestedTooDeepOrWithHugeNumbersAreFormatErrors) {
     SyncClient& c = client(SyncSession{"tok", "r", 0, {}});
     const QByteArray deep = QByteArray(200000, '[') + QByteArray(200000, ']');

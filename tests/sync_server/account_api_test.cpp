@@ -29,14 +29,14 @@ protected:
         std::string all;
         ConnectionPool::Lease connection = server.pool.acquire();
         for (const char* sql : {"SELECT token_hash FROM access_tokens", "SELECT token_hash || coalesce(successor, '') FROM refresh_tokens",
-                                "SELECT code_hash FROM verification_codes", "SELECT passphrase_hash FROM accounts"})
+                                "SELECT code_hash FROM mailed_codes", "SELECT passphrase_hash FROM accounts"})
             for (const SqlRow& row : connection->query(sql)) all += row.text(0) + '\n';
         return all;
     }
 };
 
 TEST_P(AccountApiTest, RegistrationRefusesInTheWordsTheEditorKnows) {
-    ASSERT_EQ(registerAccount("taken@example.com").status, 200);
+    server.signedIn("taken@example.com");
     const struct {
         std::string email, passphrase;
         int status;
@@ -68,6 +68,8 @@ TEST_P(AccountApiTest, SignInWaitsForTheMailedCode) {
     const std::string code = mailedCode(server.outbox(), "a@example.com");
     ASSERT_EQ(code.size(), 6u);
     EXPECT_EQ(storedSecrets().find(code), std::string::npos);
+    // Nor its plain digest, which a million tries would reverse in seconds.
+    EXPECT_EQ(storedSecrets().find(secretDigest(code)), std::string::npos);
 
     EXPECT_EQ(confirm("a@example.com", code == "000000" ? "000001" : "000000").json, Json({{"verified", false}}));
     EXPECT_EQ(confirm("a@example.com", code).json, Json({{"verified", true}}));
@@ -104,6 +106,66 @@ TEST_P(AccountApiTest, CodesExpireAndFiveWrongGuessesVoidThem) {
     ASSERT_EQ(api.post("/auth/verify/request", {{"email", "a@example.com"}}).status, 200);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(confirm("a@example.com", wrong).json["verified"], false);
     EXPECT_EQ(confirm("a@example.com", mailedCode(server.outbox(), "a@example.com")).json["verified"], true);
+}
+
+TEST_P(AccountApiTest, AnUnconfirmedRegistrationBlocksNobody) {
+    // Someone registers the boss's address first; the boss registers too,
+    // and the code mailed for the boss's registration confirms the boss's passphrase.
+    server.accounts.registerAccount("boss@agency.example", "squatter123", "203.0.113.9");
+    const std::string squattersCode = mailedCode(server.outbox(), "boss@agency.example");
+    server.advance(60);
+    ASSERT_EQ(registerAccount("boss@agency.example", "bosspass123").status, 200);
+    const std::string bossesCode = mailedCode(server.outbox(), "boss@agency.example");
+    ASSERT_NE(bossesCode, squattersCode);
+    EXPECT_EQ(login("boss@agency.example", "bosspass123").json["detail"], "email_not_verified");
+    EXPECT_EQ(login("boss@agency.example", "squatter123").json["detail"], "email_not_verified");
+    EXPECT_EQ(confirm("boss@agency.example", bossesCode).json["verified"], true);
+    EXPECT_EQ(login("boss@agency.example", "bosspass123").status, 200);
+    EXPECT_EQ(login("boss@agency.example", "squatter123").status, 401);
+    EXPECT_EQ(confirm("boss@agency.example", squattersCode).json["verified"], false);  // that registration is gone
+    EXPECT_EQ(registerAccount("boss@agency.example", "squatter123").status, 409);
+
+    // A registration not confirmed in a day lapses, with its code.
+    ASSERT_EQ(registerAccount("late@example.com").status, 200);
+    const std::string lateCode = mailedCode(server.outbox(), "late@example.com");
+    AccountDirectory directory(server.pool, server.clock());
+    EXPECT_EQ(directory.list().size(), 2u);
+    server.advance(24 * 3600 + 1);
+    EXPECT_EQ(confirm("late@example.com", lateCode).json["verified"], false);
+    EXPECT_EQ(login("late@example.com").status, 401);
+    EXPECT_EQ(directory.list().size(), 1u);
+}
+
+TEST_P(AccountApiTest, AMailedCodeResetsThePassphraseAndSigningOutEndsTheSignIn) {
+    const ServerUnderTest::Signed first = server.signedIn("a@example.com");
+    const Reply second = login("a@example.com");
+    ASSERT_EQ(second.status, 200);
+    const auto reset = [&](const std::string& code, const std::string& passphrase) {
+        return api.post("/auth/reset/confirm", {{"email", "a@example.com"}, {"code", code}, {"passphrase", passphrase}});
+    };
+
+    EXPECT_EQ(api.post("/auth/reset/request", {{"email", "a@example.com"}}).json, Json({{"expires_in", 600}}));
+    EXPECT_EQ(api.post("/auth/reset/request", {{"email", "nobody@example.com"}}).json, Json({{"expires_in", 600}}));
+    EXPECT_EQ(mailedCode(server.outbox(), "nobody@example.com"), "");
+    const std::string code = mailedCode(server.outbox(), "a@example.com");
+    EXPECT_EQ(reset(code, "short1").status, 422);
+    EXPECT_EQ(reset(code == "000000" ? "000001" : "000000", "newpassphrase9").json, Json({{"reset", false}}));
+    EXPECT_EQ(reset(code, "newpassphrase9").json, Json({{"reset", true}}));
+    EXPECT_EQ(reset(code, "otherpassphrase9").json, Json({{"reset", false}}));  // spent
+    // Every sign-in made with the old passphrase has ended.
+    EXPECT_EQ(pull(first.access).status, 401);
+    EXPECT_EQ(api.post("/auth/refresh", {{"refresh", second.json["refresh"]}}).status, 401);
+    EXPECT_EQ(login("a@example.com").status, 401);
+    const Reply renewed = login("a@example.com", "newpassphrase9");
+    ASSERT_EQ(renewed.status, 200);
+
+    // Signing out ends that sign-in alone.
+    const Reply other = login("a@example.com", "newpassphrase9");
+    EXPECT_EQ(api.post("/auth/logout", {{"refresh", renewed.json["refresh"]}}).json, Json({{"signed_out", true}}));
+    EXPECT_EQ(pull(renewed.json["access"]).status, 401);
+    EXPECT_EQ(api.post("/auth/refresh", {{"refresh", renewed.json["refresh"]}}).status, 401);
+    EXPECT_EQ(pull(other.json["access"]).status, 404);
+    EXPECT_EQ(api.post("/auth/logout", {{"refresh", "made-up-token"}}).json, Json({{"signed_out", true}}));
 }
 
 TEST_P(AccountApiTest, RefreshRotatesRepeatsWithinTheGraceAndRevokesTheFamilyOnLaterReuse) {
@@ -188,6 +250,47 @@ TEST_P(RateLimitTest, TooManyAttemptsAnswer429WithRetryAfter) {
 
     server.advance(301);
     EXPECT_EQ(login("a@example.com").status, 401);
+}
+
+TEST_P(RateLimitTest, StrangersCannotLockTheOwnerOut) {
+    AccountPolicy policy = testPolicy();
+    policy.authAttempts = 9;  // an account: 3 failures from strangers
+    ServerUnderTest server(GetParam(), policy);
+    server.signedIn("owner@example.com");  // from 127.0.0.1, which is now the owner's
+    // The status a sign-in from the address gets.
+    const auto signIn = [&](const std::string& email, const std::string& passphrase, const std::string& from) {
+        try {
+            server.accounts.signIn(email, passphrase, from);
+            return 200;
+        } catch (const ApiError& e) {
+            return e.status();
+        }
+    };
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(signIn("owner@example.com", "wrongpass12", "203.0.113." + std::to_string(i)), 401);
+    EXPECT_EQ(signIn("owner@example.com", "wrongpass12", "203.0.113.4"), 429);
+    EXPECT_EQ(signIn("owner@example.com", "passphrase1", "198.51.100.1"), 429);  // a new address waits like a stranger
+    EXPECT_EQ(signIn("owner@example.com", "passphrase1", "127.0.0.1"), 200);
+    EXPECT_EQ(server.client().post("/auth/login", {{"email", "owner@example.com"}, {"passphrase", "passphrase1"}}).status, 200);
+
+    // An IPv6 subscriber's /64 is one address; an IPv4 address mapped into IPv6 is itself.
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(signIn("x" + std::to_string(i) + "@example.com", "wrongpass12", "2001:db8:1:2::" + std::to_string(i + 1)), 401);
+    EXPECT_EQ(signIn("y@example.com", "wrongpass12", "2001:db8:1:2:ffff::1"), 429);
+    EXPECT_EQ(signIn("y@example.com", "wrongpass12", "2001:db8:1:3::1"), 401);
+    for (int i = 0; i < 9; ++i) signIn("z" + std::to_string(i) + "@example.com", "wrongpass12", "192.0.2.1");
+    EXPECT_EQ(signIn("y@example.com", "wrongpass12", "::ffff:192.0.2.1"), 429);
+
+    // Strangers' guesses void a code, never the account's confirmation: the
+    // owner asks for a fresh code and confirms with it.
+    ApiClient api = server.client();
+    ASSERT_EQ(api.post("/auth/register", {{"email", "new@example.com"}, {"passphrase", "passphrase1"}}).status, 200);
+    const std::string code = mailedCode(server.outbox(), "new@example.com");
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(server.accounts.confirmCode("new@example.com", code == "000000" ? "000001" : "000000",
+                                                 "203.0.113." + std::to_string(10 + i)));
+    EXPECT_FALSE(server.accounts.confirmCode("new@example.com", code, "198.51.100.7"));
+    server.accounts.requestCode("new@example.com", "198.51.100.7");
+    EXPECT_TRUE(server.accounts.confirmCode("new@example.com", mailedCode(server.outbox(), "new@example.com"), "198.51.100.7"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RateLimitTest, ::testing::ValuesIn(kEngines));

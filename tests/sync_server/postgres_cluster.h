@@ -40,6 +40,17 @@ public:
         return url(name);
     }
 
+    // Stops the cluster at once, as a crash would: every connection to it breaks.
+    void stop() { pgCtl({"stop", "-m", "immediate"}); }
+    // Starts it (again); returns once it takes connections.
+    void start() {
+        // pg_ctl gives up after -t seconds by itself; a loaded machine may take long.
+        runAsServer(m_bin + "pg_ctl",
+                    {"-D", m_cluster, "start", "-w", "-t", "300", "-l", m_cluster + "/server.log", "-o",
+                     "-c listen_addresses='' -c max_connections=200 -c unix_socket_directories=" + m_cluster +
+                         (m_durable ? "" : " -c fsync=off")});
+    }
+
     ~PostgresCluster() {
         try {
             pgCtl({"stop", "-m", "immediate"});
@@ -49,7 +60,7 @@ public:
     }
 
 private:
-    explicit PostgresCluster(bool durable) {
+    explicit PostgresCluster(bool durable) : m_durable(durable) {
         const QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         if (versions.isEmpty())
             throw std::runtime_error("PostgreSQL is not installed (no /usr/lib/postgresql/<version>/bin); run scripts/bootstrap");
@@ -58,11 +69,7 @@ private:
                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         m_cluster = m_root.filePath("cluster");
         makeDataFolder(versions.last());
-        // pg_ctl gives up after -t seconds by itself; a loaded machine may take long.
-        runAsServer(m_bin + "pg_ctl",
-                    {"-D", m_cluster, "start", "-w", "-t", "300", "-l", m_cluster + "/server.log", "-o",
-                     "-c listen_addresses='' -c max_connections=200 -c unix_socket_directories=" + m_cluster +
-                         (durable ? "" : " -c fsync=off")});
+        start();
     }
 
     // Fills the cluster's folder with a copy of the build's template for this
@@ -113,6 +120,7 @@ private:
         return "postgresql://postgres@/" + database + "?host=" + m_cluster.toStdString();
     }
 
+    const bool m_durable;
     QTemporaryDir m_root;
     QString m_bin, m_cluster;
     int m_databases = 0;

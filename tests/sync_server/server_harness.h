@@ -110,6 +110,56 @@ inline AccountPolicy testPolicy() {
     return policy;
 }
 
+// Log lines kept for the test to read; the sink may be called from any thread.
+class LogRecorder {
+public:
+    LogSink sink() {
+        return [this](const std::string& line) {
+            std::lock_guard lock(m_mutex);
+            m_text += line + '\n';
+        };
+    }
+    std::string text() {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+// A server on a free loopback port with the pair in the files.
+inline HttpsOptions loopbackHttps(const TlsFiles& tls) {
+    HttpsOptions options;
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.certificateFile = tls.certificate;
+    options.keyFile = tls.key;
+    options.threads = 8;
+    return options;
+}
+
+// An HTTPS server serving on a thread of its own while it lives.
+class ServingHttps {
+public:
+    ServingHttps(SyncApi& api, const HttpsOptions& options, LogSink log)
+        : m_server(api, options, std::move(log)), port(m_server.bind()), m_thread([this] { m_server.serve(); }) {}
+    ~ServingHttps() {
+        m_server.stop();
+        m_thread.join();
+    }
+
+private:
+    HttpsServer m_server;
+
+public:
+    const int port;
+
+private:
+    std::thread m_thread;
+};
+
 class ServerUnderTest {
 public:
     // Without a mailer, mail goes to the outbox folder.
@@ -119,17 +169,14 @@ public:
           pool(location, 8),
           mailer(otherMailer ? std::move(otherMailer)
                              : std::make_unique<OutboxMailer>(outbox().toStdString(), "test <sync@example.com>")),
-          accounts(pool, *mailer, policy, clock(), logSink()),
+          accounts(pool, *mailer, CodeKey::random(), policy, clock(), m_log.sink()),
           projects(pool, clock()),
-          api(accounts, projects),
-          m_https(api, httpsOptions(maxBody), logSink()) {
+          api(accounts, projects) {
         initialiseSchema(*pool.acquire());
-        port = m_https.bind();
-        m_thread = std::thread([this] { m_https.serve(); });
-    }
-    ~ServerUnderTest() {
-        m_https.stop();
-        m_thread.join();
+        HttpsOptions options = loopbackHttps(writeTlsFiles(m_dir.path()));
+        options.maxBodyBytes = maxBody;
+        m_https = std::make_unique<ServingHttps>(api, options, m_log.sink());
+        port = m_https->port;
     }
 
     QString outbox() const { return QDir(m_dir.path()).filePath("outbox"); }
@@ -161,33 +208,11 @@ public:
     }
 
     std::atomic<std::int64_t> now{1'800'000'000};
-    std::string log() {
-        std::lock_guard lock(m_logMutex);
-        return m_log;
-    }
+    std::string log() { return m_log.text(); }
 
 private:
-    LogSink logSink() {
-        return [this](const std::string& line) {
-            std::lock_guard lock(m_logMutex);
-            m_log += line + '\n';
-        };
-    }
-    HttpsOptions httpsOptions(std::size_t maxBody) {
-        const TlsFiles tls = writeTlsFiles(m_dir.path());
-        HttpsOptions options;
-        options.host = "127.0.0.1";
-        options.port = 0;
-        options.certificateFile = tls.certificate;
-        options.keyFile = tls.key;
-        options.threads = 8;
-        options.maxBodyBytes = maxBody;
-        return options;
-    }
-
     QTemporaryDir m_dir;
-    std::mutex m_logMutex;
-    std::string m_log;
+    LogRecorder m_log;
 
 public:
     DatabaseLocation location;
@@ -199,8 +224,7 @@ public:
     int port = 0;
 
 private:
-    HttpsServer m_https;
-    std::thread m_thread;
+    std::unique_ptr<ServingHttps> m_https;
 };
 
 // A change as the client sends it.

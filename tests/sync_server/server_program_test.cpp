@@ -57,6 +57,63 @@ TEST_P(ServerProgramTest, AdministrationVerbsListVerifyDisableAndShare) {
     EXPECT_EQ(server.log().find("passphrase1"), std::string::npos);
 }
 
+TEST_P(ServerProgramTest, WithRegistrationClosedTheAdministratorKeepsTheAccounts) {
+    ServerProcess server(GetParam(), {"--registration", "closed"});
+    ApiClient api(server.port);
+    const auto verb = [&](const QStringList& args, const QByteArray& input = {}) {
+        return runServerVerb(server.data(), server.database, args, input);
+    };
+    const auto login = [&](const std::string& email, const std::string& passphrase = "passphrase1") {
+        return api.post("/auth/login", {{"email", email}, {"passphrase", passphrase}});
+    };
+    const Reply refused = api.post("/auth/register", {{"email", "owner@example.com"}, {"passphrase", "passphrase1"}});
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.json, Json({{"detail", "registration is closed; ask the administrator for an account"}}));
+
+    // Passphrases come from the standard input or a file, never the command line.
+    ProgramResult result = verb({"user", "add", "Owner@Example.com"}, "passphrase1\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "owner@example.com added\n");
+    QTemporaryDir dir;
+    QFile file(dir.filePath("passphrase"));
+    file.open(QIODevice::WriteOnly);
+    file.write("passphrase1\n");
+    file.close();
+    EXPECT_EQ(verb({"user", "add", "reviewer@example.com", "--password-file", file.fileName()}).exitCode, 0);
+    EXPECT_EQ(verb({"user", "add", "owner@example.com"}, "passphrase1\n").err, "error: email already registered\n");
+    EXPECT_EQ(verb({"user", "add", "weak@example.com"}, "short\n").err, "error: passphrase must be at least 10 characters\n");
+
+    const std::string owner = login("owner@example.com").json["access"];
+    const std::string reviewer = login("reviewer@example.com").json["access"];
+    const std::string projectId =
+        api.post("/projects", {{"name", "Book"}, {"source_lang", "en"}, {"target_lang", "fa"}}, owner).json["id"];
+    const std::string pull = "/sync/pull?project_id=" + projectId;
+    ASSERT_EQ(verb({"project", "share", QString::fromStdString(projectId), "reviewer@example.com"}).exitCode, 0);
+    EXPECT_EQ(api.get(pull, reviewer).status, 200);
+    result = verb({"project", "unshare", QString::fromStdString(projectId), "reviewer@example.com"});
+    EXPECT_EQ(result.out, "project " + projectId + " no longer shared with reviewer@example.com\n");
+    EXPECT_EQ(api.get(pull, reviewer).status, 404);
+
+    EXPECT_EQ(verb({"user", "disable", "reviewer@example.com"}).exitCode, 0);
+    EXPECT_EQ(login("reviewer@example.com").json["detail"], "account disabled");
+    EXPECT_EQ(verb({"user", "enable", "reviewer@example.com"}).out, "reviewer@example.com enabled\n");
+    EXPECT_EQ(login("reviewer@example.com").status, 200);
+    EXPECT_EQ(verb({"user", "enable", "nobody@example.com"}).err, "error: no account has the address nobody@example.com\n");
+
+    result = verb({"user", "delete", "owner@example.com"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "error: owner@example.com owns 1 project(s): give --with-projects to remove them too, or "
+                          "disable the account to keep them\n");
+    EXPECT_EQ(api.get(pull, owner).status, 200);
+    EXPECT_EQ(verb({"user", "delete", "owner@example.com", "--with-projects"}).out,
+              "owner@example.com removed with 1 project(s)\n");
+    EXPECT_EQ(api.get(pull, owner).status, 401);
+    EXPECT_EQ(login("owner@example.com").status, 401);
+    EXPECT_EQ(verb({"project", "list", "--json"}).out, "[]\n");
+    EXPECT_EQ(verb({"user", "delete", "reviewer@example.com"}).out, "reviewer@example.com removed\n");
+    EXPECT_EQ(verb({"user", "list", "--json"}).out, "[]\n");
+}
+
 TEST_P(ServerProgramTest, AnAcknowledgedPushSurvivesAKillAndASecondSendingIsNoConflict) {
     ServerProcess server(GetParam());
     ApiClient(server.port).post("/auth/register", {{"email", "a@example.com"}, {"passphrase", "passphrase1"}});
@@ -132,7 +189,40 @@ TEST_P(ServerProgramTest, StartUpFailuresSayWhatIsWrong) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "error: database not initialised: run velmora-sync-server init first\n");
     ASSERT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);
+    // The key of the codes' digests: owner-only, beside the database, kept when init runs again.
+    const QString key = dir.filePath("data/code.key");
+    EXPECT_EQ(QFileInfo(key).size(), 32);
+    EXPECT_EQ(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    const QByteArray keyBytes = [&] {
+        QFile file(key);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
     EXPECT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);  // again: nothing changes
+    QFile kept(key);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), keyBytes);
+    QFile::rename(key, key + ".away");
+    result = run(tls.certificate, tls.key);
+    EXPECT_EQ(result.err, "error: cannot read the server's key " + key.toStdString() + ": run velmora-sync-server init\n");
+    QFile::rename(key + ".away", key);
+    // A database of an older server waits for init to bring it up to date;
+    // its unconfirmed accounts become registrations.
+    {
+        const std::unique_ptr<SqlConnection> older = openConnection({database});
+        older->query("UPDATE server_meta SET value = '1' WHERE key = 'schema_version'");
+        older->query(
+            "INSERT INTO accounts (id, email, passphrase_hash, email_verified, disabled, created_at) "
+            "VALUES ('00000000-0000-4000-8000-000000000001', 'old@example.com', 'x', 0, 0, $1)",
+            {std::int64_t(std::time(nullptr))});
+    }
+    result = run(tls.certificate, tls.key);
+    EXPECT_EQ(result.err,
+              "error: database made by an older server (schema 1): run velmora-sync-server init to bring it up to date\n");
+    ASSERT_EQ(runServerVerb(dir.filePath("data"), database, {"init"}).exitCode, 0);
+    EXPECT_EQ(jsonOf(runServerVerb(dir.filePath("data"), database, {"user", "list", "--json"}))[0]["email_verified"], false);
+    EXPECT_EQ(runServerVerb(dir.filePath("data"), database, {"user", "verify", "old@example.com"}).exitCode, 0);
+    EXPECT_EQ(jsonOf(runServerVerb(dir.filePath("data"), database, {"user", "list", "--json"}))[0]["email_verified"], true);
 
     result = run(tls.certificate, dir.filePath("missing.key").toStdString());
     EXPECT_EQ(result.err, "error: cannot read the key " + dir.filePath("missing.key").toStdString() + "\n");
@@ -160,6 +250,23 @@ TEST(ServerProgram, UnusableDatabasesAreNamedWithoutTheirPassword) {
     EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin:***@127.0.0.1:1/sync: ", 0), 0u)
         << result.err;
     EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    // A password as a parameter is hidden too; one from a file never shows.
+    result = runServerVerb(dir.path(), "postgresql://admin@127.0.0.1:1/sync?password=s3cret&connect_timeout=5", {"user", "list"});
+    EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin@127.0.0.1:1/sync?password=***&connect_timeout=5: ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    QFile passwordFile(dir.filePath("database.password"));
+    passwordFile.open(QIODevice::WriteOnly);
+    passwordFile.write("s3cret\n");
+    passwordFile.close();
+    result = runProgram(LUMO_SYNC_SERVER_PATH, {"--data", dir.path(), "--database", "postgresql://admin@127.0.0.1:1/sync",
+                                                "--database-password-file", passwordFile.fileName(), "user", "list"});
+    EXPECT_EQ(result.err.rfind("error: cannot connect to the database postgresql://admin@127.0.0.1:1/sync: ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("s3cret"), std::string::npos);
+    result = runProgram(LUMO_SYNC_SERVER_PATH, {"--data", dir.path(), "--database", "postgresql://admin@127.0.0.1:1/sync",
+                                                "--database-password-file", dir.filePath("missing"), "user", "list"});
+    EXPECT_EQ(result.err, "error: cannot read the database password file " + dir.filePath("missing").toStdString() + "\n");
     result = runServerVerb(dir.path(), dir.filePath("no/such/folder/server.db").toStdString(), {"init"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("cannot open the database"), std::string::npos) << result.err;

@@ -3,8 +3,10 @@
 // every signed-in route without a live token of its own account, hostile and
 // oversized fields, and the shapes of malformed requests.
 
+#include "push_log.h"
 #include "server_harness.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -100,20 +102,53 @@ TEST_P(SyncApiTest, EachChangeOfAPushSeesTheOnesBeforeItWhateverThePushesSize) {
     EXPECT_EQ(pull(0, owner).json["changes"].size(), 1u + kUnits);
 }
 
+TEST_P(SyncApiTest, PullsComeInPagesThatTogetherGiveEveryChange) {
+    // Units of many sizes, one larger than a whole page, then some moved on.
+    Json changes = Json::array();
+    for (int i = 0; i < 30; ++i) changes.push_back(change("u" + std::to_string(i), std::string(1 + i * 37 % 400, 'x'), 0));
+    changes.push_back(change("large", std::string(1500, 'y'), 0));
+    ASSERT_EQ(push(changes, owner).status, 200);
+    ASSERT_EQ(push(Json::array({change("u3", "moved", 4), change("u9", "moved", 10)}), owner).status, 200);
+    const Json whole = pull(0, owner).json;
+    ASSERT_EQ(whole["changes"].size(), 31u);
+
+    constexpr PullLimits kLimits{4, 1000};
+    SyncApi paged(server.accounts, server.projects, kLimits);
+    Json followed = Json::array();
+    std::int64_t since = 0;
+    for (int pages = 0;; ++pages) {
+        ASSERT_LT(pages, 40);
+        const ApiResponse answer = paged.handle({"GET", "/sync/pull", {{"project_id", projectId}, {"since", std::to_string(since)}},
+                                                 {}, "Bearer " + owner.access, "127.0.0.1"});
+        ASSERT_EQ(answer.status, 200) << answer.wholeBody();
+        const Json page = Json::parse(answer.wholeBody());
+        std::size_t bytes = 0;
+        for (const Json& unit : page["changes"]) {
+            bytes += unit["unit_id"].get<std::string>().size() + unit["target_text"].get<std::string>().size() +
+                     unit["state"].get<std::string>().size();
+            followed.push_back(unit);
+        }
+        EXPECT_LE(page["changes"].size(), kLimits.units);
+        if (page["changes"].size() > 1) {
+            EXPECT_LE(bytes, kLimits.bytes);
+        }
+        if (!page.contains("more")) {
+            EXPECT_EQ(page.size(), 1u) << "the last page is shaped as a pull without pages";
+            break;
+        }
+        EXPECT_EQ(page["more"], true);
+        ASSERT_GT(page["next_since"].get<std::int64_t>(), since);
+        since = page["next_since"];
+    }
+    EXPECT_EQ(followed, whole["changes"]);
+}
+
 TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
     // Eight devices push three of five units at once, each on the revisions
-    // it last heard of. However the server lines them up, every accepted
-    // change has a revision of its own, the accepted changes of a unit form
-    // one chain, a refusal names a revision other than the one it was based
-    // on, and the server ends holding the last change of every chain.
+    // it last heard of; what they were told must hold together (push_log.h).
     constexpr int kDevices = 8, kPushes = 10, kUnits = 5;
-    struct Verdict {
-        std::string unit, text;
-        std::int64_t base = 0, revision = 0;
-        bool accepted = false;
-    };
     std::mutex mutex;
-    std::vector<Verdict> verdicts;
+    std::vector<PushVerdict> verdicts;
     std::vector<std::thread> devices;
     for (int device = 0; device < kDevices; ++device)
         devices.emplace_back([&, device] {
@@ -121,7 +156,7 @@ TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
             std::map<std::string, std::int64_t> known;
             for (int round = 0; round < kPushes; ++round) {
                 Json changes = Json::array();
-                std::vector<Verdict> sent;
+                std::vector<PushVerdict> sent;
                 for (int i = 0; i < 3; ++i) {
                     const std::string unit = "u" + std::to_string((device + round + i) % kUnits);
                     const std::string text = std::to_string(device) + '/' + std::to_string(round) + '/' + std::to_string(i);
@@ -131,43 +166,17 @@ TEST_P(SyncApiTest, PushesToOneProjectAtOnceAreJudgedAsIfOneAfterAnother) {
                 const Reply reply =
                     client.post("/sync/push", {{"project_id", projectId}, {"changes", changes}}, owner.access);
                 ASSERT_EQ(reply.status, 200) << reply.json.dump();
-                for (std::size_t i = 0; i < sent.size(); ++i) {
-                    const Json& result = reply.json["results"][i];
-                    sent[i].accepted = result["accepted"];
-                    sent[i].revision = result[sent[i].accepted ? "revision" : "server_revision"];
-                    known[sent[i].unit] = sent[i].revision;
-                }
+                readVerdicts(sent, reply.json["results"]);
+                for (const PushVerdict& v : sent) known[v.unit] = v.revision;
                 std::lock_guard lock(mutex);
                 verdicts.insert(verdicts.end(), sent.begin(), sent.end());
             }
         });
     for (std::thread& device : devices) device.join();
 
-    std::map<std::string, std::map<std::int64_t, const Verdict*>> chains;  // unit -> revision -> accepted change
-    std::size_t accepted = 0;
-    for (const Verdict& v : verdicts) {
-        if (!v.accepted) {
-            EXPECT_NE(v.revision, v.base) << v.unit << " refused on its own revision";
-            continue;
-        }
-        ++accepted;
-        EXPECT_TRUE(chains[v.unit].emplace(v.revision, &v).second) << "revision " << v.revision << " given twice";
-    }
     EXPECT_EQ(verdicts.size(), std::size_t(kDevices * kPushes * 3));
-    for (const auto& [unit, chain] : chains) {
-        std::int64_t previous = 0;
-        for (const auto& [revision, v] : chain) {
-            EXPECT_EQ(v->base, previous) << unit << " at " << revision;
-            previous = revision;
-        }
-    }
-    const Json stored = pull(0, owner).json["changes"];
-    ASSERT_EQ(stored.size(), chains.size());
-    for (const Json& unit : stored) {
-        const Verdict& last = *chains[unit["unit_id"]].rbegin()->second;
-        EXPECT_EQ(unit["revision"], last.revision);
-        EXPECT_EQ(unit["target_text"], last.text);
-    }
+    EXPECT_EQ(pushLogFaults(verdicts, pull(0, owner).json["changes"]), std::vector<std::string>{});
+    const auto accepted = std::count_if(verdicts.begin(), verdicts.end(), [](const PushVerdict& v) { return v.accepted; });
     EXPECT_EQ(server.projects.list().front().revision, std::int64_t(accepted));
 }
 
@@ -266,6 +275,26 @@ TEST_P(SyncApiTest, HostileTextIsStoredAsTextAndOversizedFieldsAreRefused) {
         EXPECT_TRUE(reply.json.contains("detail"));
     }
     EXPECT_EQ(pull(0, owner).json["changes"].size(), hostile.size());
+}
+
+TEST_P(SyncApiTest, ProjectIdsOfAnotherShapeNameNoProject) {
+    push(Json::array({change("u1", "یک", 0)}), owner);
+    std::string upper = projectId;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    // As the query carries them, percent-encoded.
+    for (const std::string& id : {std::string("%FF%FE"), projectId + "%00", projectId + "%00junk", upper, std::string()}) {
+        SCOPED_TRACE(id);
+        const Reply pulled = api.get("/sync/pull?project_id=" + id + "&since=0", owner.access);
+        EXPECT_EQ(pulled.status, 404);
+        EXPECT_EQ(pulled.json, Json({{"detail", "project not found"}}));
+    }
+    const std::string invalidUtf8 = "\xff\xfe";
+    EXPECT_EQ(push(Json::array({change("u1", "x", 1)}), owner).status, 200);
+    EXPECT_EQ(api.post("/sync/push", {{"project_id", upper}, {"changes", Json::array({change("u1", "x", 1)})}}, owner.access)
+                  .status,
+              404);
+    EXPECT_THROW(server.projects.share(invalidUtf8, "owner@example.com"), ApiError);
+    EXPECT_EQ(server.log().find("internal failure"), std::string::npos) << server.log();
 }
 
 TEST_P(SyncApiTest, MalformedRequestsGetTheirOwnShapes) {
