@@ -81,7 +81,7 @@ struct TargetPieces {
 // no slot, the dominant look; a tag without id is read through.
 TargetPieces targetPieces(const RunList& target, const std::vector<TextSlot>& slots, const SlotLooks& looks);
 
-// Writes a target into the paragraph's slots as described above; a
+// Writes a target into the paragraph's slots, cut by targetPieces; a
 // paragraph of one slot receives the whole plain text. True when the
 // target's tags were lost (see TargetPieces). The slots must not be empty.
 bool writeByFormatting(const std::vector<TextSlot>& slots, const RunList& target);
